@@ -1,6 +1,7 @@
 // The emulated PC.
 #include "platform/pc/machine.h"
 
+#include <atomic>
 #include <chrono>
 
 #include "platform/pc/bios_data.h"
@@ -9,6 +10,7 @@ namespace pc {
 namespace {
 
 Machine* current = nullptr;
+std::atomic<uint64_t> nextSerial{1};
 
 constexpr uint16_t kPortTimer2 = 0x42;
 constexpr uint16_t kPortTimerControl = 0x43;
@@ -27,7 +29,11 @@ double SteadySeconds() {
 }  // namespace
 
 Machine::Machine(const MachineProfile& profile)
-    : profile_(profile), video_(memory_, profile), keyboard_(memory_), timer_(memory_) {
+    : profile_(profile),
+      video_(memory_, profile),
+      keyboard_(memory_),
+      timer_(memory_),
+      serial_(nextSerial++) {
   memory_.write16(bda::kSegment, bda::kPrinterPorts, 0x378);
   SetMouseInstalled(profile.mouse);
   mouse_.SetScreenRows(25);
@@ -75,6 +81,7 @@ void Machine::Idle(int waitMs) {
 }
 
 uint8_t Machine::In(uint16_t port) {
+  ++portReads_;
   switch (port) {
     case kPortColourStatus:
       retraceToggle_ ^= kRetraceBit | kVerticalRetraceBit;

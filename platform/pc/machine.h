@@ -57,6 +57,12 @@ class Machine {
   // I/O ports: 3BAh and 3DAh status, 42h, 43h and 61h for the speaker.
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
+  // Port reads so far (tests check that cached results touch no hardware).
+  uint32_t PortReads() const { return portReads_; }
+
+  // Distinct for every machine built in this process: state kept beside a machine (the
+  // screen routines' shared record) starts afresh when a new machine takes over.
+  uint64_t serial() const { return serial_; }
 
   // The row switch (25, 43, 50) of the video BIOS; the mouse limits follow it.
   bool SetRows(int rows);
@@ -89,6 +95,8 @@ class Machine {
   HostLink* host_ = nullptr;
   uint8_t retraceToggle_ = 0;
   uint8_t herculesToggle_ = 0;
+  uint32_t portReads_ = 0;
+  uint64_t serial_;
 };
 
 // The machine the system's routines run on. Undefined until SetMachine.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace pc {
 
@@ -68,7 +69,11 @@ void MouseDriver::SaveState(uint8_t* buffer) const { std::memcpy(buffer, &state_
 
 void MouseDriver::RestoreState(const uint8_t* buffer) {
   std::memcpy(&state_, buffer, sizeof(State));
+  // A buffer that was never a saved state must not leave the driver inconsistent.
   state_.visibility = std::min<int16_t>(state_.visibility, 0);
+  state_.buttons = static_cast<int16_t>(state_.buttons & 7);
+  if (state_.minX > state_.maxX) std::swap(state_.minX, state_.maxX);
+  if (state_.minY > state_.maxY) std::swap(state_.minY, state_.maxY);
   Clamp();
 }
 

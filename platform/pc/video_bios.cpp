@@ -51,6 +51,7 @@ void VideoBios::ClearAll() {
 
 VideoMode VideoBios::QueryMode() const {
   using namespace bda;
+  ++queries_;
   return {memory_.read8(kSegment, kVideoMode), static_cast<uint8_t>(memory_.read16(kSegment, kColumns)),
           memory_.read8(kSegment, kActivePage)};
 }
@@ -91,11 +92,13 @@ bool VideoBios::CursorVisible() const {
 }
 
 std::optional<EgaInformation> VideoBios::QueryEgaInformation() const {
+  ++queries_;
   if (!profile_.egaInformation) return std::nullopt;
   return EgaInformation{profile_.egaMonochrome, 3, 0, profile_.egaSwitches};
 }
 
 std::optional<DisplayCombination> VideoBios::QueryDisplayCombination() const {
+  ++queries_;
   if (!profile_.displayCombination) return std::nullopt;
   return DisplayCombination{profile_.activeDisplayCode, 0};
 }

@@ -66,11 +66,14 @@ class VideoBios {
   uint32_t ActivePageAddress() const;
 
   const MachineProfile& profile() const { return profile_; }
+  // Mode, EGA-information and display-combination queries answered so far.
+  uint32_t QueryCount() const { return queries_; }
 
  private:
   void ClearAll();
   Memory& memory_;
   const MachineProfile& profile_;
+  mutable uint32_t queries_ = 0;
 };
 
 }  // namespace pc
