@@ -1,0 +1,33 @@
+// The start-up every program but the manual browser runs (mouse reset, adapter detection,
+// the colour or monochrome attribute set, "/B" on the command line forcing monochrome), and
+// the small frame services: the key wait, the working banner and the two error screens.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "widgets/screen_settings.h"
+
+namespace frame {
+
+// Resets the mouse, detects the adapter and fills `settings`. The command line is the
+// console's (console::CommandLine()).
+void StartUp(widgets::ScreenSettings& settings);
+// The attribute set for an adapter code and the "/B" choice (no hardware touched).
+void ChooseScreenSet(widgets::ScreenSettings& settings, int16_t adapterCode, bool forceMono);
+// True when "/B" (upper case) stands anywhere in the command line.
+bool MonochromeRequested(const std::string& commandLine);
+
+// Waits for a key without echo; returns it as the console's key read gives it.
+std::string WaitForKey();
+
+// "     * * * WORKING * * *     " at row 23, column 25 in blinking black on grey; the cursor
+// is put there and hidden.
+void ShowWorking();
+
+// The error box over rows 9 to 13 with `ErrorText`, then a key wait; then the program's
+// files are closed (their owners unwind) and the program chains to VELMMENU.
+[[noreturn]] void ShowFatalError(const std::string& ErrorText);
+// The same box and key wait; returns to the caller, which repaints its screen.
+void ShowProgramError(const std::string& ErrorText);
+
+}  // namespace frame
