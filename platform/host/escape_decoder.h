@@ -1,0 +1,56 @@
+// Terminal input decoding: the bytes a terminal sends (xterm, tmux and Linux-console key
+// sequences, UTF-8 text, xterm SGR mouse reports) turned into the (character, scan code)
+// words of the PC keyboard BIOS and into mouse moves. It keeps an incomplete sequence across
+// reads; the caller ends one with Expire when no more bytes came in time, which is how a
+// lone Esc is told from the start of a sequence.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct TerminalEvent {
+  enum Kind : uint8_t { kKey, kMouse };
+  Kind kind = kKey;
+  uint16_t key = 0;   // kKey: (scan << 8) | character
+  bool alt = false;   // kKey: typed with Alt held
+  int column = 0;     // kMouse: 0-based cell
+  int row = 0;
+  int buttons = 0;    // kMouse: held buttons, bit 0 left, 1 right, 2 middle
+};
+
+class EscapeDecoder {
+ public:
+  // How long an Esc may wait for the rest of a sequence; longer for a sequence already
+  // begun, which only a slow link splits.
+  static constexpr int kLoneEscMs = 40;
+  static constexpr int kPartialSequenceMs = 400;
+
+  // Decodes `bytes` after whatever was pending; complete events are appended to `out`.
+  void Feed(std::string_view bytes, std::vector<TerminalEvent>& out);
+  // Milliseconds after the last byte to wait before Expire; -1 when nothing is pending.
+  int PendingTimeoutMs() const;
+  // No more bytes came: a lone Esc becomes the Esc key, Esc and one byte an Alt key, any
+  // longer incomplete sequence is dropped.
+  void Expire(std::vector<TerminalEvent>& out);
+
+ private:
+  // Decodes one event at the start of pending_; returns the bytes used, 0 when incomplete.
+  size_t DecodeOne(std::vector<TerminalEvent>& out);
+  size_t DecodeCsi(std::vector<TerminalEvent>& out);
+  size_t DecodeSs3(std::vector<TerminalEvent>& out);
+  size_t DecodeUtf8(std::vector<TerminalEvent>& out);
+  void Mouse(int code, int x, int y, bool release, std::vector<TerminalEvent>& out);
+
+  std::string pending_;
+  int mouseButtons_ = 0;
+};
+
+// The BIOS key of an ordinary byte from the terminal (printable, control, Backspace 127).
+uint16_t KeyForByte(uint8_t b);
+// The BIOS key of Alt and that byte (ESC prefix), 0 when there is none.
+uint16_t AltKeyForByte(uint8_t b);
+
+}  // namespace host

@@ -1,0 +1,245 @@
+// The screen side of the terminal host.
+#include "platform/host/ncurses_display.h"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host/cp437.h"
+
+namespace host {
+namespace {
+
+constexpr uint32_t kUnknown = 0xFFFFFFFF;
+constexpr uint8_t kBlink = 0x80;
+constexpr uint8_t kIntense = 0x08;
+
+// DOS colour number to the terminal's (ANSI) colour number: the two orders differ in
+// blue and red, cyan and brown. One row a DOS colour.
+constexpr std::array<short, 16> kAnsiColour = {
+    0,   // 0 black
+    4,   // 1 blue
+    2,   // 2 green
+    6,   // 3 cyan
+    1,   // 4 red
+    5,   // 5 magenta
+    3,   // 6 brown
+    7,   // 7 light grey
+    8,   // 8 dark grey
+    12,  // 9 light blue
+    10,  // 10 light green
+    14,  // 11 light cyan
+    9,   // 12 light red
+    13,  // 13 light magenta
+    11,  // 14 yellow
+    15,  // 15 white
+};
+
+// Mouse reporting: any motion, in the SGR form.
+constexpr const char* kMouseOn = "\x1b[?1003h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+
+short PairFor(int fg, int bg) { return static_cast<short>(fg * 8 + bg); }
+
+std::string Cap(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
+  return s;
+}
+
+void Put(const std::string& s) {
+  if (!s.empty()) putp(s.c_str());
+}
+
+}  // namespace
+
+bool NcursesDisplay::Open(bool continued) {
+  if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO)) return false;
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) return false;
+  open_ = true;
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  SetUpColours();
+  // Cursor shapes: the terminal's own strings when it names them, else the common request
+  // where the terminal is known to take it (the Linux console reads it as something else).
+  std::string ss = Cap("Ss");
+  const char* term = std::getenv("TERM");
+  bool knownToTake = term && (std::strstr(term, "xterm") || std::strstr(term, "tmux") ||
+                              std::strstr(term, "screen") || std::strstr(term, "rxvt") ||
+                              std::strstr(term, "vte") || std::strstr(term, "kitty"));
+  if (!ss.empty() || knownToTake) {
+    cursorShapes_ = true;
+    shapeBlock_ = "\x1b[1 q";
+    shapeUnderline_ = "\x1b[3 q";
+    shapeReset_ = Cap("Se").empty() ? "\x1b[0 q" : Cap("Se");
+  }
+  Put(kMouseOn);
+  if (continued) clearok(curscr, FALSE);
+  shadow_.assign(80 * 50, kUnknown);
+  notice_ = false;
+  shownRows_ = 0;
+  return true;
+}
+
+void NcursesDisplay::SetUpColours() {
+  colours_ = Colours::kNone;
+  if (!has_colors() || start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= 128) {
+    colours_ = Colours::kSixteen;
+    for (int fg = 0; fg < 16; ++fg)
+      for (int bg = 0; bg < 8; ++bg)
+        if (fg || bg) init_pair(PairFor(fg, bg), kAnsiColour[fg], kAnsiColour[bg]);
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    colours_ = Colours::kEight;
+    for (int fg = 0; fg < 8; ++fg)
+      for (int bg = 0; bg < 8; ++bg)
+        if (fg || bg) init_pair(PairFor(fg, bg), kAnsiColour[fg], kAnsiColour[bg]);
+  }
+}
+
+std::string NcursesDisplay::RestoreSequence() const {
+  return std::string(kMouseOff) + shapeReset_ + Cap("sgr0") + Cap("cnorm") + Cap("rmcup");
+}
+
+void NcursesDisplay::Close() {
+  if (!open_) return;
+  Put(kMouseOff);
+  Put(shapeReset_);
+  curs_set(1);
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+  open_ = false;
+}
+
+void NcursesDisplay::Resized() {
+  shadow_.assign(shadow_.size(), kUnknown);
+  shownRows_ = 0;
+  cursorRow_ = cursorColumn_ = -1;
+  clearok(curscr, TRUE);
+}
+
+void NcursesDisplay::Bell() {
+  if (open_) beep();
+}
+
+void NcursesDisplay::PutCell(int row, int column, uint8_t character, uint8_t attribute, bool mono) {
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+  wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(character)), 0};
+  const int fg = attribute & 0x0F, bg = (attribute >> 4) & 0x07;
+  if (mono || colours_ == Colours::kNone) {
+    // Monochrome text: 00h (and its intense and blinking forms) hidden, 70h reverse,
+    // foreground 1 underlined, 08h intense.
+    if ((fg & 7) == 0 && bg == 0) {
+      glyph[0] = L' ';
+    } else {
+      if ((fg & 7) == 0 && bg == 7) attrs |= A_REVERSE;
+      else if ((fg & 7) == 1) attrs |= A_UNDERLINE;
+      if (!mono && bg != 0 && (fg & 7) != 0) attrs |= A_REVERSE;  // colour on a plain terminal
+      if (attribute & kIntense) attrs |= A_BOLD;
+      if (attribute & kBlink) attrs |= A_BLINK;
+    }
+  } else {
+    int shownFg = fg;
+    if (fg == 0 && bg == 0) {
+      glyph[0] = L' ';  // black on black: nothing to see, and pair 0 is the terminal's own
+      shownFg = 7;
+    }
+    if (colours_ == Colours::kEight) {
+      if (shownFg & kIntense) attrs |= A_BOLD;
+      shownFg &= 7;
+    }
+    pair = PairFor(shownFg, bg);
+    if (attribute & kBlink) attrs |= A_BLINK;
+  }
+  cchar_t cc;
+  setcchar(&cc, glyph, attrs, pair, nullptr);
+  mvwadd_wch(stdscr, row, column, &cc);
+}
+
+void NcursesDisplay::ShowNotice(int rows) {
+  if (!notice_) {
+    erase();
+    std::string text = "This program needs a window of at least 80 x " + std::to_string(rows) +
+                       " characters; please enlarge it.";
+    int y = 0, x = 0;
+    for (char ch : text) {
+      if (x >= COLS) x = 0, ++y;
+      if (y >= LINES) break;
+      mvaddch(y, x++, static_cast<chtype>(ch));
+    }
+    curs_set(0);
+    cursorVisible_ = 0;
+    notice_ = true;
+    shadow_.assign(shadow_.size(), kUnknown);
+    refresh();
+  }
+}
+
+void NcursesDisplay::Draw(const pc::Machine& machine) {
+  if (!open_) return;
+  const int rows = machine.ShownRows();
+  if (LINES < rows || COLS < 80) {
+    ShowNotice(rows);
+    return;
+  }
+  if (notice_ || rows != shownRows_) {
+    erase();
+    shadow_.assign(shadow_.size(), kUnknown);
+    notice_ = false;
+    shownRows_ = rows;
+    cursorRow_ = -1;
+  }
+  const bool mono = machine.profile().monochromeController();
+  bool changed = false;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      pc::ShownCell cell = machine.Shown(r, c);
+      uint32_t key = cell.character | (cell.attribute << 8);
+      uint32_t& seen = shadow_[static_cast<size_t>(r * 80 + c)];
+      if (seen == key) continue;
+      PutCell(r, c, cell.character, cell.attribute, mono);
+      seen = key;
+      changed = true;
+    }
+  }
+  int oldRow = cursorRow_, oldColumn = cursorColumn_, oldVisible = cursorVisible_, oldBlock = cursorBlock_;
+  PlaceCursor(machine, rows);
+  if (changed || oldRow != cursorRow_ || oldColumn != cursorColumn_ || oldVisible != cursorVisible_ ||
+      oldBlock != cursorBlock_) {
+    wmove(stdscr, cursorRow_, cursorColumn_);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+}
+
+void NcursesDisplay::PlaceCursor(const pc::Machine& machine, int rows) {
+  const pc::VideoBios& video = machine.video();
+  uint8_t row = 0, column = 0, start = 0, end = 0;
+  video.GetCursorPosition(video.QueryMode().page, row, column);
+  video.GetCursorShape(start, end);
+  bool visible = video.CursorVisible() && row < rows && column < 80;
+  // Three scan lines or more (or a split cursor) is a block: the insert cursor.
+  int block = ((end & 0x1F) < (start & 0x1F) || (end & 0x1F) - (start & 0x1F) >= 2) ? 1 : 0;
+  cursorRow_ = row < rows ? row : rows - 1;
+  cursorColumn_ = column < 80 ? column : 79;
+  if (visible != (cursorVisible_ == 1)) {
+    curs_set(visible ? 1 : 0);
+    cursorVisible_ = visible ? 1 : 0;
+  }
+  if (cursorShapes_ && block != cursorBlock_) Put(block ? shapeBlock_ : shapeUnderline_);
+  cursorBlock_ = block;
+}
+
+}  // namespace host

@@ -1,0 +1,241 @@
+// The terminal host.
+#include "platform/host/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <curses.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "platform/dos/chain.h"
+#include "platform/pc/bios_data.h"
+
+namespace host {
+namespace {
+
+constexpr double kBellGapSeconds = 0.5;  // one bell for a whole tune
+constexpr size_t kMaxQueued = 4096;      // typed ahead beyond the keyboard buffer
+
+// What a signal handler needs to put the terminal back: plain storage, written before the
+// handlers are installed and only read by them.
+struct RestoreState {
+  char bytes[512];
+  size_t length = 0;
+  termios modes;
+  bool haveModes = false;
+  int wakeRead = -1, wakeWrite = -1;  // a resize wakes the poll through this pipe
+  bool installed = false;
+};
+RestoreState restore;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void RestoreTerminalNow() {
+  if (restore.length > 0) {
+    ssize_t ignored = write(STDOUT_FILENO, restore.bytes, restore.length);
+    (void)ignored;
+  }
+  if (restore.haveModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &restore.modes);
+}
+
+void OnFatalSignal(int sig) {
+  RestoreTerminalNow();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnResize(int) {
+  int saved = errno;
+  if (restore.wakeWrite >= 0) {
+    char b = 'w';
+    ssize_t ignored = write(restore.wakeWrite, &b, 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+double SteadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SetRawModes() {
+  termios t;
+  if (tcgetattr(STDIN_FILENO, &t) != 0) return;
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost() = default;
+
+TerminalHost::~TerminalHost() { Close(); }
+
+bool TerminalHost::Open(const termios* shellModes, bool continued) {
+  if (shellModes) {
+    shellModes_ = *shellModes;
+    hasShellModes_ = true;
+  } else {
+    hasShellModes_ = tcgetattr(STDIN_FILENO, &shellModes_) == 0;
+  }
+  InstallSignals();  // before ncurses, which then leaves them to us
+  if (!display_.Open(continued)) {
+    RemoveSignals();
+    return false;
+  }
+  SetRawModes();
+  def_prog_mode();
+  std::string seq = display_.RestoreSequence();
+  restore.length = std::min(seq.size(), sizeof restore.bytes);
+  std::memcpy(restore.bytes, seq.data(), restore.length);
+  restore.modes = shellModes_;
+  restore.haveModes = hasShellModes_;
+  lastByte_ = Now();
+  return true;
+}
+
+void TerminalHost::Close() {
+  if (!display_.open()) return;
+  display_.Close();
+  if (hasShellModes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes_);
+  RemoveSignals();
+}
+
+void TerminalHost::HandOver(pc::Machine& machine) {
+  if (!display_.open()) return;
+  display_.Draw(machine);
+  fflush(stdout);
+  RemoveSignals();
+}
+
+void TerminalHost::InstallSignals() {
+  if (restore.installed) return;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    restore.wakeRead = fds[0];
+    restore.wakeWrite = fds[1];
+  }
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnFatalSignal;
+  sa.sa_flags = 0;
+  for (int sig : kFatalSignals) sigaction(sig, &sa, nullptr);
+  sa.sa_handler = OnResize;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, nullptr);
+  restore.installed = true;
+}
+
+void TerminalHost::RemoveSignals() {
+  if (!restore.installed) return;
+  for (int sig : kFatalSignals) signal(sig, SIG_DFL);
+  signal(SIGWINCH, SIG_DFL);
+  restore.length = 0;
+  restore.haveModes = false;
+  if (restore.wakeRead >= 0) close(restore.wakeRead);
+  if (restore.wakeWrite >= 0) close(restore.wakeWrite);
+  restore.wakeRead = restore.wakeWrite = -1;
+  restore.installed = false;
+}
+
+double TerminalHost::Now() { return SteadySeconds(); }
+
+void TerminalHost::Present(pc::Machine& machine) {
+  double now = Now();
+  if (lastDraw_ >= 0 && now - lastDraw_ < kMinFrameSeconds) {
+    deferred_ = true;
+    return;
+  }
+  display_.Draw(machine);
+  lastDraw_ = now;
+  deferred_ = false;
+}
+
+void TerminalHost::Bell() {
+  double now = Now();
+  if (lastBell_ >= 0 && now - lastBell_ < kBellGapSeconds) return;
+  lastBell_ = now;
+  display_.Bell();
+}
+
+void TerminalHost::Pump(pc::Machine& machine, int waitMs) {
+  // Alt goes up once the Alt key has been read: a menu that acts on release sees it.
+  if (altDown_ && machine.keyboard().Empty()) {
+    machine.keyboard().SetFlag(pc::bda::kAlt, false);
+    altDown_ = false;
+  }
+  Deliver(machine);
+  const double start = Now();
+  double waitUntil = start + (queue_.empty() ? waitMs : 0) / 1000.0;
+  if (deferred_) waitUntil = std::min(waitUntil, lastDraw_ + kMinFrameSeconds);
+  int pendingMs = decoder_.PendingTimeoutMs();
+  if (pendingMs >= 0) waitUntil = std::min(waitUntil, lastByte_ + pendingMs / 1000.0);
+  int timeout = static_cast<int>((waitUntil - start) * 1000 + 0.999);
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {restore.wakeRead, POLLIN, 0}};
+  int n = poll(fds, restore.wakeRead >= 0 ? 2 : 1, timeout < 0 ? 0 : timeout);
+  if (n > 0 && (fds[1].revents & POLLIN)) {
+    char drain[64];
+    while (read(restore.wakeRead, drain, sizeof drain) > 0) {
+    }
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+      resizeterm(ws.ws_row, ws.ws_col);
+    display_.Resized();
+    deferred_ = true;
+  }
+  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput(machine);
+  pendingMs = decoder_.PendingTimeoutMs();
+  if (pendingMs >= 0 && Now() - lastByte_ >= pendingMs / 1000.0) {
+    std::vector<TerminalEvent> events;
+    decoder_.Expire(events);
+    queue_.insert(queue_.end(), events.begin(), events.end());
+  }
+  Deliver(machine);
+  if (deferred_ && Now() - lastDraw_ >= kMinFrameSeconds) Present(machine);
+}
+
+void TerminalHost::ReadInput(pc::Machine& machine) {
+  char buffer[4096];
+  ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+    // The terminal went away: end the program as a hang-up would.
+    throw dos::ProgramEnd{1, "", ""};
+  }
+  if (got < 0) return;
+  std::vector<TerminalEvent> events;
+  decoder_.Feed(std::string_view(buffer, static_cast<size_t>(got)), events);
+  lastByte_ = Now();
+  for (const auto& e : events)
+    if (queue_.size() < kMaxQueued) queue_.push_back(e);
+}
+
+void TerminalHost::Deliver(pc::Machine& machine) {
+  while (!queue_.empty()) {
+    const TerminalEvent& e = queue_.front();
+    if (e.kind == TerminalEvent::kMouse) {
+      machine.mouse().HostMove(e.column * 8, e.row * 8);
+      machine.mouse().HostButtons(e.buttons);
+    } else {
+      if (!machine.keyboard().Push(e.key)) return;  // full: the rest waits for room
+      if (e.alt) {
+        machine.keyboard().SetFlag(pc::bda::kAlt, true);
+        altDown_ = true;
+      }
+    }
+    queue_.pop_front();
+  }
+}
+
+}  // namespace host
