@@ -45,8 +45,8 @@ int16_t MapCriticalErrorCode(int code);
 // The frame of every file routine. Constructing it installs the trap: IoErrorNumber and the
 // critical-error flag are cleared. Each DOS call's result goes through DosCallChecked; when
 // it answers true the routine returns at once with its failure value (the resume point),
-// and the destructor removes the trap. Traps nest: an inner routine's trap gives the
-// outer routine's state back when it ends.
+// and the destructor removes the trap. Each routine has a trap of its own, so a file
+// routine may call another.
 class ErrorTrap {
  public:
   ErrorTrap();
@@ -70,7 +70,6 @@ class ErrorTrap {
   bool criticalFlag_ = false;
   int extended_ = 0;
   int majorVersion_ = 0;
-  ErrorTrap* outer_ = nullptr;
 };
 
 // Copies a file name for a DOS call: 1 to 64 characters, else code 19 (set through `trap`)
