@@ -78,6 +78,7 @@ std::optional<Number> ParseNumber(std::string_view text) {
       (point ? n.decimals : n.integer).push_back(text[at]);
     }
   }
+  if (n.integer.empty() && n.decimals.empty()) return std::nullopt;
   if (at < text.size()) {  // exponent: letter, sign, exactly two digits
     if (text.size() - at < 4) return std::nullopt;
     auto isDigit = [](char c) { return c >= '0' && c <= '9'; };

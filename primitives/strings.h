@@ -22,7 +22,7 @@ namespace prim {
 // "E", sign, two digits, as the run-time's number-to-text conversion writes it) laid out
 // right-aligned in the picture's width, rounded half up to its decimals. A number that
 // does not fit starts with "%" and shows the rightmost characters that fitted. An invalid
-// picture, an empty number text or one with a broken exponent give an empty text.
+// picture, a number text without digits or with a broken exponent give an empty text.
 std::string FormatByPicture(std::string_view number, std::string_view picture);
 
 // The text without the blanks that stand outside double-quoted stretches (each double
