@@ -318,4 +318,36 @@ TEST_F(RectTest, RoutinesThatHideThePointerShowItAgain) {
   EXPECT_EQ(pc.machine().mouse().Visibility(), 0);
 }
 
+TEST(RectSnowTest, TheColourGraphicsAdapterWaitsForARetraceOnEveryAccess) {
+  host::HeadlessPc pc(3);
+  prim::ResetVideoState();
+  ASSERT_EQ(prim::DetectVideoAdapter(), 3);
+  // Each wait reads the status port at least twice and, with its toggling retrace bit,
+  // at most four times.
+  struct Case {
+    const char* name;
+    void (*run)();
+    uint32_t accesses;
+  };
+  const Case cases[] = {
+      {"paint 2 x 4", [] { prim::PaintAttrRect(1, 1, 2, 4, 0x70); }, 8},
+      {"save 3 x 4",
+       [] {
+         std::vector<prim::SavedCell> b(12);
+         prim::SaveRect(1, 1, 3, 4, b);
+       },
+       12},
+      {"box 3 x 3", [] { prim::DrawBoxPage0(1, 1, 3, 3, prim::kBoxSingle, 7); }, 8},
+      {"scroll 3 x 4 up 1", [] { prim::ScrollRectUp(1, 1, 3, 4, 1, prim::kActivePage); }, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t before = pc.machine().PortReads();
+    c.run();
+    const uint32_t reads = pc.machine().PortReads() - before;
+    EXPECT_GE(reads, 2 * c.accesses);
+    EXPECT_LE(reads, 4 * c.accesses);
+  }
+}
+
 }  // namespace
