@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -127,6 +128,13 @@ uint32_t TickCount() { return pc::M().Ticks(); }
 
 namespace {
 
+// Lets `ms` milliseconds pass: the host idles (showing the screen and taking in input,
+// and moving a virtual clock on); a machine without a host sleeps.
+void IdleFor(pc::Machine& m, int ms) {
+  if (m.host()) m.Idle(ms);
+  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 // Idles until the low byte of the tick counter differs from `low`, a tick's remainder at
 // a time, so that neither a real nor a virtual clock is spun on.
 void WaitForTickChange(uint8_t low) {
@@ -135,7 +143,7 @@ void WaitForTickChange(uint8_t low) {
     uint32_t now = m.Ticks();
     if (static_cast<uint8_t>(now) != low) return;
     double left = m.timer().SecondsAt(now + 1) - m.Now();
-    m.Idle(std::max(1, static_cast<int>(std::ceil(left * 1000.0))));
+    IdleFor(m, std::max(1, static_cast<int>(std::ceil(left * 1000.0))));
   }
 }
 
@@ -169,7 +177,7 @@ void CalibratedDelay(int16_t n, int32_t calibration) {
       std::this_thread::sleep_for(std::chrono::duration<double>(left));
       return;
     }
-    m.Idle(ms);
+    IdleFor(m, ms);
   }
 }
 

@@ -42,8 +42,9 @@ int16_t DosErrorNumber(int code);
 // IoErrorNumber for a critical-error code (codes above 13 count as 13, below 0 as 13).
 int16_t MapCriticalErrorCode(int code);
 
-// The frame of every file routine. Constructing it installs the trap: IoErrorNumber and the
-// critical-error flag are cleared. Each DOS call's result goes through DosCallChecked; when
+// The frame of every file routine. Constructing it installs the trap (InstallErrorTrap:
+// IoErrorNumber and the critical-error flag cleared, the DOS version read); destroying it
+// removes it (RemoveErrorTrap). Each DOS call's result goes through DosCallChecked; when
 // it answers true the routine returns at once with its failure value (the resume point),
 // and the destructor removes the trap. Each routine has a trap of its own, so a file
 // routine may call another.

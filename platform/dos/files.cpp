@@ -153,6 +153,20 @@ Fault FileTable::Delete(std::string_view name) {
   return {};
 }
 
+Fault FileTable::Exists(std::string_view name, bool& exists) {
+  exists = false;
+  std::string path;
+  if (int code = ResolveName(name, path); code != kOk) return Fault::Error(code);
+  if (int e = Injected(HostCall::kFind)) return FaultFromErrno(e, HostCall::kFind);
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    return Errno(HostCall::kFind);
+  }
+  exists = !S_ISDIR(st.st_mode);
+  return {};
+}
+
 FileTable& Files() {
   static FileTable table;
   return table;

@@ -50,6 +50,10 @@ class FileTable {
   Fault Seek(int handle, int64_t offset, Origin origin, uint32_t& position);
   // Deletes a file (41h).
   Fault Delete(std::string_view name);
+  // Whether a file (not a directory) of that name exists. Absence is no fault; any other
+  // failure to tell (a bad name, a fault of the disk) is, and leaves `exists` false: a
+  // caller about to create a file from a template must not take it for absence.
+  Fault Exists(std::string_view name, bool& exists);
 
   bool IsOpen(int handle) const;
   // Number of file handles (5 on) now open.

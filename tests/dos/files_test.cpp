@@ -202,6 +202,26 @@ TEST_F(FilesTest, InjectedDiskFaultsArriveAsCriticalErrors) {
   EXPECT_EQ(f.code, dos::kCriticalNotReady);
 }
 
+TEST_F(FilesTest, ExistsTellsAbsenceFromAFailureToLook) {
+  Make("VELMVEH.DDF", "template");
+  fs::create_directory("VELMVEH.DIR");
+  dos::FileTable& files = dos::Files();
+  bool exists = false;
+  EXPECT_FALSE(files.Exists("velmveh.ddf", exists));
+  EXPECT_TRUE(exists);
+  EXPECT_FALSE(files.Exists("VELMVEH.DAT", exists));
+  EXPECT_FALSE(exists);
+  EXPECT_FALSE(files.Exists("VELMVEH.DIR", exists));
+  EXPECT_FALSE(exists);
+  exists = true;
+  EXPECT_EQ(files.Exists("../VELMVEH.DDF", exists).code, dos::kPathNotFound);
+  EXPECT_FALSE(exists);
+  files.injectErrno = [](dos::HostCall) { return EIO; };
+  dos::Fault f = files.Exists("VELMVEH.DDF", exists);
+  EXPECT_TRUE(f.critical());
+  EXPECT_FALSE(exists);
+}
+
 TEST(MatchesDosPattern, MatchesNameAndExtensionEachOnItsOwn) {
   struct Row {
     const char* name;
