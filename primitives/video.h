@@ -17,8 +17,10 @@ struct VideoState {
   int16_t mousePresent = 0;   // -1 or 0, written by MouseReset
 };
 
+// The record of the running program. A new machine is a new program: the record starts
+// at zero again when pc::M() is a machine it has not seen (each test's fresh HeadlessPc).
 VideoState& Video();
-// Back to the start-of-program state (tests build a fresh machine per case).
+// Back to the start-of-program state.
 void ResetVideoState();
 
 constexpr int16_t kActivePage = -1;
