@@ -57,6 +57,16 @@ void Put(const std::string& s) {
 
 }  // namespace
 
+bool TerminalHasColours() {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour && *noColour) return false;
+  int err = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) return false;
+  int colours = tigetnum(const_cast<char*>("colors"));
+  del_curterm(cur_term);
+  return colours >= 8;
+}
+
 bool NcursesDisplay::Open(bool continued) {
   if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO)) return false;
   screen_ = newterm(nullptr, stdout, stdin);

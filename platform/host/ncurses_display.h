@@ -15,6 +15,10 @@ struct screen;  // ncurses' SCREEN
 
 namespace host {
 
+// True for a colour terminal on standard output (eight colours or more) unless NO_COLOR
+// is set.
+bool TerminalHasColours();
+
 class NcursesDisplay {
  public:
   enum class Colours { kNone, kEight, kSixteen };

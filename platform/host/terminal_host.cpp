@@ -113,6 +113,12 @@ void TerminalHost::Close() {
   RemoveSignals();
 }
 
+void TerminalHost::Flush(pc::Machine& machine) {
+  display_.Draw(machine);
+  lastDraw_ = Now();
+  deferred_ = false;
+}
+
 void TerminalHost::HandOver(pc::Machine& machine) {
   if (!display_.open()) return;
   display_.Draw(machine);

@@ -31,6 +31,8 @@ class TerminalHost : public pc::HostLink {
   bool Open(const termios* shellModes, bool continued);
   // Puts the terminal back as it was found.
   void Close();
+  // Shows the machine's screen now, whatever the frame rate.
+  void Flush(pc::Machine& machine);
   // Sends what is still to be shown and leaves the terminal as it is, for the next program
   // of a chain to carry on with.
   void HandOver(pc::Machine& machine);

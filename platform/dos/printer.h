@@ -1,0 +1,29 @@
+// The printer PRN: where its output goes (VELM_PRINTER: a command run without a shell,
+// split on blanks, default lp when it is on the PATH; or, when the first word holds a "/"
+// and is no executable, a file or device path the output is appended to), whether that
+// destination can be used now, and sending bytes to it. A command's own output is kept off
+// the screen; its error text becomes the message of a failed print.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace dos {
+
+struct PrinterDestination {
+  enum Kind { kNone, kCommand, kPath };
+  Kind kind = kNone;
+  std::vector<std::string> argv;  // kCommand: program and arguments
+  std::string program;            // kCommand: the executable found
+  std::string path;               // kPath
+};
+
+// The destination the environment names now.
+PrinterDestination CurrentPrinter();
+bool DestinationReady(const PrinterDestination& destination);
+// Sends the bytes of the open file `fd` (read from its start) to the destination.
+// Returns 0, or non-zero with a message.
+int PrintFromFd(const PrinterDestination& destination, int fd, std::string& message);
+// Sends `bytes` to PRN. Returns 0, or non-zero with a message.
+int PrintBytes(const std::string& bytes, std::string& message);
+
+}  // namespace dos

@@ -1,0 +1,112 @@
+// The screen hand-over across a chain.
+#include "platform/host/screen_handover.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace host {
+namespace {
+
+constexpr char kMagic[8] = {'V', 'E', 'L', 'M', 'S', 'C', 'R', '1'};
+
+struct Header {
+  char magic[8];
+  int32_t adapterCode;
+  int32_t mouseInstalled;
+  int32_t mouseStateSize;
+  int32_t hasShellModes;
+  termios shellModes;
+};
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, p, size);
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    ssize_t n = read(fd, p, size);
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+int WriteScreenHandOver(const pc::Machine& machine, const termios* shellModes) {
+  int fd = memfd_create("velm-screen", 0);  // inherited across execv on purpose
+  if (fd < 0) return -1;
+  Header h{};
+  std::memcpy(h.magic, kMagic, sizeof kMagic);
+  h.adapterCode = machine.profile().expectedAdapterCode;
+  h.mouseInstalled = machine.mouse().installed ? 1 : 0;
+  std::vector<uint8_t> mouse(static_cast<size_t>(machine.mouse().StateSize()));
+  machine.mouse().SaveState(mouse.data());
+  h.mouseStateSize = static_cast<int32_t>(mouse.size());
+  h.hasShellModes = shellModes ? 1 : 0;
+  if (shellModes) h.shellModes = *shellModes;
+  const auto& memory = machine.memory().bytes();
+  if (!WriteAll(fd, &h, sizeof h) || !WriteAll(fd, mouse.data(), mouse.size()) ||
+      !WriteAll(fd, memory.data(), memory.size()) || lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    return -1;
+  }
+  setenv(kScreenFdVariable, std::to_string(fd).c_str(), 1);
+  return fd;
+}
+
+bool TakeScreenHandOver(ScreenHandOver& out) {
+  const char* name = std::getenv(kScreenFdVariable);
+  if (name == nullptr) return false;
+  char* end = nullptr;
+  long fd = std::strtol(name, &end, 10);
+  unsetenv(kScreenFdVariable);
+  if (end == name || *end != '\0' || fd < 3 || fd > 65535) return false;
+  // Only a memory file of exactly our size is read: the variable may name anything.
+  struct stat st;
+  const size_t memorySize = pc::Memory::kSize;
+  bool ok = fstat(static_cast<int>(fd), &st) == 0 && S_ISREG(st.st_mode);
+  Header h{};
+  ok = ok && static_cast<size_t>(st.st_size) > sizeof h &&
+       ReadAll(static_cast<int>(fd), &h, sizeof h) && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
+       h.mouseStateSize >= 0 && h.mouseStateSize < 4096 &&
+       static_cast<size_t>(st.st_size) == sizeof h + static_cast<size_t>(h.mouseStateSize) + memorySize;
+  if (ok) {
+    out.adapterCode = h.adapterCode;
+    out.mouseInstalled = h.mouseInstalled != 0;
+    out.hasShellModes = h.hasShellModes != 0;
+    out.shellModes = h.shellModes;
+    out.mouseState.resize(static_cast<size_t>(h.mouseStateSize));
+    out.memory.resize(memorySize);
+    ok = ReadAll(static_cast<int>(fd), out.mouseState.data(), out.mouseState.size()) &&
+         ReadAll(static_cast<int>(fd), out.memory.data(), out.memory.size());
+  }
+  close(static_cast<int>(fd));
+  return ok;
+}
+
+void ApplyScreenHandOver(const ScreenHandOver& handOver, pc::Machine& machine) {
+  auto& memory = machine.memory().bytes();
+  if (handOver.memory.size() == memory.size()) memory = handOver.memory;
+  machine.SetMouseInstalled(handOver.mouseInstalled);
+  machine.mouse().SetScreenRows(machine.video().Rows());
+  if (static_cast<int>(handOver.mouseState.size()) == machine.mouse().StateSize())
+    machine.mouse().RestoreState(handOver.mouseState.data());
+}
+
+}  // namespace host
