@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/dos/chain.h"
 #include "platform/dos/files.h"
 #include "platform/dos/find_first.h"
 #include "primitives/io_error_tables.h"
@@ -23,6 +24,23 @@ constexpr char kEndOfFileMark = 0x1A;
 
 std::span<uint8_t> Bytes(std::string& text) {
   return {reinterpret_cast<uint8_t*>(text.data()), text.size()};
+}
+
+// "NAME.EXE" without wildcards: the system's executables live in the program directory,
+// without the extension.
+bool IsProgramName(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (name.size() <= 4 || name.find_first_of("*?") != std::string_view::npos) return false;
+  std::string_view ext = name.substr(name.size() - 4);
+  return ext[0] == '.' && (ext[1] | 0x20) == 'e' && (ext[2] | 0x20) == 'x' && (ext[3] | 0x20) == 'e';
+}
+
+// The executables are named as delivered, in capitals; a DOS name finds them in any case.
+bool ProgramFound(std::string name) {
+  if (dos::ProgramExists(name)) return true;
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return dos::ProgramExists(name);
 }
 
 }  // namespace
@@ -197,7 +215,8 @@ int16_t FileExists(std::string_view name) {
   if (!CopyFileName(name, copy, trap)) return 0;
   dos::FoundEntry found;
   dos::Fault fault = dos::FindFirst(copy, kSearchMask, found);
-  if (fault && !fault.critical() && fault.code == dos::kFileNotFound) return 0;
+  if (fault && !fault.critical() && fault.code == dos::kFileNotFound)
+    return IsProgramName(copy) && ProgramFound(copy) ? -1 : 0;
   if (trap.DosCallChecked(fault)) return 0;
   return -1;
 }

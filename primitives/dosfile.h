@@ -117,7 +117,9 @@ int32_t GetHandleLength(int16_t handle);
 // archive entries, no directories or volume labels), else 0. No match leaves IoErrorNumber
 // 0; any other failure (a bad name, a name with a path, a fault of the disk) answers 0 with
 // IoErrorNumber set. A caller that would create a missing data file from its template must
-// test IsIoError after a 0: only 0 with no error means the file is absent.
+// test IsIoError after a 0: only 0 with no error means the file is absent. A name
+// "NAME.EXE" that no file of the current directory matches stands for the executable NAME
+// of the program directory, where the system's programs are.
 int16_t FileExists(std::string_view name);
 // The size of the first matching entry (same mask); -1 when none (IoErrorNumber 53) or on
 // any other failure.

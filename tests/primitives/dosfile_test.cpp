@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/dos/chain.h"
 #include "platform/dos/files.h"
 #include "primitives/io_error_tables.h"
 
@@ -241,6 +242,23 @@ TEST_F(DosFileTest, FileExistsTellsAbsenceFromFailure) {
   EXPECT_EQ(FindFileSize("VELMVEH.*"), 5);
   EXPECT_EQ(FindFileSize("NOPE.DAT"), -1);
   EXPECT_EQ(GetIoErrorNumber(), 53);
+}
+
+TEST_F(DosFileTest, ExeNamesAreLookedForAmongThePrograms) {
+  std::string saved = dos::ProgramDirectory();
+  fs::create_directory("bin");
+  Make("bin/VELMVEH", "#!/bin/true\n");
+  fs::permissions("bin/VELMVEH", fs::perms::owner_all);
+  Make("bin/NOTEXEC", "data");
+  fs::permissions("bin/NOTEXEC", fs::perms::owner_read);
+  dos::SetProgramDirectory((dir_ / "bin").string());
+  EXPECT_EQ(FileExists("VELMVEH.EXE"), -1);
+  EXPECT_EQ(FileExists("velmveh.exe"), -1);
+  EXPECT_EQ(FileExists("VELMVEH"), 0);  // no such file here
+  EXPECT_EQ(FileExists("NOTEXEC.EXE"), 0);
+  EXPECT_EQ(FileExists("VELM*.EXE"), 0);
+  EXPECT_EQ(GetIoErrorNumber(), 0);
+  dos::SetProgramDirectory(saved);
 }
 
 TEST_F(DosFileTest, DiskFaultsDuringASearchAreErrorsNotAbsence) {
