@@ -94,7 +94,8 @@ class TextFile {
   bool IsOpen() const;
   void Close();
 
-  // Output and append: the text, then CR LF.
+  // Output and append: the text, then CR LF. Writing to a file that is not open, or open
+  // for input, ends the program with the run-time's message, as a failed write does.
   void WriteLine(const std::string& text);
   // The text without a line end.
   void Write(const std::string& text);

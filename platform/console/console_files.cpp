@@ -108,7 +108,9 @@ void TextFile::Close() {
 void TextFile::WriteLine(const std::string& text) { Write(text + "\r\n"); }
 
 void TextFile::Write(const std::string& text) {
-  if (impl_ && impl_->Writing()) WriteOrEnd(impl_->file.get(), text);
+  if (!IsOpen()) dos::FatalRuntimeError("Bad file name or number");
+  if (!impl_->Writing()) dos::FatalRuntimeError("Bad file mode");
+  WriteOrEnd(impl_->file.get(), text);
 }
 
 std::string TextFile::ReadLine() {

@@ -96,6 +96,11 @@ TEST_F(ConsoleFiles, MissingInputFileEndsTheProgramWithTheMessage) {
   console::BlockFile block;
   EXPECT_THROW(block.Open("NOSUCH.DAT"), dos::ProgramEnd);
   EXPECT_THROW(in.Open("../ESCAPE.TXT", console::FileMode::kOutput), dos::ProgramEnd);
+  // Lines written to no file are not lost silently.
+  EXPECT_THROW(in.WriteLine("lost"), dos::ProgramEnd);
+  Put("IN.TXT", "x\r\n");
+  in.Open("IN.TXT", console::FileMode::kInput);
+  EXPECT_THROW(in.WriteLine("lost"), dos::ProgramEnd);
 }
 
 TEST_F(ConsoleFiles, BlockReadsDeleteAndExistence) {
