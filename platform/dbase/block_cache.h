@@ -1,0 +1,93 @@
+// The block cache of the index files: one pool of 512-byte blocks for the whole program,
+// sized by DBPOOL, shared by every open index. A block in use is pinned and never evicted;
+// unpinned blocks leave in least-recently-used order. The cache never writes on its own:
+// the tree writes each changed block through, in the order it chooses, before an
+// operation returns, so a block here is never newer than the file.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/dbase/block_file.h"
+
+namespace dbase {
+
+inline constexpr uint32_t kBlockSize = 512;
+
+struct CachedBlock {
+  uint8_t data[kBlockSize] = {};
+  uint32_t file = 0;
+  uint32_t number = 0;
+  int pins = 0;
+  bool checked = false;  // the tree has checked its structure since it was read
+  std::list<CachedBlock*>::iterator lruPos;
+};
+
+class BlockCache {
+ public:
+  // The program's pool; its capacity comes from DBPOOL (kilobytes) on first use.
+  static BlockCache& Instance();
+
+  explicit BlockCache(size_t capacityBlocks) : capacity_(capacityBlocks) {}
+  void SetCapacity(size_t blocks);
+  size_t Capacity() const { return capacity_; }
+  size_t Resident() const { return blocks_.size(); }
+
+  uint32_t NewFileId() { return ++lastFileId_; }
+
+  // The block, pinned, read from `file` when not cached.
+  Status Fetch(uint32_t fileId, uint32_t number, const BlockFile& file, CachedBlock*& out);
+  // A pinned zero block for a block number about to be written for the first time.
+  CachedBlock* Fresh(uint32_t fileId, uint32_t number);
+  void Release(CachedBlock* block);
+  // Forgets every block of a file (unpinned ones; a pinned one is forgotten on release).
+  void DropFile(uint32_t fileId);
+
+  uint64_t Fetches() const { return fetches_; }
+  uint64_t Misses() const { return misses_; }
+
+ private:
+  static uint64_t Key(uint32_t file, uint32_t number) { return (uint64_t{file} << 32) | number; }
+  CachedBlock* Insert(uint32_t fileId, uint32_t number);
+  void Evict();
+
+  size_t capacity_;
+  uint32_t lastFileId_ = 0;
+  uint64_t fetches_ = 0;
+  uint64_t misses_ = 0;
+  std::unordered_map<uint64_t, std::unique_ptr<CachedBlock>> blocks_;
+  std::list<CachedBlock*> lru_;  // front: most recently used
+  std::list<std::unique_ptr<CachedBlock>> orphans_;  // dropped while pinned
+};
+
+// A pin that releases itself.
+class BlockRef {
+ public:
+  BlockRef() = default;
+  explicit BlockRef(CachedBlock* b) : block_(b) {}
+  BlockRef(const BlockRef&) = delete;
+  BlockRef& operator=(const BlockRef&) = delete;
+  BlockRef(BlockRef&& o) noexcept : block_(o.block_) { o.block_ = nullptr; }
+  BlockRef& operator=(BlockRef&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      block_ = o.block_;
+      o.block_ = nullptr;
+    }
+    return *this;
+  }
+  ~BlockRef() { Reset(); }
+  void Reset() {
+    if (block_) BlockCache::Instance().Release(block_);
+    block_ = nullptr;
+  }
+  CachedBlock* get() const { return block_; }
+  CachedBlock* operator->() const { return block_; }
+  uint8_t* data() const { return block_->data; }
+
+ private:
+  CachedBlock* block_ = nullptr;
+};
+
+}  // namespace dbase

@@ -1,0 +1,374 @@
+// The data-file library operations: a thin layer over the data-file table, the index tree
+// and the field codec that checks handles and arguments and turns results into statuses.
+#include "platform/dbase/dbase.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/dbase/dbf_table.h"
+#include "platform/dbase/ndx_tree.h"
+
+namespace dbase {
+namespace {
+
+struct OpenFile {
+  std::unique_ptr<DbfTable> table;
+  std::unique_ptr<NdxTree> index;
+};
+
+// Handles are 1-based positions in this table.
+std::vector<OpenFile>& Files() {
+  static std::vector<OpenFile> files;
+  return files;
+}
+
+size_t MaxOpenFiles() {
+  static const size_t limit = [] {
+    long n = 32;
+    if (const char* v = std::getenv("DBFILES")) {
+      char* end = nullptr;
+      long parsed = std::strtol(v, &end, 10);
+      if (end != v && parsed > 0) n = parsed;
+    }
+    return static_cast<size_t>(n > 255 ? 255 : n);
+  }();
+  return limit;
+}
+
+size_t OpenCount() {
+  size_t n = 0;
+  for (const OpenFile& f : Files()) n += (f.table || f.index) ? 1 : 0;
+  return n;
+}
+
+Status NewHandle(int16_t& handle, OpenFile*& slot) {
+  if (OpenCount() >= MaxOpenFiles()) return kTooManyFiles;
+  auto& files = Files();
+  size_t i = 0;
+  while (i < files.size() && (files[i].table || files[i].index)) ++i;
+  if (i == files.size()) files.emplace_back();
+  handle = static_cast<int16_t>(i + 1);
+  slot = &files[i];
+  return kOk;
+}
+
+DbfTable* TableOf(int16_t handle) {
+  auto& files = Files();
+  if (handle < 1 || static_cast<size_t>(handle) > files.size()) return nullptr;
+  return files[static_cast<size_t>(handle) - 1].table.get();
+}
+
+NdxTree* IndexOf(int16_t handle) {
+  auto& files = Files();
+  if (handle < 1 || static_cast<size_t>(handle) > files.size()) return nullptr;
+  return files[static_cast<size_t>(handle) - 1].index.get();
+}
+
+// A record number as the files hold it: a whole number from 0 to 2^32 - 1.
+bool ToRecord(double value, uint32_t& record) {
+  if (!std::isfinite(value) || value < 0 || value > 4294967295.0 || std::floor(value) != value) return false;
+  record = static_cast<uint32_t>(value);
+  return true;
+}
+
+// The key padded with blanks to the key length; false when it is longer.
+bool FullKey(const NdxTree& index, const std::string& key, std::string& full) {
+  const size_t length = static_cast<size_t>(index.KeyLength());
+  if (key.size() > length) return false;
+  full = key;
+  full.resize(length, ' ');
+  return true;
+}
+
+}  // namespace
+
+void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const int16_t& access,
+             const int16_t& option) {
+  if (access < 0 || access > 3 || (option != 0 && option != 4)) {
+    status = kBadParameter;
+    return;
+  }
+  OpenFile* slot = nullptr;
+  int16_t h = 0;
+  if (Status s = NewHandle(h, slot); s != kOk) {
+    status = s;
+    return;
+  }
+  auto table = std::make_unique<DbfTable>();
+  if (Status s = table->Open(name, access != 0); s != kOk) {
+    status = s;
+    return;
+  }
+  slot->table = std::move(table);
+  handle = h;
+  status = kOk;
+}
+
+void CloseDBF(const int16_t& handle, int16_t& status, const int16_t&) {
+  DbfTable* table = TableOf(handle);
+  if (!table) {
+    status = kBadHandle;
+    return;
+  }
+  status = table->Close();
+  Files()[static_cast<size_t>(handle) - 1].table.reset();
+}
+
+void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const int16_t& access,
+             const int16_t& check, const std::string& expression, const int16_t& keyLength,
+             const int16_t& reserved, const int16_t& create) {
+  if (access < 0 || access > 3 || check < 0 || check > 1 || reserved != 0 || (create != 0 && create != 6) ||
+      (create == 6 && access == 0)) {
+    status = kBadParameter;
+    return;
+  }
+  if (keyLength < 1 || keyLength > kMaxKeyLength) {
+    status = kKeyMismatch;
+    return;
+  }
+  OpenFile* slot = nullptr;
+  int16_t h = 0;
+  if (Status s = NewHandle(h, slot); s != kOk) {
+    status = s;
+    return;
+  }
+  if (create == 6) {
+    if (Status s = NdxTree::Create(name, expression, keyLength); s != kOk) {
+      status = s;
+      return;
+    }
+  }
+  auto index = std::make_unique<NdxTree>();
+  if (Status s = index->Open(name, access != 0, expression, keyLength, check == 1); s != kOk) {
+    status = s;
+    return;
+  }
+  slot->index = std::move(index);
+  handle = h;
+  status = kOk;
+}
+
+void CloseNDX(const int16_t& handle, int16_t& status) {
+  NdxTree* index = IndexOf(handle);
+  if (!index) {
+    status = kBadHandle;
+    return;
+  }
+  status = index->Close();
+  Files()[static_cast<size_t>(handle) - 1].index.reset();
+}
+
+void StatusDBF(const int16_t& handle, int16_t& status, int16_t& info1, int16_t& info2, double& recordCount,
+               int16_t& fieldCount, int16_t& recordLength, std::string& text) {
+  DbfTable* table = TableOf(handle);
+  if (!table) {
+    status = kBadHandle;
+    return;
+  }
+  uint32_t count = 0;
+  if (Status s = table->RecordCount(count); s != kOk) {
+    status = s;
+    return;
+  }
+  info1 = static_cast<int16_t>(table->HeaderLength());
+  info2 = table->Version();
+  recordCount = count;
+  fieldCount = static_cast<int16_t>(table->Fields().size());
+  recordLength = static_cast<int16_t>(table->RecordLength());
+  text = table->LastUpdate();
+  status = kOk;
+}
+
+void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount) {
+  DbfTable* table = TableOf(handle);
+  uint32_t count = 0;
+  if (!table) {
+    status = kBadHandle;
+  } else if (!ToRecord(recordCount, count)) {
+    status = kRecordOutOfRange;
+  } else {
+    status = table->Cut(count);
+  }
+}
+
+void GetREC(const int16_t& handle, int16_t& status, const double& recordNumber, std::string& buffer) {
+  DbfTable* table = TableOf(handle);
+  uint32_t record = 0;
+  if (!table) {
+    status = kBadHandle;
+  } else if (!ToRecord(recordNumber, record)) {
+    status = kRecordOutOfRange;
+  } else {
+    status = table->Read(record, buffer);
+  }
+}
+
+void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const std::string& buffer) {
+  DbfTable* table = TableOf(handle);
+  uint32_t record = 0;
+  if (!table) {
+    status = kBadHandle;
+  } else if (!ToRecord(recordNumber, record)) {
+    status = kRecordOutOfRange;
+  } else if (record == 0) {
+    uint32_t added = 0;
+    status = table->Append(buffer, added);
+    if (status == kOk) recordNumber = added;
+  } else {
+    status = table->Rewrite(record, buffer);
+  }
+}
+
+void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
+            std::string& value, const std::string& buffer) {
+  DbfTable* table = TableOf(handle);
+  if (!table) {
+    status = kBadHandle;
+    return;
+  }
+  const FieldDesc* field = FindField(table->Fields(), fieldNumber, name);
+  if (!field) {
+    status = kNoSuchField;
+  } else if (buffer.size() != table->RecordLength()) {
+    status = kBufferLength;
+  } else {
+    value = GetFieldValue(*field, buffer);
+    status = kOk;
+  }
+}
+
+void PutFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
+            const std::string& value, std::string& buffer) {
+  DbfTable* table = TableOf(handle);
+  if (!table) {
+    status = kBadHandle;
+    return;
+  }
+  const FieldDesc* field = FindField(table->Fields(), fieldNumber, name);
+  if (!field) {
+    status = kNoSuchField;
+  } else if (buffer.size() != table->RecordLength()) {
+    status = kBufferLength;
+  } else {
+    status = PutFieldValue(*field, value, buffer);
+  }
+}
+
+void ReturnSTR(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, std::string& name,
+               std::string& type, int16_t& width, int16_t& decimals) {
+  DbfTable* table = TableOf(handle);
+  if (!table) {
+    status = kBadHandle;
+    return;
+  }
+  const FieldDesc* field = FindField(table->Fields(), fieldNumber, name);
+  if (!field) {
+    status = kNoSuchField;
+    return;
+  }
+  name = field->name;
+  type = std::string(1, field->type);
+  width = field->width;
+  decimals = field->decimals;
+  status = kOk;
+}
+
+void AddKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber) {
+  NdxTree* tree = IndexOf(index);
+  uint32_t record = 0;
+  std::string full;
+  if (!tree) {
+    status = kBadHandle;
+  } else if (!ToRecord(recordNumber, record) || record == 0) {
+    status = kBadRecordNumber;
+  } else if (!FullKey(*tree, key, full)) {
+    status = kKeyTooLong;
+  } else {
+    status = tree->Insert(full, record);
+  }
+}
+
+void DeleteKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber) {
+  NdxTree* tree = IndexOf(index);
+  uint32_t record = 0;
+  std::string full;
+  if (!tree) {
+    status = kBadHandle;
+  } else if (!ToRecord(recordNumber, record) || record == 0) {
+    status = kBadRecordNumber;
+  } else if (!FullKey(*tree, key, full)) {
+    status = kKeyTooLong;
+  } else {
+    status = tree->Remove(full, record);
+  }
+}
+
+void GetKEY(const int16_t& index, int16_t& status, std::string& key, double& recordNumber, const int16_t& mode) {
+  NdxTree* tree = IndexOf(index);
+  if (!tree) {
+    status = kBadHandle;
+    return;
+  }
+  if (mode != 0 && mode != 1 && mode != 3) {
+    status = kBadParameter;
+    return;
+  }
+  if (mode != 1 && key.size() > static_cast<size_t>(tree->KeyLength())) {
+    status = kKeyTooLong;
+    return;
+  }
+  std::string found;
+  uint32_t record = 0;
+  Status s = mode == 1 ? tree->Next(found, record) : tree->SeekFirstAtOrAfter(key, found, record);
+  if (s == kOk && mode == 0 && found.compare(0, key.size(), key) != 0) s = kNotFound;
+  if (s == kEndOfIndex && mode == 0) s = kNotFound;
+  if (s == kOk) {
+    if (mode != 1) tree->AcceptSeek();
+    key = found;
+    recordNumber = record;
+  }
+  status = s;
+}
+
+void LockREC(const int16_t& handle, int16_t& status, const double& recordNumber, const double& count) {
+  DbfTable* table = TableOf(handle);
+  uint32_t first = 0, n = 0;
+  if (!table) {
+    status = kBadHandle;
+  } else if (!ToRecord(recordNumber, first) || !ToRecord(count, n)) {
+    status = kRecordOutOfRange;
+  } else {
+    status = table->LockRecords(first, n);
+  }
+}
+
+void UnlockREC(const int16_t& handle, int16_t& status, const double& recordNumber, const double& count) {
+  DbfTable* table = TableOf(handle);
+  uint32_t first = 0, n = 0;
+  if (!table) {
+    status = kBadHandle;
+  } else if (!ToRecord(recordNumber, first) || !ToRecord(count, n)) {
+    status = kRecordOutOfRange;
+  } else {
+    status = table->UnlockRecords(first, n);
+  }
+}
+
+void ErrorMSG(const int16_t& status, std::string& text) { text = StatusText(status); }
+
+int16_t CreateDBF(const std::string& name, const std::vector<FieldSpec>& fields) {
+  std::vector<FieldDesc> descs;
+  for (const FieldSpec& f : fields) {
+    if (f.width < 1 || f.width > 255 || f.decimals < 0 || f.decimals > 255) return kBadParameter;
+    descs.push_back({f.name, f.type, static_cast<uint8_t>(f.width), static_cast<uint8_t>(f.decimals), 0});
+  }
+  return DbfTable::Create(name, descs);
+}
+
+int16_t CreateNDX(const std::string& name, const std::string& expression, int keyLength) {
+  return NdxTree::Create(name, expression, keyLength);
+}
+
+}  // namespace dbase

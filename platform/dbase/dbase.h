@@ -1,0 +1,115 @@
+// The data-file library: the operations the programs call on dBASE III data files (.DBF)
+// and indexes (.NDX). Every argument goes by reference, the handle first and the status
+// second; status 0 is success and ErrorMSG gives the text of any other. Handles, status,
+// field numbers and widths are 16-bit integers, record numbers and counts 64-bit reals.
+// Settings come from the environment: DBPOOL, the block cache in kilobytes (256 when
+// unset); DBFILES, the most files open at once (32 when unset); DBHEAP is not used.
+//
+// Open parameters:
+//   OpenDBF(handle, status, name, access, option)
+//     access  0 read only; 1, 2 or 3 read and write (3, "shared", is what every program
+//             passes: every open is shared, other programs may have the file open too)
+//     option  0 ordinary work; 4 packing (the reorganiser); both behave alike, since
+//             every write goes through to the file before the call returns
+//   OpenNDX(handle, status, name, access, check, expression, length, reserved, create)
+//     access  as for OpenDBF
+//     check   0 open as it is; 1 walk the whole tree first, so a damaged index is refused
+//             at the open rather than at the look-up that meets the damage
+//     expression, length  must be the file's (blanks and case in the expression do not
+//             count); kKeyMismatch otherwise
+//     reserved  0
+//     create  0 open the existing index; 6 start empty: an index with no keys under this
+//             expression and length is written first, also when no file exists
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dbase {
+
+void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const int16_t& access,
+             const int16_t& option);
+void CloseDBF(const int16_t& handle, int16_t& status, const int16_t& reserved);
+void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const int16_t& access,
+             const int16_t& check, const std::string& expression, const int16_t& keyLength,
+             const int16_t& reserved, const int16_t& create);
+void CloseNDX(const int16_t& handle, int16_t& status);
+
+// info1: header length; info2: the version byte; text: the date of the last update as
+// YYYYMMDD. The record count counts every record, deleted ones included.
+void StatusDBF(const int16_t& handle, int16_t& status, int16_t& info1, int16_t& info2, double& recordCount,
+               int16_t& fieldCount, int16_t& recordLength, std::string& text);
+// Cuts the file to `recordCount` records (not more than it holds).
+void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount);
+
+// Record 1 to the record count, whatever its fields hold, into `buffer` (record length
+// bytes, the flag byte first). Fails past the end and leaves `buffer` as it was.
+void GetREC(const int16_t& handle, int16_t& status, const double& recordNumber, std::string& buffer);
+// Record number 0 appends and sets `recordNumber` to the new record's number; any other
+// rewrites that record in place. `buffer` must be one record long.
+void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const std::string& buffer);
+
+// Field `fieldNumber` (from 1), or the field called `name` when the number is 0, as
+// stored, at full width.
+void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
+            std::string& value, const std::string& buffer);
+// Puts `value` into its field of `buffer` only: padded with blanks (in front for type N,
+// behind for the others); a value wider than the field is refused.
+void PutFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
+            const std::string& value, std::string& buffer);
+// The description of field `fieldNumber`, or of the field called `name` when the number
+// is 0: name, type letter, width and decimals.
+void ReturnSTR(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, std::string& name,
+               std::string& type, int16_t& width, int16_t& decimals);
+
+// Adds `key` (padded with blanks to the key length) for `recordNumber` (1 or more). Equal
+// keys are kept, ordered by record number; the same key for the same record twice is
+// refused.
+void AddKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber);
+// Removes the entry with that key (padded as for AddKEY) and that record number.
+void DeleteKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber);
+// mode 0: the first entry whose key begins with `key` (a full key looks up exactly);
+// mode 3: the first entry at or after `key` (blanks start at the beginning);
+// mode 1: the entry after this handle's position.
+// A hit sets `recordNumber`, writes the entry's full key into `key` and makes the entry
+// this handle's position. Non-zero: not found or end of index (nothing changed), or a key
+// longer than the key length.
+void GetKEY(const int16_t& index, int16_t& status, std::string& key, double& recordNumber, const int16_t& mode);
+
+// Locks `count` records from `recordNumber` against other programs (waits up to 5
+// seconds for another's lock to go); UnlockREC releases them.
+void LockREC(const int16_t& handle, int16_t& status, const double& recordNumber, const double& count);
+void UnlockREC(const int16_t& handle, int16_t& status, const double& recordNumber, const double& count);
+
+void ErrorMSG(const int16_t& status, std::string& text);
+
+// Writes a new empty data file with these fields; a status as above.
+struct FieldSpec {
+  std::string name;  // at most 10 characters
+  char type;         // C, N, D, L
+  int width;         // 1 to 255
+  int decimals;
+};
+int16_t CreateDBF(const std::string& name, const std::vector<FieldSpec>& fields);
+// Writes a new index with no keys.
+int16_t CreateNDX(const std::string& name, const std::string& expression, int keyLength);
+
+}  // namespace dbase
+
+using dbase::AddKEY;
+using dbase::CloseDBF;
+using dbase::CloseNDX;
+using dbase::DeleteKEY;
+using dbase::ErrorMSG;
+using dbase::GetFLD;
+using dbase::GetKEY;
+using dbase::GetREC;
+using dbase::LockREC;
+using dbase::OpenDBF;
+using dbase::OpenNDX;
+using dbase::PutFLD;
+using dbase::PutREC;
+using dbase::ReturnSTR;
+using dbase::SizeDBF;
+using dbase::StatusDBF;
+using dbase::UnlockREC;

@@ -1,0 +1,226 @@
+// The .DBF data file (see dbf_table.h).
+#include "platform/dbase/dbf_table.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace dbase {
+namespace {
+
+constexpr uint8_t kDescriptorEnd = 0x0D;
+constexpr uint8_t kEndOfFile = 0x1A;
+constexpr uint64_t kCountOffset = 4;   // the append lock covers the record count
+constexpr uint64_t kCountLength = 4;
+constexpr int kRecordLockWaitMs = 5000;
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void Today(uint8_t date[3]) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm {};
+  localtime_r(&t, &tm);
+  date[0] = static_cast<uint8_t>(tm.tm_year);
+  date[1] = static_cast<uint8_t>(tm.tm_mon + 1);
+  date[2] = static_cast<uint8_t>(tm.tm_mday);
+}
+
+// The field table of a header: descriptors from byte 32 up to the 0Dh.
+Status ParseFields(const std::vector<uint8_t>& header, std::vector<FieldDesc>& fields) {
+  fields.clear();
+  size_t at = 32;
+  uint32_t offset = 1;
+  while (at < header.size() && header[at] != kDescriptorEnd) {
+    if (fields.size() == kMaxFields) return kTooManyFields;
+    if (at + kDescriptorSize > header.size()) return kDataFileDamaged;
+    FieldDesc f;
+    if (Status s = DecodeDescriptor(&header[at], f); s != kOk) return s;
+    f.offset = offset;
+    offset += f.width;
+    fields.push_back(std::move(f));
+    at += kDescriptorSize;
+  }
+  if (at >= header.size() || fields.empty()) return kDataFileDamaged;
+  return kOk;
+}
+
+}  // namespace
+
+Status DbfTable::Open(const std::string& name, bool writable) {
+  if (Status s = file_.Open(name, writable); s != kOk) return s;
+  uint64_t size = 0;
+  if (Status s = file_.Size(size); s != kOk) return s;
+  uint8_t head[32];
+  if (size < 32 || file_.ReadAt(0, head, 32) != kOk) return kNotDbase;
+  version_ = head[0];
+  if (version_ != 0x03 && version_ != 0x83) return kNotDbase;
+  std::memcpy(date_, head + 1, 3);
+  count_ = Get32(head + 4);
+  headerLength_ = Get16(head + 8);
+  recordLength_ = Get16(head + 10);
+  // At most 128 descriptors, their end mark and one byte of padding some writers add.
+  const size_t maxHeader = 32 + kMaxFields * kDescriptorSize + 2;
+  std::vector<uint8_t> header(headerLength_ < maxHeader ? headerLength_ : maxHeader + kDescriptorSize);
+  if (header.size() < 33 || header.size() > size) return kDataFileDamaged;
+  if (file_.ReadAt(0, header.data(), header.size()) != kOk) return kDataFileDamaged;
+  if (Status s = ParseFields(header, fields_); s != kOk) return s;
+  const size_t expected = 32 + fields_.size() * kDescriptorSize + 1;
+  if (headerLength_ != expected && headerLength_ != expected + 1) return kDataFileDamaged;
+  uint32_t sum = 1;
+  for (const FieldDesc& f : fields_) sum += f.width;
+  if (sum != recordLength_) return kDataFileDamaged;
+  return CheckCount(count_);
+}
+
+Status DbfTable::Create(const std::string& name, const std::vector<FieldDesc>& fields) {
+  if (fields.empty()) return kBadParameter;
+  if (fields.size() > kMaxFields) return kTooManyFields;
+  uint32_t recordLength = 1;
+  for (const FieldDesc& f : fields) {
+    if (f.name.empty() || f.name.size() > 10 || f.width == 0) return kBadParameter;
+    recordLength += f.width;
+  }
+  if (recordLength > 0xFFFF) return kBadParameter;
+  const size_t headerLength = 32 + fields.size() * kDescriptorSize + 1;
+  std::vector<uint8_t> bytes(headerLength + 1, 0);
+  bytes[0] = 0x03;
+  Today(&bytes[1]);
+  Put32(&bytes[4], 0);
+  Put16(&bytes[8], static_cast<uint16_t>(headerLength));
+  Put16(&bytes[10], static_cast<uint16_t>(recordLength));
+  for (size_t i = 0; i < fields.size(); ++i) EncodeDescriptor(fields[i], &bytes[32 + i * kDescriptorSize]);
+  bytes[headerLength - 1] = kDescriptorEnd;
+  bytes[headerLength] = kEndOfFile;
+  BlockFile file;
+  if (Status s = file.Create(name); s != kOk) return s;
+  if (Status s = file.Truncate(0); s != kOk) return s;
+  if (Status s = file.WriteAt(0, bytes.data(), bytes.size()); s != kOk) return s;
+  return file.Close();
+}
+
+std::string DbfTable::LastUpdate() const {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", 1900 + date_[0], date_[1] % 100, date_[2] % 100);
+  return text;
+}
+
+Status DbfTable::CheckCount(uint32_t count) const {
+  uint64_t size = 0;
+  if (Status s = file_.Size(size); s != kOk) return s;
+  if (headerLength_ + uint64_t{count} * recordLength_ > size) return kDataFileDamaged;
+  return kOk;
+}
+
+Status DbfTable::RecordCount(uint32_t& count) {
+  uint8_t bytes[4];
+  if (Status s = file_.ReadAt(kCountOffset, bytes, 4); s != kOk) return s;
+  uint32_t now = Get32(bytes);
+  if (now != count_) {
+    if (Status s = CheckCount(now); s != kOk) return s;
+    count_ = now;
+  }
+  count = count_;
+  return kOk;
+}
+
+Status DbfTable::Read(uint32_t number, std::string& record) {
+  if (number == 0) return kRecordOutOfRange;
+  if (number > count_) {
+    uint32_t count = 0;
+    if (Status s = RecordCount(count); s != kOk) return s;
+    if (number > count) return kRecordOutOfRange;
+  }
+  std::string bytes(recordLength_, ' ');
+  if (Status s = file_.ReadAt(RecordOffset(number), bytes.data(), bytes.size()); s != kOk) {
+    return s == kIoError ? kDataFileDamaged : s;
+  }
+  record = std::move(bytes);
+  return kOk;
+}
+
+Status DbfTable::Rewrite(uint32_t number, const std::string& record) {
+  if (!file_.Writable()) return kReadOnly;
+  if (record.size() != recordLength_) return kBufferLength;
+  if (number == 0) return kRecordOutOfRange;
+  if (number > count_) {
+    uint32_t count = 0;
+    if (Status s = RecordCount(count); s != kOk) return s;
+    if (number > count) return kRecordOutOfRange;
+  }
+  return file_.WriteAt(RecordOffset(number), record.data(), record.size());
+}
+
+Status DbfTable::WriteCountAndDate(uint32_t count) {
+  uint8_t bytes[7];
+  Today(date_);
+  std::memcpy(bytes, date_, 3);
+  Put32(bytes + 3, count);
+  return file_.WriteAt(1, bytes, sizeof bytes);
+}
+
+Status DbfTable::Append(const std::string& record, uint32_t& number) {
+  if (!file_.Writable()) return kReadOnly;
+  if (record.size() != recordLength_) return kBufferLength;
+  if (Status s = file_.Lock(kCountOffset, kCountLength, BlockFile::LockKind::kExclusive); s != kOk) return s;
+  uint32_t count = 0;
+  Status s = RecordCount(count);
+  if (s == kOk && count == UINT32_MAX) s = kDiskFull;
+  if (s == kOk) {
+    // The record and the end mark first: a count raised before them could name a record
+    // that was never written.
+    std::string bytes = record;
+    bytes.push_back(static_cast<char>(kEndOfFile));
+    count_ = count + 1;
+    s = file_.WriteAt(RecordOffset(count_), bytes.data(), bytes.size());
+    if (s == kOk) s = WriteCountAndDate(count_);
+    if (s != kOk) count_ = count;
+  }
+  file_.Unlock(kCountOffset, kCountLength);
+  if (s == kOk) number = count_;
+  return s;
+}
+
+Status DbfTable::Cut(uint32_t count) {
+  if (!file_.Writable()) return kReadOnly;
+  if (Status s = file_.Lock(kCountOffset, kCountLength, BlockFile::LockKind::kExclusive); s != kOk) return s;
+  uint32_t now = 0;
+  Status s = RecordCount(now);
+  if (s == kOk && count > now) s = kRecordOutOfRange;
+  // The count first: a cut stopped half-way leaves records beyond the count, never a
+  // count beyond the records.
+  if (s == kOk) s = WriteCountAndDate(count);
+  if (s == kOk) {
+    count_ = count;
+    const uint8_t end = kEndOfFile;
+    const uint64_t endAt = headerLength_ + uint64_t{count} * recordLength_;
+    s = file_.WriteAt(endAt, &end, 1);
+    if (s == kOk) s = file_.Truncate(endAt + 1);
+  }
+  file_.Unlock(kCountOffset, kCountLength);
+  return s;
+}
+
+Status DbfTable::LockRecords(uint32_t first, uint32_t count) {
+  uint32_t records = 0;
+  if (Status s = RecordCount(records); s != kOk) return s;
+  if (first == 0 || count == 0 || first > records) return kRecordOutOfRange;
+  return file_.TryLock(RecordOffset(first), uint64_t{count} * recordLength_,
+                       BlockFile::LockKind::kExclusive, kRecordLockWaitMs);
+}
+
+Status DbfTable::UnlockRecords(uint32_t first, uint32_t count) {
+  if (first == 0 || count == 0) return kRecordOutOfRange;
+  return file_.Unlock(RecordOffset(first), uint64_t{count} * recordLength_);
+}
+
+}  // namespace dbase

@@ -1,0 +1,77 @@
+// A .DBF data file: its header and field table, and its records read, rewritten,
+// appended and cut. Every change is written through before the call returns; an append
+// writes the record and the end mark before it raises the header's count, so a program
+// killed at any moment leaves a file that opens with every record it had written.
+//
+// Header, 32 bytes:
+//   offset size  meaning
+//   0      1     version: 03h (83h with a memo file)
+//   1      3     date of the last update: year - 1900, month, day
+//   4      4     number of records
+//   8      2     header length: 32 + 32 x fields + 1 (the 0Dh that ends the descriptors)
+//   10     2     record length: 1 + the sum of the field widths
+//   12     20    reserved, zero
+// Then the field descriptors (field_codec.h) and 0Dh. Record n (from 1) starts at
+// header length + (n - 1) x record length: a flag byte (blank, or "*" marked by dBASE)
+// and the fields in order. The byte 1Ah follows the last record.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dbase/block_file.h"
+#include "platform/dbase/field_codec.h"
+
+namespace dbase {
+
+class DbfTable {
+ public:
+  // Opens and checks the header against the file; kNotDbase, kTooManyFields or
+  // kDataFileDamaged for a file that is not a sound dBASE III data file.
+  Status Open(const std::string& name, bool writable);
+  // Writes a new empty data file with these fields (names, types, widths, decimals).
+  static Status Create(const std::string& name, const std::vector<FieldDesc>& fields);
+  Status Close() { return file_.Close(); }
+
+  const std::vector<FieldDesc>& Fields() const { return fields_; }
+  uint16_t HeaderLength() const { return headerLength_; }
+  uint16_t RecordLength() const { return recordLength_; }
+  uint8_t Version() const { return version_; }
+  const std::string& Path() const { return file_.Path(); }
+  bool Writable() const { return file_.Writable(); }
+  // The date of the last update as YYYYMMDD.
+  std::string LastUpdate() const;
+
+  // The record count as the file says now (other programs may have appended).
+  Status RecordCount(uint32_t& count);
+  // Record `number` (1 to the count) into `record`, which is left alone on failure.
+  Status Read(uint32_t number, std::string& record);
+  // Rewrites record `number` in place; `record` must be one record long.
+  Status Rewrite(uint32_t number, const std::string& record);
+  // Appends under a short lock of its own, so that programs appending at once each get a
+  // record number of their own; `number` receives it.
+  Status Append(const std::string& record, uint32_t& number);
+  // Cuts the file to `count` records with a valid header and end mark.
+  Status Cut(uint32_t count);
+
+  // Byte-range locks on records first to first + count - 1.
+  Status LockRecords(uint32_t first, uint32_t count);
+  Status UnlockRecords(uint32_t first, uint32_t count);
+
+ private:
+  Status CheckCount(uint32_t count) const;
+  Status WriteCountAndDate(uint32_t count);
+  uint64_t RecordOffset(uint32_t number) const {
+    return headerLength_ + uint64_t{number - 1} * recordLength_;
+  }
+
+  BlockFile file_;
+  std::vector<FieldDesc> fields_;
+  uint8_t version_ = 3;
+  uint8_t date_[3] = {};
+  uint16_t headerLength_ = 0;
+  uint16_t recordLength_ = 0;
+  uint32_t count_ = 0;
+};
+
+}  // namespace dbase

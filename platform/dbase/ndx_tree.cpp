@@ -1,0 +1,632 @@
+// The .NDX B-tree (see ndx_tree.h).
+#include "platform/dbase/ndx_tree.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace dbase {
+namespace {
+
+constexpr size_t kMaxDepth = 32;      // a deeper descent means a cycle or a damaged tree
+constexpr size_t kHeaderFields = 24;  // the header bytes before the key expression
+constexpr size_t kExpressionBytes = 100;
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::string Normalized(std::string_view expression) {
+  std::string out;
+  for (char c : expression) {
+    if (c != ' ') out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  return out;
+}
+
+int EntrySizeFor(int keyLength) { return (keyLength + 8 + 3) & ~3; }
+
+// An entry as the splits handle it.
+struct Entry {
+  uint32_t child = 0;
+  uint32_t record = 0;
+  std::string key;
+};
+
+}  // namespace
+
+// One operation on the tree: holds the header lock and has re-read the header.
+class NdxTree::Op {
+ public:
+  Op(NdxTree& tree, bool exclusive) : tree_(tree) {
+    status_ = tree.file_.Lock(0, kBlockSize, exclusive ? BlockFile::LockKind::kExclusive
+                                                       : BlockFile::LockKind::kShared);
+    if (status_ != kOk) return;
+    locked_ = true;
+    status_ = tree.ReadHeader();
+    tree.budget_ = 2 * uint64_t{tree.nextFree_} + 64;
+  }
+  ~Op() {
+    if (locked_) tree_.file_.Unlock(0, kBlockSize);
+  }
+  Op(const Op&) = delete;
+  Op& operator=(const Op&) = delete;
+  Status status() const { return status_; }
+
+ private:
+  NdxTree& tree_;
+  Status status_ = kOk;
+  bool locked_ = false;
+};
+
+// The blocks one change touches, written in a safe order when it is done.
+struct NdxChange {
+  std::vector<BlockRef> fresh;                        // new blocks, in allocation order
+  std::vector<std::pair<size_t, BlockRef>> changed;   // existing blocks with their level
+  bool header = false;
+  void Changed(size_t level, BlockRef ref) {
+    for (auto& c : changed) {
+      if (c.second.get() == ref.get()) return;
+    }
+    changed.emplace_back(level, std::move(ref));
+  }
+};
+
+NdxTree::~NdxTree() { Close(); }
+
+Status NdxTree::Create(const std::string& name, std::string_view expression, int keyLength) {
+  if (keyLength < 1 || keyLength > kMaxKeyLength) return kBadParameter;
+  if (expression.empty() || expression.size() >= kExpressionBytes) return kBadParameter;
+  BlockFile file;
+  if (Status s = file.Create(name); s != kOk) return s;
+  if (Status s = file.Lock(0, kBlockSize, BlockFile::LockKind::kExclusive); s != kOk) return s;
+  uint32_t changeCount = 1;
+  uint8_t old[12];
+  if (file.ReadAt(0, old, sizeof old) == kOk) changeCount = Get32(old + 8) + 1;
+  uint8_t bytes[2 * kBlockSize] = {};
+  const int entrySize = EntrySizeFor(keyLength);
+  Put32(bytes + 0, 1);  // root: block 1, an empty leaf
+  Put32(bytes + 4, 2);
+  Put32(bytes + 8, changeCount);
+  Put16(bytes + 12, static_cast<uint16_t>(keyLength));
+  Put16(bytes + 14, static_cast<uint16_t>((kBlockSize - 8) / entrySize));
+  Put16(bytes + 16, 0);
+  Put16(bytes + 18, static_cast<uint16_t>(entrySize));
+  std::memcpy(bytes + kHeaderFields, expression.data(), expression.size());
+  Status s = file.WriteAt(0, bytes, sizeof bytes);
+  if (s == kOk) s = file.Truncate(sizeof bytes);
+  file.Unlock(0, kBlockSize);
+  Status closed = file.Close();
+  return s != kOk ? s : closed;
+}
+
+Status NdxTree::Open(const std::string& name, bool writable, std::string_view expression,
+                     int keyLength, bool checkTree) {
+  Close();
+  if (Status s = file_.Open(name, writable); s != kOk) return s;
+  uint64_t size = 0;
+  if (Status s = file_.Size(size); s != kOk) return s;
+  uint8_t head[kBlockSize];
+  if (size < 2 * kBlockSize || file_.ReadAt(0, head, kBlockSize) != kOk) return kNotIndex;
+  keyLength_ = Get16(head + 12);
+  maxKeys_ = Get16(head + 14);
+  entrySize_ = Get16(head + 18);
+  unique_ = head[23];
+  if (keyLength_ < 1 || keyLength_ > kMaxKeyLength || entrySize_ != EntrySizeFor(keyLength_) ||
+      maxKeys_ < 3 || maxKeys_ > static_cast<int>((kBlockSize - 8) / entrySize_)) {
+    return kNotIndex;
+  }
+  const auto* text = reinterpret_cast<const char*>(head + kHeaderFields);
+  expression_.assign(text, strnlen(text, kExpressionBytes));
+  if (Get16(head + 16) != 0 || keyLength_ != keyLength || Normalized(expression_) != Normalized(expression)) {
+    return kKeyMismatch;
+  }
+  fileId_ = BlockCache::Instance().NewFileId();
+  root_ = nextFree_ = changeCount_ = 0;
+  height_ = 0;
+  hasPosition_ = posPathValid_ = false;
+  Op op(*this, false);
+  if (op.status() != kOk) return op.status();
+  return checkTree ? WalkAll() : kOk;
+}
+
+Status NdxTree::Close() {
+  Forget();
+  hasPosition_ = false;
+  return file_.Close();
+}
+
+void NdxTree::Forget() {
+  if (fileId_ != 0) BlockCache::Instance().DropFile(fileId_);
+  height_ = 0;
+  posPathValid_ = false;
+}
+
+Status NdxTree::ReadHeader() {
+  uint8_t head[kHeaderFields];
+  if (Status s = file_.ReadAt(0, head, sizeof head); s != kOk) return s == kIoError ? kIndexCorrupt : s;
+  if (Get16(head + 12) != keyLength_ || Get16(head + 14) != maxKeys_ || Get16(head + 18) != entrySize_) {
+    return kIndexCorrupt;
+  }
+  const uint32_t root = Get32(head), nextFree = Get32(head + 4), changeCount = Get32(head + 8);
+  if (root == root_ && nextFree == nextFree_ && changeCount == changeCount_) return kOk;
+  Forget();
+  root_ = root;
+  nextFree_ = nextFree;
+  changeCount_ = changeCount;
+  uint64_t size = 0;
+  if (Status s = file_.Size(size); s != kOk) return s;
+  if (nextFree_ < 2 || root_ < 1 || root_ >= nextFree_ || uint64_t{nextFree_} * kBlockSize > size + kBlockSize - 1) {
+    root_ = nextFree_ = 0;  // read it again next time
+    return kIndexCorrupt;
+  }
+  return kOk;
+}
+
+Status NdxTree::CheckBlock(CachedBlock* block) const {
+  const uint8_t* d = block->data;
+  const int n = Get16(d);
+  if (n > maxKeys_) return kIndexCorrupt;
+  const bool leaf = Get32(d + 4) == 0;
+  const size_t k = static_cast<size_t>(keyLength_);
+  for (int i = 0; i < n; ++i) {
+    const uint8_t* e = d + 4 + i * entrySize_;
+    const uint32_t child = Get32(e);
+    if (leaf ? (child != 0 || Get32(e + 4) == 0) : (child == 0 || child >= nextFree_ || child == block->number)) {
+      return kIndexCorrupt;
+    }
+    if (i > 0 && std::memcmp(e - entrySize_ + 8, e + 8, k) > 0) return kIndexCorrupt;
+  }
+  if (!leaf) {
+    const uint32_t last = Get32(d + 4 + n * entrySize_);
+    if (last == 0 || last >= nextFree_ || last == block->number) return kIndexCorrupt;
+  }
+  return kOk;
+}
+
+Status NdxTree::Fetch(uint32_t number, BlockRef& ref) {
+  if (number == 0 || number >= nextFree_ || budget_ == 0) return kIndexCorrupt;
+  --budget_;
+  CachedBlock* b = nullptr;
+  if (Status s = BlockCache::Instance().Fetch(fileId_, number, file_, b); s != kOk) return s;
+  ref = BlockRef(b);
+  if (!b->checked) {
+    if (Status s = CheckBlock(b); s != kOk) return s;
+    b->checked = true;
+  }
+  return kOk;
+}
+
+bool NdxTree::LeafSatisfies(const uint8_t* entry, const Target& t) const {
+  int c = std::memcmp(entry + 8, t.key.data(), t.key.size());
+  if (c != 0) return c > 0;
+  const uint32_t record = Get32(entry + 4);
+  return t.strict ? record > t.record : record >= t.record;
+}
+
+Status NdxTree::DescendTo(const Target& t, std::vector<Step>& path, bool& atEnd) {
+  path.clear();
+  uint32_t number = root_;
+  for (;;) {
+    if (path.size() >= kMaxDepth) return kIndexCorrupt;
+    BlockRef ref;
+    if (Status s = Fetch(number, ref); s != kOk) return s;
+    const uint8_t* d = ref.data();
+    const int n = Get16(d);
+    if (Get32(d + 4) != 0) {  // inner block
+      int i = 0;
+      while (i < n && std::memcmp(d + 4 + i * entrySize_ + 8, t.key.data(), t.key.size()) < 0) ++i;
+      path.push_back({number, i});
+      number = Get32(d + 4 + i * entrySize_);
+      continue;
+    }
+    const int depth = static_cast<int>(path.size()) + 1;
+    if (height_ == 0) height_ = depth;
+    if (depth != height_) return kIndexCorrupt;
+    int i = 0;
+    while (i < n && !LeafSatisfies(d + 4 + i * entrySize_, t)) ++i;
+    path.push_back({number, i});
+    return SkipTo(t, path, atEnd);
+  }
+}
+
+Status NdxTree::DescendLeftmost(uint32_t number, std::vector<Step>& path, bool& atEnd) {
+  for (;;) {
+    if (path.size() >= kMaxDepth) return kIndexCorrupt;
+    BlockRef ref;
+    if (Status s = Fetch(number, ref); s != kOk) return s;
+    path.push_back({number, 0});
+    if (Get32(ref.data() + 4) == 0) {
+      if (height_ == 0) height_ = static_cast<int>(path.size());
+      if (static_cast<int>(path.size()) != height_) return kIndexCorrupt;
+      atEnd = false;
+      return kOk;
+    }
+    number = Get32(ref.data() + 4);
+  }
+}
+
+// Moves to the first entry of the next leaf; at the last leaf sets atEnd and leaves the
+// path where it was.
+Status NdxTree::Advance(std::vector<Step>& path, bool& atEnd) {
+  std::vector<Step> p = path;
+  p.pop_back();
+  while (!p.empty()) {
+    BlockRef ref;
+    if (Status s = Fetch(p.back().block, ref); s != kOk) return s;
+    if (p.back().index < Get16(ref.data())) {
+      ++p.back().index;
+      const uint32_t child = Get32(ref.data() + 4 + p.back().index * entrySize_);
+      if (Status s = DescendLeftmost(child, p, atEnd); s != kOk) return s;
+      path = std::move(p);
+      return kOk;
+    }
+    p.pop_back();
+  }
+  atEnd = true;
+  return kOk;
+}
+
+// From the path's leaf position on, the first entry that satisfies the target. Entries
+// before it are passed over (a program stopped inside a block split can leave copies of
+// entries behind; they sort before the target and are never returned twice).
+Status NdxTree::SkipTo(const Target& t, std::vector<Step>& path, bool& atEnd) {
+  for (;;) {
+    BlockRef ref;
+    if (Status s = Fetch(path.back().block, ref); s != kOk) return s;
+    const uint8_t* d = ref.data();
+    const int n = Get16(d);
+    int& i = path.back().index;
+    while (i < n && !LeafSatisfies(d + 4 + i * entrySize_, t)) {
+      if (budget_ == 0) return kIndexCorrupt;
+      --budget_;
+      ++i;
+    }
+    if (i < n) {
+      atEnd = false;
+      return kOk;
+    }
+    if (Status s = Advance(path, atEnd); s != kOk || atEnd) return s;
+  }
+}
+
+Status NdxTree::Seek(const Target& t, std::vector<Step>& path, bool& atEnd) {
+  return DescendTo(t, path, atEnd);
+}
+
+Status NdxTree::EntryAt(const std::vector<Step>& path, std::string& key, uint32_t& record) {
+  BlockRef ref;
+  if (Status s = Fetch(path.back().block, ref); s != kOk) return s;
+  const uint8_t* e = ref.data() + 4 + path.back().index * entrySize_;
+  key.assign(reinterpret_cast<const char*>(e + 8), static_cast<size_t>(keyLength_));
+  record = Get32(e + 4);
+  return kOk;
+}
+
+Status NdxTree::SeekFirstAtOrAfter(std::string_view prefix, std::string& key, uint32_t& record) {
+  Op op(*this, false);
+  if (op.status() != kOk) return op.status();
+  bool atEnd = false;
+  if (Status s = Seek({prefix, 0, false}, seekPath_, atEnd); s != kOk) return s;
+  if (atEnd) return kEndOfIndex;
+  if (Status s = EntryAt(seekPath_, seekKey_, seekRecord_); s != kOk) return s;
+  key = seekKey_;
+  record = seekRecord_;
+  return kOk;
+}
+
+void NdxTree::AcceptSeek() {
+  hasPosition_ = true;
+  posKey_ = seekKey_;
+  posRecord_ = seekRecord_;
+  posPath_ = seekPath_;
+  posChangeCount_ = changeCount_;
+  posPathValid_ = true;
+}
+
+Status NdxTree::Next(std::string& key, uint32_t& record) {
+  if (!hasPosition_) return kNoPosition;
+  Op op(*this, false);
+  if (op.status() != kOk) return op.status();
+  const Target after{posKey_, posRecord_, true};
+  std::vector<Step> path;
+  bool atEnd = false;
+  Status s = kOk;
+  if (posPathValid_ && posChangeCount_ == changeCount_) {
+    path = posPath_;
+    ++path.back().index;
+    s = SkipTo(after, path, atEnd);
+  } else {
+    s = Seek(after, path, atEnd);
+  }
+  if (s != kOk) return s;
+  if (atEnd) return kEndOfIndex;
+  if (Status e = EntryAt(path, seekKey_, seekRecord_); e != kOk) return e;
+  seekPath_ = std::move(path);
+  AcceptSeek();
+  key = posKey_;
+  record = posRecord_;
+  return kOk;
+}
+
+Status NdxTree::WalkAll() {
+  Op op(*this, false);
+  if (op.status() != kOk) return op.status();
+  std::vector<Step> path;
+  bool atEnd = false;
+  if (Status s = Seek({std::string_view(), 0, false}, path, atEnd); s != kOk) return s;
+  std::string key;
+  uint32_t record = 0;
+  while (!atEnd) {
+    if (Status s = EntryAt(path, key, record); s != kOk) return s;
+    ++path.back().index;
+    if (Status s = SkipTo({key, record, true}, path, atEnd); s != kOk) return s;
+  }
+  return kOk;
+}
+
+namespace {
+
+std::vector<Entry> DecodeEntries(const uint8_t* d, int n, int entrySize, int keyLength) {
+  std::vector<Entry> out(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const uint8_t* e = d + 4 + i * entrySize;
+    out[static_cast<size_t>(i)] = {Get32(e), Get32(e + 4),
+                                   std::string(reinterpret_cast<const char*>(e + 8), static_cast<size_t>(keyLength))};
+  }
+  return out;
+}
+
+// Writes entries and, for an inner block, the child after them; the rest is zeroed.
+void EncodeEntries(const std::vector<Entry>& entries, uint32_t lastChild, uint8_t* d, int entrySize) {
+  std::memset(d, 0, kBlockSize);
+  Put16(d, static_cast<uint16_t>(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    uint8_t* e = d + 4 + i * static_cast<size_t>(entrySize);
+    Put32(e, entries[i].child);
+    Put32(e + 4, entries[i].record);
+    std::memcpy(e + 8, entries[i].key.data(), entries[i].key.size());
+  }
+  if (lastChild != 0) Put32(d + 4 + entries.size() * static_cast<size_t>(entrySize), lastChild);
+}
+
+}  // namespace
+
+Status NdxTree::NewBlock(BlockRef& ref) {
+  if (nextFree_ == UINT32_MAX) return kDiskFull;
+  CachedBlock* b = BlockCache::Instance().Fresh(fileId_, nextFree_++);
+  b->checked = true;
+  ref = BlockRef(b);
+  return kOk;
+}
+
+Status NdxTree::WriteBlock(CachedBlock* block) {
+  return file_.WriteAt(uint64_t{block->number} * kBlockSize, block->data, kBlockSize);
+}
+
+Status NdxTree::WriteHeader() {
+  uint8_t h[12];
+  Put32(h, root_);
+  Put32(h + 4, nextFree_);
+  Put32(h + 8, changeCount_);
+  return file_.WriteAt(0, h, sizeof h);
+}
+
+// New blocks first (nothing refers to them yet), then the header (it reserves them and
+// may name a new root), then the changed blocks from the root down: each write leaves a
+// tree in which every entry is still reachable.
+Status NdxTree::Commit(NdxChange& change) {
+  ++changeCount_;
+  for (BlockRef& ref : change.fresh) {
+    if (Status s = WriteBlock(ref.get()); s != kOk) return s;
+  }
+  if (Status s = WriteHeader(); s != kOk) return s;
+  std::stable_sort(change.changed.begin(), change.changed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& c : change.changed) {
+    if (Status s = WriteBlock(c.second.get()); s != kOk) return s;
+  }
+  return kOk;
+}
+
+Status NdxTree::InsertAt(std::vector<Step>& path, std::string_view key, uint32_t record, NdxChange& change) {
+  const size_t level = path.size() - 1;
+  BlockRef leaf;
+  if (Status s = Fetch(path.back().block, leaf); s != kOk) return s;
+  uint8_t* d = leaf.data();
+  const int n = Get16(d);
+  const int p = path.back().index;
+  if (n < maxKeys_) {
+    std::memmove(d + 4 + (p + 1) * entrySize_, d + 4 + p * entrySize_, static_cast<size_t>((n - p) * entrySize_));
+    uint8_t* e = d + 4 + p * entrySize_;
+    std::memset(e, 0, static_cast<size_t>(entrySize_));
+    Put32(e + 4, record);
+    std::memcpy(e + 8, key.data(), key.size());
+    Put16(d, static_cast<uint16_t>(n + 1));
+    change.Changed(level, std::move(leaf));
+    return kOk;
+  }
+  std::vector<Entry> entries = DecodeEntries(d, n, entrySize_, keyLength_);
+  entries.insert(entries.begin() + p, Entry{0, record, std::string(key)});
+  // Keys arriving in order fill blocks: a block split at its end keeps all its entries.
+  const size_t m = p == n ? static_cast<size_t>(n) : static_cast<size_t>(n + 1) / 2;
+  std::vector<Entry> upper(entries.begin() + static_cast<long>(m), entries.end());
+  entries.resize(m);
+  BlockRef fresh;
+  if (Status s = NewBlock(fresh); s != kOk) return s;
+  EncodeEntries(entries, 0, d, entrySize_);
+  EncodeEntries(upper, 0, fresh.data(), entrySize_);
+  const uint32_t lower = leaf->number, upperNumber = fresh->number;
+  change.Changed(level, std::move(leaf));
+  change.fresh.push_back(std::move(fresh));
+  return Promote(path, level, lower, entries.back().key, upperNumber, change);
+}
+
+// The block at path[level] was split into `lower` (in its place) and `upper` (new): the
+// parent's entry for it goes to `upper`, and `lower` gets an entry of its own before it.
+Status NdxTree::Promote(std::vector<Step>& path, size_t level, uint32_t lower, const std::string& separator,
+                        uint32_t upper, NdxChange& change) {
+  if (level == 0) {
+    BlockRef root;
+    if (Status s = NewBlock(root); s != kOk) return s;
+    EncodeEntries({Entry{lower, 0, separator}}, upper, root.data(), entrySize_);
+    root_ = root->number;
+    change.fresh.push_back(std::move(root));
+    change.header = true;
+    if (height_ != 0) ++height_;
+    return kOk;
+  }
+  const size_t pl = level - 1;
+  BlockRef parent;
+  if (Status s = Fetch(path[pl].block, parent); s != kOk) return s;
+  uint8_t* d = parent.data();
+  const int n = Get16(d);
+  const size_t q = static_cast<size_t>(path[pl].index);
+  std::vector<Entry> keys = DecodeEntries(d, n, entrySize_, keyLength_);
+  std::vector<uint32_t> children;
+  for (const Entry& e : keys) children.push_back(e.child);
+  children.push_back(Get32(d + 4 + n * entrySize_));
+  if (children[q] != lower) return kIndexCorrupt;
+  children[q] = upper;
+  children.insert(children.begin() + static_cast<long>(q), lower);
+  keys.insert(keys.begin() + static_cast<long>(q), Entry{0, 0, separator});
+  const size_t total = keys.size();
+  auto encode = [&](size_t from, size_t to, uint8_t* out) {  // keys [from, to), children [from, to]
+    std::vector<Entry> part(keys.begin() + static_cast<long>(from), keys.begin() + static_cast<long>(to));
+    for (size_t i = 0; i < part.size(); ++i) part[i].child = children[from + i];
+    EncodeEntries(part, children[to], out, entrySize_);
+  };
+  if (total <= static_cast<size_t>(maxKeys_)) {
+    encode(0, total, d);
+    change.Changed(pl, std::move(parent));
+    return kOk;
+  }
+  const size_t m = q == static_cast<size_t>(n) ? total - 2 : total / 2;
+  BlockRef fresh;
+  if (Status s = NewBlock(fresh); s != kOk) return s;
+  encode(m + 1, total, fresh.data());
+  const std::string up = keys[m].key;
+  encode(0, m, d);
+  const uint32_t lowerNumber = parent->number, upperNumber = fresh->number;
+  change.Changed(pl, std::move(parent));
+  change.fresh.push_back(std::move(fresh));
+  return Promote(path, pl, lowerNumber, up, upperNumber, change);
+}
+
+// The highest key below path[level] became `key`: the first ancestor entry that names
+// it as its child's highest key takes it.
+Status NdxTree::PropagateMax(std::vector<Step>& path, size_t level, const std::string& key, NdxChange& change) {
+  for (size_t l = level; l-- > 0;) {
+    BlockRef ref;
+    if (Status s = Fetch(path[l].block, ref); s != kOk) return s;
+    if (path[l].index < Get16(ref.data())) {
+      std::memcpy(ref.data() + 4 + path[l].index * entrySize_ + 8, key.data(), key.size());
+      change.Changed(l, std::move(ref));
+      return kOk;
+    }
+  }
+  return kOk;
+}
+
+Status NdxTree::RemoveAt(std::vector<Step>& path, NdxChange& change) {
+  const size_t level = path.size() - 1;
+  BlockRef leaf;
+  if (Status s = Fetch(path.back().block, leaf); s != kOk) return s;
+  uint8_t* d = leaf.data();
+  const int n = Get16(d);
+  const int p = path.back().index;
+  std::memmove(d + 4 + p * entrySize_, d + 4 + (p + 1) * entrySize_, static_cast<size_t>((n - p - 1) * entrySize_));
+  std::memset(d + 4 + (n - 1) * entrySize_, 0, static_cast<size_t>(entrySize_));
+  Put16(d, static_cast<uint16_t>(n - 1));
+  const std::string newMax = n >= 2 ? std::string(reinterpret_cast<const char*>(d + 4 + (n - 2) * entrySize_ + 8),
+                                                  static_cast<size_t>(keyLength_))
+                                    : std::string();
+  change.Changed(level, std::move(leaf));
+  if (n - 1 > 0) return p == n - 1 ? PropagateMax(path, level, newMax, change) : kOk;
+  if (level == 0) return kOk;
+  return RemoveChild(path, level - 1, change);
+}
+
+// The child that path[level] leads to holds nothing any more: drop it from this block.
+Status NdxTree::RemoveChild(std::vector<Step>& path, size_t level, NdxChange& change) {
+  BlockRef ref;
+  if (Status s = Fetch(path[level].block, ref); s != kOk) return s;
+  uint8_t* d = ref.data();
+  const int n = Get16(d);
+  const size_t q = static_cast<size_t>(path[level].index);
+  if (n == 0) {
+    if (level > 0) return RemoveChild(path, level - 1, change);
+    EncodeEntries({}, 0, d, entrySize_);  // the tree is empty: the root becomes an empty leaf
+    change.Changed(0, std::move(ref));
+    height_ = 0;
+    return kOk;
+  }
+  std::vector<Entry> keys = DecodeEntries(d, n, entrySize_, keyLength_);
+  uint32_t last = Get32(d + 4 + n * entrySize_);
+  std::string newMax;
+  if (q < static_cast<size_t>(n)) {
+    keys.erase(keys.begin() + static_cast<long>(q));
+  } else {
+    newMax = keys.back().key;
+    last = keys.back().child;
+    keys.pop_back();
+  }
+  EncodeEntries(keys, last, d, entrySize_);
+  change.Changed(level, std::move(ref));
+  if (level == 0 && keys.empty()) {  // a root with one child gives way to it
+    root_ = last;
+    change.header = true;
+    height_ = 0;
+    return kOk;
+  }
+  return newMax.empty() ? kOk : PropagateMax(path, level, newMax, change);
+}
+
+Status NdxTree::Insert(std::string_view key, uint32_t record) {
+  if (!file_.Writable()) return kReadOnly;
+  Op op(*this, true);
+  if (op.status() != kOk) return op.status();
+  std::vector<Step> path;
+  bool atEnd = false;
+  if (Status s = Seek({key, record, false}, path, atEnd); s != kOk) return s;
+  if (!atEnd) {
+    std::string found;
+    uint32_t foundRecord = 0;
+    if (Status s = EntryAt(path, found, foundRecord); s != kOk) return s;
+    if (found == key && foundRecord == record) return kDuplicateEntry;
+  }
+  NdxChange change;
+  Status s = InsertAt(path, key, record, change);
+  if (s == kOk) s = Commit(change);
+  if (s != kOk) Forget();
+  return s;
+}
+
+Status NdxTree::Remove(std::string_view key, uint32_t record) {
+  if (!file_.Writable()) return kReadOnly;
+  Op op(*this, true);
+  if (op.status() != kOk) return op.status();
+  std::vector<Step> path;
+  bool atEnd = false;
+  if (Status s = Seek({key, record, false}, path, atEnd); s != kOk) return s;
+  if (atEnd) return kNotFound;
+  std::string found;
+  uint32_t foundRecord = 0;
+  if (Status s = EntryAt(path, found, foundRecord); s != kOk) return s;
+  if (found != key || foundRecord != record) return kNotFound;
+  NdxChange change;
+  Status s = RemoveAt(path, change);
+  if (s == kOk) s = Commit(change);
+  if (s != kOk) Forget();
+  return s;
+}
+
+}  // namespace dbase

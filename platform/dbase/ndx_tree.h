@@ -1,0 +1,136 @@
+// A .NDX index: a B-tree of 512-byte blocks over the block cache. Keys are byte strings of
+// the index's key length; equal keys are kept and ordered by record number, so every walk
+// is the same. Each operation locks the header block (shared to read, exclusive to
+// change), checks the header's change count against what this handle cached, and writes
+// every changed block through before it returns: new blocks first, then the header, then
+// the changed blocks from the root down, so that a program killed between two writes
+// leaves a tree that still finds every key it held before.
+//
+// Header, block 0:
+//   offset size  meaning
+//   0      4     root block
+//   4      4     next free block (the file's end, in blocks)
+//   8      4     change count (reserved in the published format; this library counts its
+//                changes here so that other handles know their cached blocks are stale)
+//   12     2     key length
+//   14     2     maximum keys per block: (512 - 8) div entry size
+//   16     2     key type: 0 character (numeric keys are not supported)
+//   18     2     entry size: key length + 8, rounded up to a multiple of 4
+//   20     3     reserved
+//   23     1     unique flag
+//   24     100   key expression, NUL-terminated
+// Tree block: a count of keys (2 bytes used of 4), then entries of `entry size` bytes:
+// child block (4), record number (4), key. A leaf's children are 0; an inner block has
+// record numbers 0 and one more child after its counted entries for the keys above its
+// last. An inner key is the highest key of its child's subtree.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbase/block_cache.h"
+#include "platform/dbase/block_file.h"
+
+namespace dbase {
+
+inline constexpr int kMaxKeyLength = 100;
+struct NdxChange;
+
+class NdxTree {
+ public:
+  NdxTree() = default;
+  NdxTree(const NdxTree&) = delete;
+  NdxTree& operator=(const NdxTree&) = delete;
+  ~NdxTree();
+
+  // Writes a new index with no keys (an empty root leaf). An existing file of the name is
+  // replaced; its change count goes on, so that handles open on it drop their blocks.
+  static Status Create(const std::string& name, std::string_view expression, int keyLength);
+
+  // Opens an index; kKeyMismatch unless its key expression (compared without blanks and
+  // case) and length are the caller's. With `checkTree` every block is walked and checked.
+  Status Open(const std::string& name, bool writable, std::string_view expression, int keyLength,
+              bool checkTree);
+  Status Close();
+
+  int KeyLength() const { return keyLength_; }
+  const std::string& Expression() const { return expression_; }
+
+  // The first entry whose key begins with (or, when no key does, comes after) `prefix`.
+  // kEndOfIndex when no entry is at or after it. The position moves only on success.
+  Status SeekFirstAtOrAfter(std::string_view prefix, std::string& key, uint32_t& record);
+  // The entry after this handle's position; kNoPosition when none was found yet.
+  Status Next(std::string& key, uint32_t& record);
+  // Commits the last seek as this handle's position (the caller accepts the entry).
+  void AcceptSeek();
+
+  // `key` is exactly the key length here.
+  Status Insert(std::string_view key, uint32_t record);
+  Status Remove(std::string_view key, uint32_t record);
+
+  // The tree's levels (1 for a single leaf), for the benchmark; 0 when unknown.
+  int Height() const { return height_; }
+
+ private:
+  struct Step {
+    uint32_t block;
+    int index;
+  };
+  struct Target {
+    std::string_view key;  // compared over its own length
+    uint32_t record;       // for a leaf entry with an equal key
+    bool strict;           // record above `record` (else at or above)
+  };
+  class Op;
+
+  Status ReadHeader();
+  Status Fetch(uint32_t number, BlockRef& ref);
+  Status CheckBlock(CachedBlock* block) const;
+  Status DescendTo(const Target& t, std::vector<Step>& path, bool& atEnd);
+  Status DescendLeftmost(uint32_t block, std::vector<Step>& path, bool& atEnd);
+  Status Advance(std::vector<Step>& path, bool& atEnd);
+  Status SkipTo(const Target& t, std::vector<Step>& path, bool& atEnd);
+  Status EntryAt(const std::vector<Step>& path, std::string& key, uint32_t& record);
+  bool LeafSatisfies(const uint8_t* entry, const Target& t) const;
+  Status Seek(const Target& t, std::vector<Step>& path, bool& atEnd);
+  Status WriteHeader();
+  Status WriteBlock(CachedBlock* block);
+  Status NewBlock(BlockRef& ref);
+  Status Commit(NdxChange& change);
+  Status InsertAt(std::vector<Step>& path, std::string_view key, uint32_t record, NdxChange& change);
+  Status Promote(std::vector<Step>& path, size_t level, uint32_t lower, const std::string& separator,
+                 uint32_t upper, NdxChange& change);
+  Status PropagateMax(std::vector<Step>& path, size_t level, const std::string& key, NdxChange& change);
+  Status RemoveAt(std::vector<Step>& path, NdxChange& change);
+  Status RemoveChild(std::vector<Step>& path, size_t level, NdxChange& change);
+  Status WalkAll();
+  void Forget();
+
+  BlockFile file_;
+  uint32_t fileId_ = 0;
+  std::string expression_;
+  int keyLength_ = 0;
+  int entrySize_ = 0;
+  int maxKeys_ = 0;
+  uint8_t unique_ = 0;
+  uint32_t root_ = 0;
+  uint32_t nextFree_ = 0;
+  uint32_t changeCount_ = 0;
+  int height_ = 0;
+  uint64_t budget_ = 0;  // block fetches left in this operation
+
+  // This handle's position and the path to it while the tree has not changed.
+  bool hasPosition_ = false;
+  std::string posKey_;
+  uint32_t posRecord_ = 0;
+  std::vector<Step> posPath_;
+  uint32_t posChangeCount_ = 0;
+  bool posPathValid_ = false;
+  // The last seek's result, until accepted.
+  std::string seekKey_;
+  uint32_t seekRecord_ = 0;
+  std::vector<Step> seekPath_;
+};
+
+}  // namespace dbase

@@ -1,0 +1,38 @@
+// The texts of the data-file library's statuses (see status.h).
+#include "platform/dbase/status.h"
+
+namespace dbase {
+
+std::string StatusText(int status) {
+  switch (status) {
+    case kOk: return "no error";
+    case kNotFound: return "key not found";
+    case kEndOfIndex: return "end of index";
+    case kBadHandle: return "bad file handle";
+    case kRecordOutOfRange: return "record number out of range";
+    case kKeyTooLong: return "key longer than the index key";
+    case kNotDbase: return "not a dBASE III data file";
+    case kIndexCorrupt: return "index file corrupt";
+    case kDiskFull: return "disk full";
+    case kIoError: return "disk read or write error";
+    case kFileNotFound: return "file not found";
+    case kAccessDenied: return "file access denied";
+    case kTooManyFiles: return "too many files open";
+    case kBadParameter: return "bad parameter";
+    case kDataFileDamaged: return "data file damaged";
+    case kKeyMismatch: return "index key expression or length differs";
+    case kNoSuchField: return "no such field";
+    case kBufferLength: return "record buffer has the wrong length";
+    case kRecordLocked: return "record locked by another program";
+    case kReadOnly: return "file opened read only";
+    case kBadRecordNumber: return "bad record number for a key";
+    case kValueTooLong: return "value wider than the field";
+    case kNoPosition: return "no current index position";
+    case kNotIndex: return "not a dBASE III index file";
+    case kDuplicateEntry: return "key already in the index for this record";
+    case kTooManyFields: return "more than 128 fields";
+    default: return "unknown data-file error " + std::to_string(status);
+  }
+}
+
+}  // namespace dbase
