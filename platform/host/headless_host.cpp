@@ -64,7 +64,10 @@ void HeadlessHost::Pump(pc::Machine& machine, int waitMs) {
   Event e = script_.front();
   switch (e.kind) {
     case Event::kKey:
-      if (!machine.keyboard().Push(e.key)) return;  // buffer full: try again next time
+      if (!machine.keyboard().Push(e.key)) {  // buffer full: try again next time
+        now_ += waitMs / 1000.0;                // while the program idles, time passes
+        return;
+      }
       break;
     case Event::kMouse:
       machine.mouse().HostMove(e.x, e.y);
