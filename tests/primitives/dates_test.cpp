@@ -111,6 +111,14 @@ TEST(Timing, WaitTicksWaitsForTickChangesOnTheVirtualClock) {
   EXPECT_LT(waited, 2.0);
 }
 
+TEST(Timing, WaitTicksEndsWhileTypedKeysWaitForAFullKeyboardBuffer) {
+  host::HeadlessPc pc;
+  pc.host().Text("typed far ahead of the program");
+  uint32_t start = TickCount();
+  WaitTicks(2);
+  EXPECT_EQ(TickCount(), start + 2);
+}
+
 TEST(Timing, CalibratedUnitsLastAFortyFourthOfATick) {
   host::HeadlessPc pc;
   int32_t calibration = CalibrateDelay();
