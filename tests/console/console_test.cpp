@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "platform/host/headless_host.h"
 
@@ -156,7 +156,13 @@ TEST(ConsoleSound, BeepAndTheBellCharacter) {
 TEST(ConsoleSystem, CommandLineDateAndStringSpace) {
   console::SetCommandLine("/B");
   EXPECT_EQ(console::CommandLine(), "/B");
-  EXPECT_TRUE(std::regex_match(console::Date(), std::regex(R"((0[1-9]|1[0-2])-(0[1-9]|[12]\d|3[01])-\d{4})")));
+  std::string date = console::Date();
+  ASSERT_EQ(date.size(), 10u);
+  for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(date[i]))) << date;
+  EXPECT_EQ(date[2], '-');
+  EXPECT_EQ(date[5], '-');
+  int month = std::stoi(date.substr(0, 2)), day = std::stoi(date.substr(3, 2));
+  EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31) << date;
   EXPECT_GE(console::FreeStringSpace(), 2048);
 }
 
