@@ -1,6 +1,8 @@
 // The screen side of the terminal host.
 #include "platform/host/ncurses_display.h"
 
+#include <langinfo.h>
+#include <clocale>
 #include <curses.h>
 #include <term.h>
 #include <unistd.h>
@@ -51,8 +53,12 @@ std::string Cap(const char* name) {
   return s;
 }
 
+// Our own requests go straight to the terminal, after whatever ncurses has sent.
 void Put(const std::string& s) {
-  if (!s.empty()) putp(s.c_str());
+  if (s.empty()) return;
+  fflush(stdout);
+  ssize_t ignored = write(STDOUT_FILENO, s.data(), s.size());
+  (void)ignored;
 }
 
 }  // namespace
@@ -67,8 +73,11 @@ bool TerminalHasColours() {
   return colours >= 8;
 }
 
-bool NcursesDisplay::Open(bool continued) {
+bool NcursesDisplay::Open(bool continued, bool colours) {
   if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO)) return false;
+  // The glyphs go out as UTF-8: the user's locale when it is one, else the C one that is.
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) return false;
   open_ = true;
@@ -79,7 +88,7 @@ bool NcursesDisplay::Open(bool continued) {
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   meta(stdscr, TRUE);
-  SetUpColours();
+  if (colours) SetUpColours();
   // Cursor shapes: the terminal's own strings when it names them, else the common request
   // where the terminal is known to take it (the Linux console reads it as something else).
   std::string ss = Cap("Ss");
@@ -94,7 +103,12 @@ bool NcursesDisplay::Open(bool continued) {
     shapeReset_ = Cap("Se").empty() ? "\x1b[0 q" : Cap("Se");
   }
   Put(kMouseOn);
-  if (continued) clearok(curscr, FALSE);
+  if (continued) {
+    // Nothing is cleared: the cells are sent over what the terminal shows already.
+    clearok(curscr, FALSE);
+    clearok(newscr, FALSE);
+    clearok(stdscr, FALSE);
+  }
   shadow_.assign(80 * 50, kUnknown);
   notice_ = false;
   shownRows_ = 0;
@@ -104,16 +118,18 @@ bool NcursesDisplay::Open(bool continued) {
 void NcursesDisplay::SetUpColours() {
   colours_ = Colours::kNone;
   if (!has_colors() || start_color() == ERR) return;
+  // Pair 0 is black on black, so that every DOS pair has a number.
+  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
   if (COLORS >= 16 && COLOR_PAIRS >= 128) {
     colours_ = Colours::kSixteen;
     for (int fg = 0; fg < 16; ++fg)
       for (int bg = 0; bg < 8; ++bg)
-        if (fg || bg) init_pair(PairFor(fg, bg), kAnsiColour[fg], kAnsiColour[bg]);
+        init_pair(PairFor(fg, bg), kAnsiColour[fg], kAnsiColour[bg]);
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     colours_ = Colours::kEight;
     for (int fg = 0; fg < 8; ++fg)
       for (int bg = 0; bg < 8; ++bg)
-        if (fg || bg) init_pair(PairFor(fg, bg), kAnsiColour[fg], kAnsiColour[bg]);
+        init_pair(PairFor(fg, bg), kAnsiColour[fg], kAnsiColour[bg]);
   }
 }
 
@@ -163,8 +179,7 @@ void NcursesDisplay::PutCell(int row, int column, uint8_t character, uint8_t att
   } else {
     int shownFg = fg;
     if (fg == 0 && bg == 0) {
-      glyph[0] = L' ';  // black on black: nothing to see, and pair 0 is the terminal's own
-      shownFg = 7;
+      glyph[0] = L' ';  // black on black: nothing to see, nor to copy from the terminal
     }
     if (colours_ == Colours::kEight) {
       if (shownFg & kIntense) attrs |= A_BOLD;
@@ -187,7 +202,7 @@ void NcursesDisplay::ShowNotice(int rows) {
     for (char ch : text) {
       if (x >= COLS) x = 0, ++y;
       if (y >= LINES) break;
-      mvaddch(y, x++, static_cast<chtype>(ch));
+      mvaddch(y, x++, static_cast<chtype>(ch) | (colours_ != Colours::kNone ? COLOR_PAIR(PairFor(7, 0)) : 0));
     }
     curs_set(0);
     cursorVisible_ = 0;
@@ -232,6 +247,7 @@ void NcursesDisplay::Draw(const pc::Machine& machine) {
     wnoutrefresh(stdscr);
     doupdate();
   }
+  if (cursorShapes_ && oldBlock != cursorBlock_) Put(cursorBlock_ ? shapeBlock_ : shapeUnderline_);
 }
 
 void NcursesDisplay::PlaceCursor(const pc::Machine& machine, int rows) {
@@ -248,7 +264,6 @@ void NcursesDisplay::PlaceCursor(const pc::Machine& machine, int rows) {
     curs_set(visible ? 1 : 0);
     cursorVisible_ = visible ? 1 : 0;
   }
-  if (cursorShapes_ && block != cursorBlock_) Put(block ? shapeBlock_ : shapeUnderline_);
   cursorBlock_ = block;
 }
 

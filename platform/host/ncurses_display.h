@@ -25,8 +25,9 @@ class NcursesDisplay {
 
   // Starts ncurses on standard input and output. `continued`: the terminal already shows
   // what the first Draw will show (the screen handed over by the previous program), so the
-  // terminal is not cleared first. False when standard output is no usable terminal.
-  bool Open(bool continued);
+  // terminal is not cleared first. `colours`: a colour adapter is shown (else monochrome).
+  // False when standard output is no usable terminal.
+  bool Open(bool continued, bool colours);
   // Leaves ncurses: the terminal's own screen, cursor and modes come back.
   void Close();
   bool open() const { return open_; }

@@ -84,7 +84,8 @@ int RunProgram(int argc, char** argv, void (*entry)()) {
   pc::SetMachine(machine.get());
 
   TerminalHost terminal;
-  if (!terminal.Open(continued && handOver.hasShellModes ? &handOver.shellModes : nullptr, continued)) {
+  if (!terminal.Open(continued && handOver.hasShellModes ? &handOver.shellModes : nullptr, continued,
+                     !profile.monochromeController())) {
     std::fprintf(stderr, "This program needs a terminal.\n");
     return 1;
   }

@@ -83,7 +83,7 @@ TerminalHost::TerminalHost() = default;
 
 TerminalHost::~TerminalHost() { Close(); }
 
-bool TerminalHost::Open(const termios* shellModes, bool continued) {
+bool TerminalHost::Open(const termios* shellModes, bool continued, bool colours) {
   if (shellModes) {
     shellModes_ = *shellModes;
     hasShellModes_ = true;
@@ -91,7 +91,7 @@ bool TerminalHost::Open(const termios* shellModes, bool continued) {
     hasShellModes_ = tcgetattr(STDIN_FILENO, &shellModes_) == 0;
   }
   InstallSignals();  // before ncurses, which then leaves them to us
-  if (!display_.Open(continued)) {
+  if (!display_.Open(continued, colours)) {
     RemoveSignals();
     return false;
   }

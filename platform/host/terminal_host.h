@@ -26,9 +26,9 @@ class TerminalHost : public pc::HostLink {
 
   // Takes over the terminal on standard input and output. `shellModes`: the terminal modes
   // to restore at the end (those the first program of a chain found); null to take the
-  // current ones. `continued`: the terminal already shows the screen. False when there is
-  // no terminal.
-  bool Open(const termios* shellModes, bool continued);
+  // current ones. `continued`: the terminal already shows the screen. `colours`: the adapter
+  // is a colour one. False when there is no terminal.
+  bool Open(const termios* shellModes, bool continued, bool colours);
   // Puts the terminal back as it was found.
   void Close();
   // Shows the machine's screen now, whatever the frame rate.

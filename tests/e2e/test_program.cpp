@@ -55,7 +55,7 @@ void Glyphs() {
   for (int i = 0; i < 8; ++i) PutCell(18, i, 'B', static_cast<uint8_t>(i << 4 | 0x07));
   for (int i = 0; i < 8; ++i) PutCell(18, 8 + i, 'K', static_cast<uint8_t>(0x80 | i << 4 | 0x0F));
   PutText(19, 0, "\x01\x01mono", 0x01);
-  PutText(19, 8, "bold", 0x08);
+  PutText(19, 8, "bold", 0x0F);
   PutText(19, 16, "rev", 0x70);
   PutText(19, 24, "hid", 0x00);
   PutText(24, 0, "glyphs ready", 0x07);
