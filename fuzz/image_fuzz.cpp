@@ -4,6 +4,7 @@
 // (adapter, active page, screen rows, buffer sizes), the rest the image bytes. The two
 // machines (colour graphics adapter with its retrace waits, and VGA) are built once; each
 // input switches to one and sets its rows, which clears its screen.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -23,13 +24,33 @@ namespace {
 
 constexpr int kRowChoices[] = {25, 43, 50, 25};
 
-void MoveToScratchDirectory() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  char dir[] = "/tmp/image_fuzz_XXXXXX";
-  if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
-}
+// Image files are DOS names of the current directory: each load runs in a scratch
+// directory of its own and returns to the directory the fuzzer started in, so that
+// libFuzzer's corpus and crash files land where they are expected.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    char dir[] = "/tmp/image_fuzz_XXXXXX";
+    home_ = open(".", O_RDONLY | O_DIRECTORY);
+    if (home_ < 0 || mkdtemp(dir) == nullptr) std::abort();
+    path_ = dir;
+  }
+  ~ScratchDirectory() {
+    std::remove((path_ + "/" + kFileName).c_str());
+    rmdir(path_.c_str());
+  }
+  void Enter() const {
+    if (chdir(path_.c_str()) != 0) std::abort();
+  }
+  void Leave() const {
+    if (fchdir(home_) != 0) std::abort();
+  }
+  static constexpr const char* kFileName = "FUZZ.SCR";
+
+ private:
+  int home_ = -1;
+  std::string path_;
+};
 
 void WriteFile(const char* name, std::span<const uint8_t> bytes) {
   FILE* f = std::fopen(name, "wb");
@@ -51,7 +72,6 @@ void ShowAll(std::span<const uint8_t> images, int16_t mode) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  MoveToScratchDirectory();
   const auto mode = static_cast<int16_t>(static_cast<int8_t>(data[0]));
   const uint8_t geometry = data[1];
   const std::span<const uint8_t> image(data + 2, size - 2);
@@ -69,9 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint16_t> page(static_cast<size_t>(geometry & 0x7F) * 37);
   prim::UnpackImageToBuffer(image, page, mode);
 
-  WriteFile("FUZZ.SCR", image);
+  static const ScratchDirectory scratch;
+  scratch.Enter();
+  WriteFile(ScratchDirectory::kFileName, image);
   std::vector<uint8_t> loaded(static_cast<size_t>(geometry) * 3);
   const size_t got = prim::LoadImageFile("fuzz.scr", loaded);
+  scratch.Leave();
   if (got > loaded.size() || dos::Files().OpenFiles() != 0) std::abort();
   ShowAll(std::span<const uint8_t>(loaded).first(got), mode);
   return 0;

@@ -28,7 +28,9 @@ using SavedCell = uint16_t;
 // writes a cell outside the screen (rows and columns of the current mode) or outside video
 // memory: the parts of a rectangle that lie off the screen are skipped.
 
-// The outline of the rectangle; the interior is untouched.
+// The outline of the rectangle; the interior is untouched. Boxes are meant to be at least
+// 3 x 3; a box of one row draws its top edge only, one of one column its left-hand corners
+// and verticals.
 void DrawBoxOnPage(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
                    int16_t attribute, int16_t page);
 void DrawBoxPage0(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
