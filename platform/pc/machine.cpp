@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "platform/pc/bios_data.h"
 
@@ -76,6 +77,9 @@ void Machine::Idle(int waitMs) {
   if (host_) {
     host_->Present(*this);
     host_->Pump(*this, waitMs);
+  } else if (waitMs > 0) {
+    // No host to wait for input on: a polling loop still must not burn a core.
+    std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
   }
   timer_.Sync(Now());
 }

@@ -75,7 +75,8 @@ class Machine {
   double Now();
   // The tick counter, brought up to date first.
   uint32_t Ticks();
-  // Shows the screen and takes in input, waiting up to `waitMs` for some.
+  // Shows the screen and takes in input, waiting up to `waitMs` for some; without a host
+  // it sleeps `waitMs`.
   void Idle(int waitMs);
   void Present();
 
