@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace console {
 
@@ -49,10 +50,22 @@ int Rows();
 std::string NumberText(int32_t value);
 std::string NumberText(double value);
 std::string NumberText(float value);
+std::string IntegerText(int64_t value);
+// Any other integer type (int16_t, int64_t, size_t ...) as its value.
+template <typename T>
+  requires std::is_integral_v<T>
+std::string NumberText(T value) {
+  return IntegerText(static_cast<int64_t>(value));
+}
 // A number written as an item: NumberText with one trailing blank.
 std::string NumberItem(int32_t value);
 std::string NumberItem(double value);
 std::string NumberItem(float value);
+template <typename T>
+  requires std::is_integral_v<T>
+std::string NumberItem(T value) {
+  return IntegerText(static_cast<int64_t>(value)) + " ";
+}
 // Text to number: leading blanks, sign, digits, point, exponent (E or D); 0 when nothing can
 // be read. Reading stops at the first character that does not fit.
 double Val(const std::string& text);

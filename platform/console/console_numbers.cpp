@@ -160,9 +160,9 @@ std::string PictureNumber(double value, const Picture& pic) {
 
 }  // namespace
 
-std::string NumberText(int32_t value) {
-  return (value < 0 ? "" : " ") + std::to_string(value);
-}
+std::string IntegerText(int64_t value) { return (value < 0 ? "" : " ") + std::to_string(value); }
+
+std::string NumberText(int32_t value) { return IntegerText(value); }
 
 std::string NumberText(double value) { return Format(value, kDoubleDigits, 'D'); }
 

@@ -46,6 +46,8 @@ TEST(NumberText, DoublesAndSingles) {
   EXPECT_EQ(console::NumberText(int32_t{0}), " 0");
   EXPECT_EQ(console::NumberText(int32_t{-32768}), "-32768");
   EXPECT_EQ(console::NumberText(int16_t{42}), " 42");
+  EXPECT_EQ(console::NumberText(size_t{4000000000u}), " 4000000000");
+  EXPECT_EQ(console::NumberItem(int64_t{-5}), "-5 ");
 }
 
 TEST(NumberItem, HasTheTrailingBlank) {
