@@ -366,6 +366,7 @@ Status NdxTree::WalkAll() {
   std::string key;
   uint32_t record = 0;
   while (!atEnd) {
+    budget_ = 2 * uint64_t{nextFree_} + 64;  // each step has the budget of one look-up
     if (Status s = EntryAt(path, key, record); s != kOk) return s;
     ++path.back().index;
     if (Status s = SkipTo({key, record, true}, path, atEnd); s != kOk) return s;

@@ -1,0 +1,296 @@
+// Index look-ups, walks, adds and deletes through the library operations.
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+
+#include "platform/dbase/status.h"
+#include "tests/dbase/dbase_fixture.h"
+
+namespace {
+
+std::string HistKey(const std::string& v, const std::string& c, const std::string& d) {
+  return DbaseTest::Fit(v, 15) + DbaseTest::Fit(c, 15) + DbaseTest::Fit(d, 8);
+}
+
+class IndexTest : public DbaseTest {
+ protected:
+  void SetUp() override {
+    DbaseTest::SetUp();
+    ASSERT_EQ(dbase::CreateNDX(Path("HISTINDX.NDX"), kHistExpr, 38), 0);
+    Open(ndx_);
+    // Record 2 is added before record 1 under the same key: equal keys still come back by
+    // record number.
+    Add(ndx_, HistKey("TRUCK1", "OIL", "20240101"), 2);
+    Add(ndx_, HistKey("TRUCK1", "OIL", "20240101"), 1);
+    Add(ndx_, HistKey("TRUCK1", "TIRES", "20230505"), 3);
+    Add(ndx_, HistKey("VAN", "OIL", "20220202"), 4);
+    Add(ndx_, HistKey("CAR", "BRAKES", "20210101"), 5);
+  }
+  void Open(int16_t& h) {
+    int16_t st = -1;
+    OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+    ASSERT_EQ(st, 0);
+  }
+  static void Add(int16_t h, const std::string& key, double rec) {
+    int16_t st = -1;
+    AddKEY(h, st, key, rec);
+    ASSERT_EQ(st, 0) << key;
+  }
+  int16_t ndx_ = 0;
+};
+
+struct KeyStep {
+  const char* name;
+  int16_t mode;
+  std::string key;
+  bool hit;
+  double rec;          // record number of the hit
+  std::string keyOut;  // key argument afterwards
+};
+
+TEST_F(IndexTest, GetKeyModesInSequence) {
+  const std::string blanks38(38, ' ');
+  const std::string truckTires30 = Fit("TRUCK1", 15) + Fit("TIRES", 15);
+  const KeyStep steps[] = {
+      {"mode 0 full key finds the first of two equal keys", 0, HistKey("TRUCK1", "OIL", "20240101"), true, 1,
+       HistKey("TRUCK1", "OIL", "20240101")},
+      {"mode 1 steps to the equal key of the higher record", 1, "", true, 2, HistKey("TRUCK1", "OIL", "20240101")},
+      {"mode 1 leaves the duplicates", 1, "", true, 3, HistKey("TRUCK1", "TIRES", "20230505")},
+      {"mode 0 with 30 of 38 characters gives the full key", 0, truckTires30, true, 3,
+       HistKey("TRUCK1", "TIRES", "20230505")},
+      {"mode 0 miss leaves the key alone", 0, Fit("TRUCK2", 15), false, 0, Fit("TRUCK2", 15)},
+      {"mode 1 after a miss goes on from the last hit", 1, "", true, 4, HistKey("VAN", "OIL", "20220202")},
+      {"mode 3 from blanks starts at the beginning", 3, blanks38, true, 5, HistKey("CAR", "BRAKES", "20210101")},
+      {"mode 3 between keys finds the next", 3, Fit("TRUCK1", 15) + "P", true, 3,
+       HistKey("TRUCK1", "TIRES", "20230505")},
+      {"mode 3 past the end", 3, "ZZZ", false, 0, "ZZZ"},
+      {"mode 0 of the last key", 0, Fit("VAN", 15), true, 4, HistKey("VAN", "OIL", "20220202")},
+      {"mode 1 at the end", 1, "", false, 0, ""},
+      {"mode 1 stays at the end", 1, "", false, 0, ""},
+      {"a key longer than the key length is refused", 0, blanks38 + "X", false, 0, blanks38 + "X"},
+  };
+  for (const KeyStep& s : steps) {
+    std::string key = s.key;
+    double rec = -1;
+    int16_t st = -1;
+    GetKEY(ndx_, st, key, rec, s.mode);
+    EXPECT_EQ(st == 0, s.hit) << s.name;
+    EXPECT_EQ(key, s.keyOut) << s.name;
+    EXPECT_EQ(rec, s.hit ? s.rec : -1) << s.name;
+  }
+  std::string key(39, 'A');
+  double rec = 0;
+  int16_t st = 0;
+  GetKEY(ndx_, st, key, rec, 3);
+  EXPECT_EQ(st, dbase::kKeyTooLong);
+}
+
+TEST_F(IndexTest, PositionSurvivesOtherHandlesAndOwnAdds) {
+  int16_t other = 0;
+  Open(other);
+  std::string key(38, ' ');
+  double rec = 0;
+  int16_t st = -1;
+  GetKEY(ndx_, st, key, rec, 3);
+  ASSERT_EQ(rec, 5);  // CAR
+  std::string otherKey = Fit("VAN", 15);
+  GetKEY(other, st, otherKey, rec, 0);
+  ASSERT_EQ(rec, 4);
+  GetKEY(ndx_, st, key, rec, 1);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(rec, 1) << "a look-up on another handle moved this one";
+
+  Add(ndx_, HistKey("TRUCK1", "OIL", "20240101"), 7);
+  Add(ndx_, HistKey("AAA", "OIL", "20240101"), 8);
+  std::vector<double> seen;
+  for (GetKEY(ndx_, st, key, rec, 1); st == 0; GetKEY(ndx_, st, key, rec, 1)) seen.push_back(rec);
+  EXPECT_EQ(seen, (std::vector<double>{2, 7, 3, 4}));
+  int16_t closed = -1;
+  CloseNDX(other, closed);
+  EXPECT_EQ(closed, 0);
+}
+
+TEST_F(IndexTest, DeleteKeyRemovesOneOfTwoEqualKeys) {
+  int16_t st = -1;
+  DeleteKEY(ndx_, st, HistKey("TRUCK1", "OIL", "20240101"), 2);
+  ASSERT_EQ(st, 0);
+  DeleteKEY(ndx_, st, HistKey("TRUCK1", "OIL", "20240101"), 2);
+  EXPECT_NE(st, 0) << "deleted twice";
+  DeleteKEY(ndx_, st, HistKey("TRUCK1", "OIL", "20240101"), 9);
+  EXPECT_NE(st, 0) << "the key under another record";
+  auto entries = Walk(ndx_);
+  std::vector<double> recs;
+  for (auto& e : entries) recs.push_back(e.second);
+  EXPECT_EQ(recs, (std::vector<double>{5, 1, 3, 4}));
+}
+
+TEST_F(IndexTest, AddKeyPadsShortKeysAndRefusesBadRecordNumbers) {
+  int16_t st = -1;
+  AddKEY(ndx_, st, "BUS", 9);
+  ASSERT_EQ(st, 0);
+  std::string key = Fit("BUS", 38);
+  double rec = 0;
+  GetKEY(ndx_, st, key, rec, 0);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(rec, 9);
+  for (double bad : {0.0, -1.0, 1.5}) {
+    AddKEY(ndx_, st, "BUS", bad);
+    EXPECT_NE(st, 0) << bad;
+  }
+  AddKEY(ndx_, st, std::string(39, 'B'), 10);
+  EXPECT_EQ(st, dbase::kKeyTooLong);
+  AddKEY(ndx_, st, "BUS", 9);
+  EXPECT_NE(st, 0) << "the same key for the same record twice";
+}
+
+TEST_F(IndexTest, OpenChecksKeyExpressionAndLength) {
+  int16_t h = 0, st = -1;
+  OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, "VEHICLE+CATEGORY+DATE", 38, 0, 0);
+  EXPECT_EQ(st, 0) << "blanks in the expression do not count";
+  CloseNDX(h, st);
+  OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 30, 0, 0);
+  EXPECT_EQ(st, dbase::kKeyMismatch);
+  OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, "CATEGORY + VEHICLE + DATE", 38, 0, 0);
+  EXPECT_EQ(st, dbase::kKeyMismatch);
+}
+
+TEST_F(IndexTest, StartEmptyFormCreatesOrEmptiesTheIndex) {
+  int16_t h = 0, st = -1;
+  OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 6);
+  ASSERT_EQ(st, 0);
+  EXPECT_TRUE(Walk(h).empty());
+  EXPECT_TRUE(Walk(ndx_).empty()) << "a handle open before saw the old keys";
+  CloseNDX(h, st);
+  OpenNDX(h, st, Path("NEWINDEX.NDX"), 3, 0, "VEHICLE", 15, 0, 6);
+  ASSERT_EQ(st, 0) << "missing file";
+  AddKEY(h, st, "A", 1);
+  EXPECT_EQ(st, 0);
+  CloseNDX(h, st);
+}
+
+// Reads an index file's leaf entries in key order straight from the bytes, by the
+// published layout.
+std::vector<std::pair<std::string, uint32_t>> DecodeIndexFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u32 = [&](size_t at) {
+    return uint32_t{bytes[at]} | (uint32_t{bytes[at + 1]} << 8) | (uint32_t{bytes[at + 2]} << 16) |
+           (uint32_t{bytes[at + 3]} << 24);
+  };
+  const uint32_t root = u32(0);
+  const size_t keyLength = bytes[12] | (bytes[13] << 8);
+  const size_t entry = bytes[18] | (bytes[19] << 8);
+  std::vector<std::pair<std::string, uint32_t>> out;
+  auto visit = [&](auto&& self, uint32_t block) -> void {
+    const size_t base = size_t{block} * 512;
+    const size_t n = bytes[base] | (bytes[base + 1] << 8);
+    const bool leaf = u32(base + 4) == 0;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t e = base + 4 + i * entry;
+      if (leaf) {
+        out.emplace_back(std::string(reinterpret_cast<const char*>(&bytes[e + 8]), keyLength), u32(e + 4));
+      } else {
+        self(self, u32(e));
+      }
+    }
+    if (!leaf) self(self, u32(base + 4 + n * entry));
+  };
+  visit(visit, root);
+  return out;
+}
+
+// Many keys with duplicates, added and deleted at random against a model; the tree walk,
+// the look-ups, a reopen with a full check and the raw file must all agree with it.
+void ModelRun(DbaseTest& t, const std::string& name, const std::string& expr, int keyLength, int count,
+              unsigned seed) {
+  int16_t h = 0, st = -1;
+  ASSERT_EQ(dbase::CreateNDX(t.Path(name), expr, keyLength), 0);
+  OpenNDX(h, st, t.Path(name), 3, 0, expr, static_cast<int16_t>(keyLength), 0, 0);
+  ASSERT_EQ(st, 0);
+  std::mt19937 rng(seed);
+  std::set<std::pair<std::string, uint32_t>> model;
+  auto randomKey = [&] {
+    std::string k = "K" + std::to_string(rng() % (count / 3 + 1));
+    return DbaseTest::Fit(k, static_cast<size_t>(keyLength));
+  };
+  for (int i = 1; i <= count; ++i) {
+    std::string k = randomKey();
+    AddKEY(h, st, k, i);
+    ASSERT_EQ(st, 0);
+    model.insert({k, static_cast<uint32_t>(i)});
+    if (i % 3 == 0) {  // delete a random entry present
+      auto it = model.begin();
+      std::advance(it, static_cast<long>(rng() % model.size()));
+      DeleteKEY(h, st, it->first, it->second);
+      ASSERT_EQ(st, 0);
+      model.erase(it);
+    }
+  }
+  auto check = [&](int16_t handle) {
+    auto walked = DbaseTest::Walk(handle);
+    ASSERT_EQ(walked.size(), model.size());
+    size_t i = 0;
+    for (const auto& m : model) {
+      ASSERT_EQ(walked[i].first, m.first);
+      ASSERT_EQ(walked[i].second, m.second);
+      ++i;
+    }
+    for (int j = 0; j < 200; ++j) {
+      std::string k = randomKey();
+      std::string probe = k;
+      double rec = 0;
+      GetKEY(handle, st, probe, rec, 0);
+      auto it = model.lower_bound({k, 0});
+      if (it != model.end() && it->first == k) {
+        ASSERT_EQ(st, 0) << k;
+        ASSERT_EQ(rec, it->second) << k;
+      } else {
+        ASSERT_NE(st, 0) << k;
+      }
+    }
+  };
+  check(h);
+  CloseNDX(h, st);
+  OpenNDX(h, st, t.Path(name), 0, 1, expr, static_cast<int16_t>(keyLength), 0, 0);
+  ASSERT_EQ(st, 0) << "reopen with a full check";
+  check(h);
+  auto raw = DecodeIndexFile(t.Path(name));
+  EXPECT_TRUE(std::equal(raw.begin(), raw.end(), model.begin(), model.end())) << "file as the format reads it";
+  CloseNDX(h, st);
+  // Emptied completely, the index still works.
+  OpenNDX(h, st, t.Path(name), 3, 0, expr, static_cast<int16_t>(keyLength), 0, 0);
+  for (const auto& m : model) {
+    DeleteKEY(h, st, m.first, m.second);
+    ASSERT_EQ(st, 0);
+  }
+  EXPECT_TRUE(DbaseTest::Walk(h).empty());
+  AddKEY(h, st, "AGAIN", 1);
+  EXPECT_EQ(DbaseTest::Walk(h).size(), 1u);
+  CloseNDX(h, st);
+}
+
+TEST_F(DbaseTest, TreeMatchesModelWithShortKeys) { ModelRun(*this, "SHORT.NDX", "VEHICLE", 15, 6000, 1); }
+TEST_F(DbaseTest, TreeMatchesModelWithLongKeys) {
+  ModelRun(*this, "LONG.NDX", "VENDOR + CATEGORY + VEHICLE + DATE", 53, 6000, 2);
+}
+
+TEST_F(DbaseTest, KeysAddedInOrderFillBlocks) {
+  int16_t h = 0, st = -1;
+  ASSERT_EQ(dbase::CreateNDX(Path("ORDER.NDX"), "VEHICLE", 15), 0);
+  OpenNDX(h, st, Path("ORDER.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
+  char key[16];
+  for (int i = 1; i <= 2100; ++i) {
+    std::snprintf(key, sizeof key, "V%06d", i);
+    AddKEY(h, st, key, i);
+    ASSERT_EQ(st, 0);
+  }
+  CloseNDX(h, st);
+  // 21 keys a block: 100 full leaves and a handful of inner blocks.
+  EXPECT_LE(std::filesystem::file_size(Path("ORDER.NDX")), 512u * 110);
+  EXPECT_EQ(DecodeIndexFile(Path("ORDER.NDX")).size(), 2100u);
+}
+
+}  // namespace
