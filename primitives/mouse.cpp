@@ -2,6 +2,7 @@
 // the mouse-present flag of VideoState and does nothing (or gives zeros) without a mouse.
 #include "primitives/mouse.h"
 
+#include "platform/dos/files.h"
 #include "platform/pc/bios_data.h"
 #include "platform/pc/machine.h"
 #include "primitives/video.h"
@@ -10,7 +11,6 @@ namespace prim {
 namespace {
 
 constexpr uint8_t kMonochromeCrtc = 0xB4;
-constexpr int kDosMajorVersion = 5;  // DOS reports version 5.00
 constexpr uint8_t kButtonBits = 0x07;
 
 constexpr uint16_t kKeepCharacterScreenMask = 0x00FF;
@@ -32,7 +32,7 @@ uint8_t CellHeight() {
   bool colourController = m.memory().read8(pc::bda::kSegment, pc::bda::kCrtcPort) != kMonochromeCrtc;
   bool tall = colourController && m.video().QueryEgaInformation() &&
               m.memory().read8(pc::bda::kSegment, pc::bda::kRowsMinus1) > 42 &&
-              kDosMajorVersion >= 10;
+              dos::kMajorVersion >= 10;
   return tall ? 7 : 8;
 }
 
