@@ -1,0 +1,98 @@
+// Program start-up and the frame's small services: the key wait, the working banner and the
+// error screens of the report programs and utilities.
+#include "frame/startup.h"
+
+#include "platform/console/console.h"
+#include "primitives/mouse.h"
+#include "primitives/rect.h"
+#include "primitives/video.h"
+
+namespace frame {
+namespace {
+
+struct AttributeSet {
+  int16_t bar, frame, item, inactive, highlight, extra1, extra2;
+};
+constexpr AttributeSet kColourSet = {48, 49, 48, 52, 31, 64, 30};
+constexpr AttributeSet kMonochromeSet = {112, 112, 112, 112, 15, 80, 7};
+
+// The adapter codes the colour set is chosen for; every other code gets the monochrome set.
+bool ColourAdapter(int16_t code) {
+  switch (code) {
+    case 3: case 5: case 6: case 7: case 8: case 9: case 11: return true;
+    default: return false;
+  }
+}
+
+constexpr int16_t kWorkingRow = 23;
+constexpr int16_t kWorkingColumn = 25;
+constexpr int16_t kWorkingAttribute = 240;  // black on light grey, blinking
+const char* const kWorkingText = "     * * * WORKING * * *     ";
+
+constexpr int16_t kErrorTop = 9, kErrorLeft = 5, kErrorBottom = 13, kErrorRight = 75;
+constexpr int kErrorTextColumn = 17;
+constexpr int16_t kErrorAttribute = 31;  // white on blue
+const char* const kMenuProgram = "VELMMENU";
+
+void ShowErrorBox(const std::string& errorText) {
+  console::Cls();
+  console::Locate(10, kErrorTextColumn);
+  console::Print("A PROGRAM ERROR HAS OCCURRED");
+  console::Locate(11, kErrorTextColumn);
+  console::Print(errorText);
+  console::Locate(12, kErrorTextColumn);
+  console::Print("  PRESS A KEY TO CONTINUE.");
+  console::ShowCursor(false);
+  prim::DrawBoxOnPage(kErrorTop, kErrorLeft, kErrorBottom, kErrorRight, prim::kBoxDouble,
+                      prim::kKeepAttribute, prim::kActivePage);
+  prim::PaintAttrRect(kErrorTop, kErrorLeft, kErrorBottom, kErrorRight, kErrorAttribute);
+  WaitForKey();
+}
+
+}  // namespace
+
+bool MonochromeRequested(const std::string& commandLine) {
+  return commandLine.find("/B") != std::string::npos;
+}
+
+void ChooseScreenSet(widgets::ScreenSettings& settings, int16_t adapterCode, bool forceMono) {
+  const AttributeSet& set = ColourAdapter(adapterCode) && !forceMono ? kColourSet : kMonochromeSet;
+  settings.AdapterCode = adapterCode;
+  settings.BarColor = set.bar;
+  settings.FrameColor = set.frame;
+  settings.ItemColor = set.item;
+  settings.InactiveColor = set.inactive;
+  settings.HighlightColor = set.highlight;
+  settings.ExtraColor1 = set.extra1;
+  settings.ExtraColor2 = set.extra2;
+  settings.CursorLines = adapterCode >= 3 && adapterCode <= 5 ? 7 : 12;
+}
+
+void StartUp(widgets::ScreenSettings& settings) {
+  int16_t status = 0;
+  prim::MouseReset(status);
+  settings.MousePresent = status;
+  ChooseScreenSet(settings, prim::DetectVideoAdapter(), MonochromeRequested(console::CommandLine()));
+}
+
+std::string WaitForKey() {
+  for (;;) {
+    std::string key = console::Inkey();
+    if (!key.empty()) return key;
+  }
+}
+
+void ShowWorking() {
+  console::Locate(kWorkingRow, kWorkingColumn);
+  console::ShowCursor(false);
+  prim::PrintAtCursor(kWorkingText, kWorkingAttribute);
+}
+
+void ShowFatalError(const std::string& ErrorText) {
+  ShowErrorBox(ErrorText);
+  console::Chain(kMenuProgram);
+}
+
+void ShowProgramError(const std::string& ErrorText) { ShowErrorBox(ErrorText); }
+
+}  // namespace frame
