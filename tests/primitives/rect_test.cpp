@@ -235,6 +235,16 @@ TEST_F(RectTest, RectanglesReachingOffTheScreenAreClipped) {
   ExpectPatternOutside(1, 0, 0, 0, 0);
 }
 
+TEST_F(RectTest, TheScreenReachesRow50InA50RowMode) {
+  ASSERT_TRUE(pc.machine().SetRows(50));
+  prim::DrawBoxOnPage(48, 1, 50, 3, prim::kBoxSingle, 0x07, prim::kActivePage);
+  EXPECT_EQ(pc.Char(50, 1), 0xC0);
+  EXPECT_EQ(pc.Char(50, 3), 0xD9);
+  std::vector<prim::SavedCell> saved(3);
+  ASSERT_TRUE(prim::SaveRect(50, 1, 50, 3, saved));
+  EXPECT_EQ(saved[1], Cell(0xC4, 0x07));
+}
+
 TEST_F(RectTest, ScrollUpByOneKeepsTheVacatedRowsAttributes) {
   prim::ScrollRectUp(2, 1, 24, 80, 1, prim::kActivePage);
   for (int row = 2; row <= 23; ++row)
