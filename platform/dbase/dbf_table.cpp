@@ -12,7 +12,7 @@ constexpr uint8_t kDescriptorEnd = 0x0D;
 constexpr uint8_t kEndOfFile = 0x1A;
 constexpr uint64_t kCountOffset = 4;   // the append lock covers the record count
 constexpr uint64_t kCountLength = 4;
-constexpr int kRecordLockWaitMs = 5000;
+int gRecordLockWaitMs = 5000;
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Get32(const uint8_t* p) {
@@ -55,6 +55,8 @@ Status ParseFields(const std::vector<uint8_t>& header, std::vector<FieldDesc>& f
 }
 
 }  // namespace
+
+void SetRecordLockWait(int milliseconds) { gRecordLockWaitMs = milliseconds; }
 
 Status DbfTable::Open(const std::string& name, bool writable) {
   if (Status s = file_.Open(name, writable); s != kOk) return s;
@@ -215,7 +217,7 @@ Status DbfTable::LockRecords(uint32_t first, uint32_t count) {
   if (Status s = RecordCount(records); s != kOk) return s;
   if (first == 0 || count == 0 || first > records) return kRecordOutOfRange;
   return file_.TryLock(RecordOffset(first), uint64_t{count} * recordLength_,
-                       BlockFile::LockKind::kExclusive, kRecordLockWaitMs);
+                       BlockFile::LockKind::kExclusive, gRecordLockWaitMs);
 }
 
 Status DbfTable::UnlockRecords(uint32_t first, uint32_t count) {

@@ -24,6 +24,9 @@
 
 namespace dbase {
 
+// How long LockREC waits for another program's lock to go (5 seconds unless changed).
+void SetRecordLockWait(int milliseconds);
+
 class DbfTable {
  public:
   // Opens and checks the header against the file; kNotDbase, kTooManyFields or
