@@ -83,7 +83,10 @@ bool TakeScreenHandOver(ScreenHandOver& out) {
   bool ok = fstat(static_cast<int>(fd), &st) == 0 && S_ISREG(st.st_mode);
   Header h{};
   ok = ok && static_cast<size_t>(st.st_size) > sizeof h &&
-       ReadAll(static_cast<int>(fd), &h, sizeof h) && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
+       pread(static_cast<int>(fd), &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
+       std::memcmp(h.magic, kMagic, sizeof kMagic) == 0;
+  if (!ok) return false;  // not ours: left alone
+  ok = lseek(static_cast<int>(fd), sizeof h, SEEK_SET) == static_cast<off_t>(sizeof h) &&
        h.mouseStateSize >= 0 && h.mouseStateSize < 4096 &&
        static_cast<size_t>(st.st_size) == sizeof h + static_cast<size_t>(h.mouseStateSize) + memorySize;
   if (ok) {

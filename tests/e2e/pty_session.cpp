@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -113,6 +114,14 @@ PtySession::~PtySession() {
   }
   if (master_ >= 0) close(master_);
   if (vt_) vterm_free(vt_);
+}
+
+void PtySession::Resize(int rows, int columns) {
+  vterm_set_size(vt_, rows, columns);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &ws);
 }
 
 void PtySession::Type(std::string_view bytes) {

@@ -41,6 +41,8 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
+  // Changes the terminal's size as a window resize does (the program gets SIGWINCH).
+  void Resize(int rows, int columns);
   // Sends bytes as typed at the keyboard.
   void Type(std::string_view bytes);
   // Reads the program's output until `done` holds; false when `timeoutMs` passed first.

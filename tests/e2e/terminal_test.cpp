@@ -265,6 +265,9 @@ TEST(Terminal, SmallTerminalGetsANoticeUntilEnlarged) {
   o.rows = 40;
   PtySession s(Program(), {"rows50"}, o);
   EXPECT_TRUE(s.WaitUntil([&] { return s.RowText(1).find("80 x 50") != std::string::npos; }));
+  s.Resize(50, 80);
+  EXPECT_TRUE(s.WaitForText(50, 1, "row fifty")) << "the resize redraws";
+  EXPECT_EQ(s.RowText(1).find("80 x 50"), std::string::npos);
   s.Type("x");
   EXPECT_EQ(s.WaitExit(), 0);
 }
