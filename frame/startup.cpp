@@ -75,6 +75,12 @@ void StartUp(widgets::ScreenSettings& settings) {
   ChooseScreenSet(settings, prim::DetectVideoAdapter(), MonochromeRequested(console::CommandLine()));
 }
 
+void StartProgram(widgets::ScreenSettings& settings, ProgramConfig& config, int16_t& PickCapacity) {
+  StartUp(settings);
+  ReadConfig(config);
+  PickCapacity = PickCapacityFrom(config.capacityText);
+}
+
 std::string WaitForKey() {
   for (;;) {
     std::string key = console::Inkey();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/config.h"
 #include "widgets/screen_settings.h"
 
 namespace frame {
@@ -12,6 +13,9 @@ namespace frame {
 // Resets the mouse, detects the adapter and fills `settings`. The command line is the
 // console's (console::CommandLine()).
 void StartUp(widgets::ScreenSettings& settings);
+// The start of a program that reads the hand-over file: StartUp, ReadConfig, and
+// PickCapacity from the file's third line.
+void StartProgram(widgets::ScreenSettings& settings, ProgramConfig& config, int16_t& PickCapacity);
 // The attribute set for an adapter code and the "/B" choice (no hardware touched).
 void ChooseScreenSet(widgets::ScreenSettings& settings, int16_t adapterCode, bool forceMono);
 // True when "/B" (upper case) stands anywhere in the command line.

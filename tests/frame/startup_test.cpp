@@ -159,6 +159,20 @@ TEST_F(StartUpTest, MousePresentFromTheReset) {
   EXPECT_EQ(s.MousePresent, 0);
 }
 
+TEST_F(StartUpTest, StartProgramReadsTheHandOverFile) {
+  InTempDirectory dir;
+  dir.Write("VELMCONF.CNF", "MOTORVELLUM 2.1\r\n\r\n0\r\n");
+  host::HeadlessPc pc(4);
+  widgets::ScreenSettings s;
+  frame::ProgramConfig config;
+  int16_t capacity = 0;
+  frame::StartProgram(s, config, capacity);
+  EXPECT_EQ(s.AdapterCode, 4);
+  ExpectMonochromeSet(s);
+  EXPECT_EQ(config.ConfigTitle, "MOTORVELLUM 2.1");
+  EXPECT_EQ(capacity, 500);
+}
+
 // --- Key wait, banner and error screens -----------------------------------------------------
 
 TEST(FrameScreens, WaitForKeyGivesTheKeyAsRead) {
