@@ -15,33 +15,24 @@
 #include "platform/dos/errors.h"
 #include "platform/dos/find_first.h"
 
+#include "tests/support/scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class ScratchDirectory : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dosfiles-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
   void TearDown() override {
     dos::Files().injectErrno = nullptr;
     dos::Files().CloseAll();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
-  static void Make(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static void MakeReadOnly(const std::string& name, const std::string& bytes) {
+  void Make(const std::string& name, const std::string& bytes) { scratch_.Write(name, bytes); }
+  void MakeReadOnly(const std::string& name, const std::string& bytes) {
     Make(name, bytes);
     ::chmod(name.c_str(), 0444);
   }
-  fs::path dir_, old_;
+  testsupport::ScratchDir scratch_;
 };
 
 using FilesTest = ScratchDirectory;

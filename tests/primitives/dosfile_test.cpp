@@ -16,6 +16,8 @@
 #include "platform/dos/files.h"
 #include "primitives/io_error_tables.h"
 
+#include "tests/support/scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,22 +25,11 @@ using namespace prim;
 
 class DosFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dosfile-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
   void TearDown() override {
     dos::Files().injectErrno = nullptr;
     dos::Files().CloseAll();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
-  static void Make(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
+  void Make(const std::string& name, const std::string& bytes) { scratch_.Write(name, bytes); }
   // Opens a file made with these bytes; the handle is checked.
   int16_t OpenWith(const std::string& bytes, const std::string& name = "FILE.TXT") {
     Make(name, bytes);
@@ -53,7 +44,7 @@ class DosFileTest : public ::testing::Test {
     dos::Files().Seek(h, 0, dos::Origin::kCurrent, pos);
     return static_cast<int32_t>(pos);
   }
-  fs::path dir_, old_;
+  testsupport::ScratchDir scratch_;
 };
 
 TEST(IoErrorTables, EveryDosAndInternalCodeIncludingOutOfRange) {
@@ -251,7 +242,7 @@ TEST_F(DosFileTest, ExeNamesAreLookedForAmongThePrograms) {
   fs::permissions("bin/VELMVEH", fs::perms::owner_all);
   Make("bin/NOTEXEC", "data");
   fs::permissions("bin/NOTEXEC", fs::perms::owner_read);
-  dos::SetProgramDirectory((dir_ / "bin").string());
+  dos::SetProgramDirectory((scratch_.path() / "bin").string());
   EXPECT_EQ(FileExists("VELMVEH.EXE"), -1);
   EXPECT_EQ(FileExists("velmveh.exe"), -1);
   EXPECT_EQ(FileExists("VELMVEH"), 0);  // no such file here

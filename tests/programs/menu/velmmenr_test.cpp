@@ -3,21 +3,14 @@
 #include "programs/menu/velmmenr.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "platform/console/console.h"
 #include "platform/dos/chain.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using host::HeadlessPc;
 
 constexpr uint8_t kDown = 80, kRight = 77, kLeft = 75;
@@ -26,23 +19,9 @@ constexpr uint8_t kDown = 80, kRight = 77, kLeft = 75;
 class MenuProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("velmmenu_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    dos::SetProgramDirectory(dir_.string());
+    dos::SetProgramDirectory(dir_.path().string());
     prim::ResetVideoState();
     console::SetCommandLine("");
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  void MakeProgram(const std::string& name) {
-    std::ofstream(dir_ / name) << "#!/bin/sh\n";
-    ::chmod((dir_ / name).c_str(), 0755);
   }
   // Runs the menu until it ends or chains; returns the program it chained to ("" for an end).
   std::string Run() {
@@ -54,36 +33,30 @@ class MenuProgramTest : public ::testing::Test {
     ADD_FAILURE() << "the menu returned";
     return "?";
   }
-  std::string Slurp(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  fs::path dir_, old_;
+  testsupport::ScratchDir dir_{"velmmenu"};
   HeadlessPc pc_;
 };
 
 TEST_F(MenuProgramTest, UpdateHistoryWritesTheHandOverFileAndStartsTheHistoryProgram) {
-  MakeProgram("VELMHIST");
+  dir_.WriteProgram("VELMHIST");
   pc_.host().Enter();
   EXPECT_EQ(Run(), "VELMHIST");
-  EXPECT_EQ(Slurp("VELMCONF.CNF"), "MOTORVELLUM 2.1\r\n\r\n500\r\n");
+  EXPECT_EQ(dir_.Read("VELMCONF.CNF"), "MOTORVELLUM 2.1\r\n\r\n500\r\n");
 }
 
 TEST_F(MenuProgramTest, MissingExecutableRestartsTheMenuWithoutWriting) {
   pc_.host().Extended(kRight).Extended(kDown).Extended(kDown).Extended(kDown).Enter();
   EXPECT_EQ(Run(), "VELMMENU");  // Maintenance Report: no VELMRPT4 here
-  EXPECT_FALSE(fs::exists(dir_ / "VELMCONF.CNF"));
+  EXPECT_FALSE(dir_.Exists("VELMCONF.CNF"));
 }
 
 TEST_F(MenuProgramTest, EscEndsAndRemovesTheHandOverFile) {
   for (bool present : {false, true}) {
     SCOPED_TRACE(present);
-    if (present) std::ofstream(dir_ / "VELMCONF.CNF") << "x\r\n";
+    if (present) dir_.Write("VELMCONF.CNF", "x\r\n");
     pc_.host().Esc();
     EXPECT_EQ(Run(), "");
-    EXPECT_FALSE(fs::exists(dir_ / "VELMCONF.CNF"));
+    EXPECT_FALSE(dir_.Exists("VELMCONF.CNF"));
   }
 }
 
