@@ -1,0 +1,199 @@
+// Foreign and damaged files: a clean status, never a crash, a hang or a read outside the
+// file. Also writes that fail part-way (disk full).
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+#include "platform/dbase/block_file.h"
+#include "platform/dbase/status.h"
+#include "tests/dbase/dbase_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A sound data file: one field A, C 5, one record " HELLO".
+const Bytes kSmallDbf = {
+    0x03, 0x7C, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x41, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00,  // header
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x43, 0x00, 0x00, 0x00, 0x00,  // field A
+    0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x0D, 0x20, 0x48, 0x45, 0x4C, 0x4C, 0x4F, 0x1A,                                                  // end, record
+};
+
+struct Patch {
+  const char* name;
+  size_t offset;
+  Bytes bytes;
+  size_t cutTo;  // 0: keep the length
+  int16_t expected;
+};
+
+void Write(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(DbaseTest, DamagedDataFilesAreRefused) {
+  const Patch cases[] = {
+      {"the sound file opens", 0, {}, 0, 0},
+      {"version byte", 0, {0x02}, 0, dbase::kNotDbase},
+      {"header length short of the descriptors", 8, {0x40, 0x00}, 0, dbase::kDataFileDamaged},
+      {"header length beyond the descriptors", 8, {0xC8, 0x00}, 0, dbase::kDataFileDamaged},
+      {"header length beyond the file", 8, {0xFF, 0x7F}, 0, dbase::kDataFileDamaged},
+      {"record length not the sum of the widths", 10, {0x07, 0x00}, 0, dbase::kDataFileDamaged},
+      {"record count beyond the file", 4, {0x05, 0x00, 0x00, 0x00}, 0, dbase::kDataFileDamaged},
+      {"record count near 2^32", 4, {0xFF, 0xFF, 0xFF, 0xFF}, 0, dbase::kDataFileDamaged},
+      {"field width 0", 48, {0x00}, 0, dbase::kDataFileDamaged},
+      {"no end of the descriptors", 64, {0x20}, 0, dbase::kDataFileDamaged},
+      {"file cut inside the header", 0, {}, 20, dbase::kNotDbase},
+      {"file cut inside the record", 0, {}, 68, dbase::kDataFileDamaged},
+  };
+  for (const Patch& p : cases) {
+    Bytes bytes = kSmallDbf;
+    std::copy(p.bytes.begin(), p.bytes.end(), bytes.begin() + static_cast<long>(p.offset));
+    if (p.cutTo) bytes.resize(p.cutTo);
+    Write(Path("BAD.DBF"), bytes);
+    int16_t h = 0, st = -1;
+    OpenDBF(h, st, Path("BAD.DBF"), 3, 0);
+    EXPECT_EQ(st, p.expected) << p.name;
+    if (st == 0) CloseDBF(h, st, 0);
+    std::string text;
+    ErrorMSG(p.expected, text);
+    EXPECT_FALSE(text.empty());
+  }
+}
+
+TEST_F(DbaseTest, MoreThan128FieldsAreRefused) {
+  Bytes bytes(32 + 129 * 32 + 1 + 1, 0);
+  bytes[0] = 0x03;
+  const size_t header = 32 + 129 * 32 + 1;
+  bytes[8] = header & 0xFF;
+  bytes[9] = static_cast<uint8_t>(header >> 8);
+  bytes[10] = 130;  // 1 + 129 fields of width 1
+  for (size_t i = 0; i < 129; ++i) {
+    bytes[32 + i * 32] = 'F';
+    bytes[32 + i * 32 + 1] = static_cast<uint8_t>('A' + i % 26);
+    bytes[32 + i * 32 + 11] = 'C';
+    bytes[32 + i * 32 + 16] = 1;
+  }
+  bytes[header - 1] = 0x0D;
+  Write(Path("WIDE.DBF"), bytes);
+  int16_t h = 0, st = -1;
+  OpenDBF(h, st, Path("WIDE.DBF"), 3, 0);
+  EXPECT_EQ(st, dbase::kTooManyFields);
+}
+
+// The status that ends a walk over the whole index: kEndOfIndex for a sound one.
+int16_t WalkStatus(int16_t h, size_t& entries) {
+  std::string key;
+  double rec = 0;
+  int16_t st = -1;
+  entries = 0;
+  GetKEY(h, st, key, rec, 3);
+  while (st == 0 && entries < 100000) {
+    ++entries;
+    GetKEY(h, st, key, rec, 1);
+  }
+  return st;
+}
+
+TEST_F(DbaseTest, DamagedIndexesGiveAStatus) {
+  // A two-level index of 15-character keys: the root (block 3) over leaves 1 and 2.
+  ASSERT_EQ(dbase::CreateNDX(Path("GOOD.NDX"), "VEHICLE", 15), 0);
+  {
+    int16_t h = 0, st = -1;
+    OpenNDX(h, st, Path("GOOD.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
+    for (int i = 1; i <= 30; ++i) AddKEY(h, st, "K" + std::to_string(100 + i), i);
+    CloseNDX(h, st);
+  }
+  const Bytes good = Read(Path("GOOD.NDX"));
+  ASSERT_EQ(good.size(), 4u * 512);
+  ASSERT_EQ(good[0], 3) << "root block";
+  struct IndexCase {
+    const char* name;
+    size_t offset;
+    Bytes bytes;
+    size_t cutTo;
+    bool openFails;  // else the walk ends with a status other than end of index
+  };
+  const IndexCase cases[] = {
+      {"root block 0", 0, {0x00}, 0, true},
+      {"root beyond the next free block", 0, {0x09}, 0, true},
+      {"next free block beyond the file", 4, {0x40}, 0, true},
+      {"key length 0", 12, {0x00}, 0, true},
+      {"entry size not the key length's", 18, {0x30}, 0, true},
+      {"numeric keys", 16, {0x01}, 0, true},
+      {"key count beyond a block", 512, {0xC8}, 0, false},
+      {"child beyond the file", 3 * 512 + 4, {0x63}, 0, false},
+      {"child number 0 in the inner block's last slot", 3 * 512 + 4 + 24, {0x00, 0x00, 0x00, 0x00}, 0, false},
+      {"a block that names itself", 3 * 512 + 4, {0x03}, 0, false},
+      // Leaf 1 turned into an inner block of no keys whose child is the root: a cycle.
+      {"cycle through the root", 512, {0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}, 0, false},
+      {"leaf entry with record number 0", 512 + 8, {0x00, 0x00, 0x00, 0x00}, 0, false},
+      {"keys out of order in a leaf", 512 + 4 + 8, {'Z'}, 0, false},
+      {"file cut inside the tree", 0, {}, 3 * 512, true},
+      {"file cut to the header", 0, {}, 100, true},
+  };
+  for (const IndexCase& c : cases) {
+    Bytes bytes = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + static_cast<long>(c.offset));
+    if (c.cutTo) bytes.resize(c.cutTo);
+    Write(Path("BAD.NDX"), bytes);
+    int16_t h = 0, st = -1;
+    OpenNDX(h, st, Path("BAD.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
+    if (c.openFails) {
+      EXPECT_NE(st, 0) << c.name;
+      continue;
+    }
+    ASSERT_EQ(st, 0) << c.name;
+    size_t entries = 0;
+    EXPECT_EQ(WalkStatus(h, entries), dbase::kIndexCorrupt) << c.name;
+    AddKEY(h, st, "K000", 99);  // goes to leaf 1
+    EXPECT_NE(st, 0) << c.name << ": add into a damaged tree";
+    CloseNDX(h, st);
+    OpenNDX(h, st, Path("BAD.NDX"), 3, 1, "VEHICLE", 15, 0, 0);
+    EXPECT_EQ(st, dbase::kIndexCorrupt) << c.name << ": open with the full check";
+  }
+}
+
+TEST_F(DbaseTest, DiskFullOnTheThirdWriteLosesNothingSaved) {
+  MakeHistory();
+  int16_t dbf = 0, ndx = 0, st = -1;
+  OpenHistory(dbf, ndx);
+  for (int i = 0; i < 3; ++i) AddHistory(dbf, ndx, "V" + std::to_string(i), "OIL", "20240101");
+  // The append takes writes 1 (record and end mark) and 2 (count); the key's first write fails.
+  dbase::BlockFile::FailWritesFrom(3, ENOSPC);
+  std::string buffer(233, ' ');
+  double rec = 0;
+  PutREC(dbf, st, rec, buffer);
+  EXPECT_EQ(st, 0);
+  AddKEY(ndx, st, Fit("V3", 38), rec);
+  EXPECT_EQ(st, dbase::kDiskFull);
+  double again = 0;
+  PutREC(dbf, st, again, buffer);
+  EXPECT_EQ(st, dbase::kDiskFull);
+  std::string text;
+  ErrorMSG(st, text);
+  EXPECT_EQ(text, "disk full");
+  dbase::BlockFile::FailWritesFrom(0, 0);
+  CloseHistory(dbf, ndx);
+
+  OpenHistory(dbf, ndx);
+  int16_t i1, i2, fields, length;
+  double count = 0;
+  StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+  EXPECT_EQ(count, 4) << "the failed append left no count behind";
+  EXPECT_EQ(Walk(ndx).size(), 3u);
+  AddKEY(ndx, st, Fit("V3", 38), 4);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(Walk(ndx).size(), 4u);
+  CloseHistory(dbf, ndx);
+}
+
+}  // namespace
