@@ -226,9 +226,8 @@ class ImageFileTest : public ImageTest {
 };
 
 TEST_F(ImageFileTest, LoadingSkipsTheFirstSevenBytesAndReadsTheRest) {
-  const Bytes image = {1, 1, 1, 2, 'o', 0x1F, 'k', 0x1F};
-  Bytes file = {'S', 'C', 'R', 0, 0, 0, 0};
-  file.insert(file.end(), image.begin(), image.end());
+  const Bytes file = {'S', 'C', 'R', 0, 0, 0, 0, 1, 1, 1, 2, 'o', 0x1F, 'k', 0x1F};
+  const Bytes image(file.begin() + 7, file.end());
   Write("LOGO.SCR", file);
   Bytes buffer(100, 0xCC);
   prim::SetIoErrorNumber(99);
