@@ -145,6 +145,48 @@ TEST_F(KeyboardTest, NonEditingKeysEndWithTheirCodes) {
   }
 }
 
+TEST_F(KeyboardTest, EditingKeysMoveDeleteAndSwitchInsert) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::pair<uint8_t, uint8_t>> keys;  // (character, scan), Enter appended
+    const char* want;
+  } cases[] = {
+      {"Del shifts the rest left", "ABCDE", {{0, 77}, {0, 83}}, "ACDE "},
+      {"Del on the last cell blanks it", "ABCDE", {{0, 79}, {0, 83}}, "ABCD "},
+      {"Home then type", "ABCDE", {{0, 77}, {0, 77}, {0, 71}, {'X', 0}}, "XBCDE"},
+      {"End on a blank field stays on the first cell", "     ", {{0, 79}, {'X', 0}}, "X    "},
+      {"End goes behind the last non-blank", "AB   ", {{0, 79}, {'X', 0}}, "ABX  "},
+      {"Left then overwrite", "ABCDE", {{0, 77}, {0, 77}, {0, 75}, {'X', 0}}, "AXCDE"},
+      {"Ins switches to insert", "ABC  ", {{0, 82}, {'Z', 0}}, "ZABC "},
+  };
+  for (const Case& c : cases) {
+    host::HeadlessPc fresh;
+    fresh.machine().video().SetCursorShape(6, 7);
+    for (auto [ch, scan] : c.keys) ch ? (void)fresh.host().Key(ch) : (void)fresh.host().Extended(scan);
+    fresh.host().Enter();
+    std::string text = c.text;
+    int16_t length = 0, mode = 0;
+    prim::EditField(text, length, mode, 0, 0, kAfter, kDuring, kRow, kColumn);
+    EXPECT_EQ(mode, 13) << c.name;
+    EXPECT_EQ(text, c.want) << c.name;
+  }
+}
+
+TEST_F(KeyboardTest, InsertModeIsKeptWhenAFieldIsResumed) {
+  SetOverwriteCursor();
+  keys.Extended(82).Key(9);  // Ins, then Tab ends
+  std::string text = "ABC  ";
+  int16_t length = 0;
+  ASSERT_EQ(Edit(text, length), 9);
+  uint8_t start = 0, end = 0;
+  pc.machine().video().GetCursorShape(start, end);
+  EXPECT_EQ(start, 6);  // the start's shape is back after the edit
+  keys.Text("Z").Enter();
+  EXPECT_EQ(Resume(text, length, prim::kEditResumeAtCursor), 13);
+  EXPECT_EQ(text, "ZABC ");
+}
+
 TEST_F(KeyboardTest, ResumeKeepsTheScreenAndPlacesTheCursor) {
   SetOverwriteCursor();
   keys.Extended(77).Extended(77).Key(9);
