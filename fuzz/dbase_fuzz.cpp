@@ -1,0 +1,98 @@
+// Feeds arbitrary bytes to the data-file library as a .DBF data file and as a .NDX index:
+// open, walk every record and field, walk the index, look keys up, add and delete some.
+// Every path must end in a status; none may crash, hang or read outside the file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/dbase/dbase.h"
+
+namespace {
+
+const std::string& Dir() {
+  static const std::string dir = [] {
+    std::string d = "/tmp/dbase_fuzz_" + std::to_string(getpid());
+    mkdir(d.c_str(), 0700);
+    return d;
+  }();
+  return dir;
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void WalkTable(const std::string& path) {
+  int16_t h = 0, st = -1;
+  OpenDBF(h, st, path, 3, 0);
+  if (st != 0) return;
+  int16_t i1, i2, fields = 0, length = 0;
+  double count = 0;
+  std::string text, buffer, value, name, type;
+  StatusDBF(h, st, i1, i2, count, fields, length, text);
+  for (double r = 1; r <= count && r <= 64; ++r) {
+    GetREC(h, st, r, buffer);
+    if (st != 0) continue;
+    for (int16_t k = 1; k <= fields; ++k) {
+      int16_t width = 0, decimals = 0;
+      GetFLD(h, st, k, "", value, buffer);
+      ReturnSTR(h, st, k, name, type, width, decimals);
+      GetFLD(h, st, 0, name, value, buffer);
+      PutFLD(h, st, k, "", value, buffer);
+    }
+    double rec = r;
+    PutREC(h, st, rec, buffer);
+  }
+  double rec = 0;
+  PutREC(h, st, rec, buffer);
+  SizeDBF(h, st, count > 1 ? count - 1 : 0);
+  CloseDBF(h, st, 0);
+}
+
+void WalkIndex(const std::string& path, const uint8_t* data, size_t size) {
+  if (size < 24) return;
+  // Open under the file's own expression and length, so the tree itself gets read.
+  const int16_t keyLength = static_cast<int16_t>(data[12] | (data[13] << 8));
+  std::string expression;
+  for (size_t i = 24; i < size && i < 124 && data[i] != 0; ++i) expression.push_back(static_cast<char>(data[i]));
+  int16_t h = 0, st = -1;
+  OpenNDX(h, st, path, 3, 0, expression, keyLength, 0, 0);
+  if (st != 0) return;
+  std::string key, first;
+  double rec = 0;
+  GetKEY(h, st, key, rec, 3);
+  if (st == 0) first = key;
+  for (int steps = 0; st == 0 && steps < 2000; ++steps) GetKEY(h, st, key, rec, 1);
+  std::string probe = first.substr(0, first.size() / 2);
+  GetKEY(h, st, probe, rec, 0);
+  for (uint32_t i = 1; i <= 40; ++i) {
+    std::string k = std::to_string(i * 2654435761u);
+    AddKEY(h, st, k.substr(0, static_cast<size_t>(keyLength > 0 ? keyLength : 0)), i);
+  }
+  for (uint32_t i = 1; i <= 40; i += 3) {
+    std::string k = std::to_string(i * 2654435761u);
+    DeleteKEY(h, st, k.substr(0, static_cast<size_t>(keyLength > 0 ? keyLength : 0)), i);
+  }
+  key.clear();
+  GetKEY(h, st, key, rec, 3);
+  for (int steps = 0; st == 0 && steps < 2000; ++steps) GetKEY(h, st, key, rec, 1);
+  CloseNDX(h, st);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 64 * 1024) return 0;
+  const std::string dbf = Dir() + "/F.DBF", ndx = Dir() + "/F.NDX";
+  WriteFile(dbf, data, size);
+  WalkTable(dbf);
+  WriteFile(ndx, data, size);
+  WalkIndex(ndx, data, size);
+  return 0;
+}
