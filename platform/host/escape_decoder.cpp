@@ -5,6 +5,7 @@
 
 #include "platform/host/cp437.h"
 #include "platform/host/headless_host.h"
+#include "platform/pc/bios_data.h"
 #include "platform/pc/keyboard_bios.h"
 
 namespace host {
@@ -72,8 +73,33 @@ constexpr std::array<LetterKey, 10> kLetterKeys = {{
     {'R', Special::kF3}, {'S', Special::kF4},
 }};
 
-// xterm modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl).
-constexpr int kModShift = 1, kModAlt = 2, kModCtrl = 4;
+// xterm modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl); key reports add 64 Caps Lock
+// and 128 Num Lock.
+constexpr int kModShift = 1, kModAlt = 2, kModCtrl = 4, kModCapsLock = 64, kModNumLock = 128;
+constexpr uint8_t kShiftBits = pc::bda::kRightShift | pc::bda::kLeftShift | pc::bda::kCtrl | pc::bda::kAlt |
+                               pc::bda::kCapsLock | pc::bda::kNumLock;
+
+// Key reports of the modifier keys themselves, and the modifier each stands for.
+struct ModifierKey {
+  int code;
+  int modifier;
+};
+constexpr std::array<ModifierKey, 6> kModifierKeys = {{
+    {57441, kModShift}, {57447, kModShift},  // left and right Shift
+    {57442, kModCtrl}, {57448, kModCtrl},    // left and right Ctrl
+    {57443, kModAlt}, {57449, kModAlt},      // left and right Alt
+}};
+
+// Key reports ("CSI code u") of keys that have a BIOS scan code: the keypad's own codes.
+struct ReportKey {
+  int code;
+  Special key;
+};
+constexpr std::array<ReportKey, 10> kReportKeys = {{
+    {57417, Special::kLeft}, {57418, Special::kRight}, {57419, Special::kUp}, {57420, Special::kDown},
+    {57421, Special::kPgUp}, {57422, Special::kPgDn}, {57423, Special::kHome}, {57424, Special::kEnd},
+    {57425, Special::kIns}, {57426, Special::kDel},
+}};
 
 TerminalEvent SpecialEvent(Special key, int modifiers) {
   const SpecialScans& s = kSpecialScans[static_cast<size_t>(key)];
@@ -213,15 +239,18 @@ size_t EscapeDecoder::DecodeCsi(std::vector<TerminalEvent>& out) {
   }
   char prefix = 0;
   if (s[i] == '<' || s[i] == '?' || s[i] == '>' || s[i] == '=') prefix = s[i++];
-  std::vector<int> params(1, -1);
+  // Parameters separated by ";", each with sub-parameters separated by ":"; -1 when empty.
+  std::vector<std::vector<int>> params(1, std::vector<int>(1, -1));
   for (; i < s.size(); ++i) {
     uint8_t b = static_cast<uint8_t>(s[i]);
     if (b >= '0' && b <= '9') {
-      int& p = params.back();
+      int& p = params.back().back();
       p = (p < 0 ? 0 : p) * 10 + (b - '0');
-      if (p > 100000) p = 100000;
-    } else if (b == ';' || b == ':') {
-      params.push_back(-1);
+      if (p > 10000000) p = 10000000;
+    } else if (b == ';') {
+      params.emplace_back(1, -1);
+    } else if (b == ':') {
+      params.back().push_back(-1);
     } else if (b >= 0x20 && b <= 0x2F) {
       continue;  // intermediate bytes: no key of ours has them
     } else {
@@ -232,27 +261,40 @@ size_t EscapeDecoder::DecodeCsi(std::vector<TerminalEvent>& out) {
   const uint8_t f = static_cast<uint8_t>(s[i]);
   const size_t used = i + 1;
   if (!IsFinal(f)) return i;  // malformed: drop what came before the odd byte
-  auto param = [&](size_t n, int dflt) {
-    return n < params.size() && params[n] >= 0 ? params[n] : dflt;
+  auto param = [&](size_t n, int dflt, size_t sub = 0) {
+    return n < params.size() && sub < params[n].size() && params[n][sub] >= 0 ? params[n][sub] : dflt;
   };
   if (prefix == '<') {
     if (f == 'M' || f == 'm') Mouse(param(0, 0), param(1, 1), param(2, 1), f == 'm', out);
     return used;
   }
-  if (prefix != 0) return used;  // replies to queries: nothing typed
-  if (f == 'M' && params.size() == 1 && params[0] < 0) {  // X10 mouse: ESC [ M b x y
+  if (prefix == '?' && f == 'u') {
+    TerminalEvent e;
+    e.kind = TerminalEvent::kProtocol;
+    out.push_back(e);
+    return used;
+  }
+  if (prefix != 0) return used;  // other replies to queries: nothing typed
+  if (f == 'M' && params.size() == 1 && params[0][0] < 0) {  // X10 mouse: ESC [ M b x y
     if (s.size() < used + 3) return 0;
     int code = static_cast<uint8_t>(s[used]) - 32;
     int x = static_cast<uint8_t>(s[used + 1]) - 32, y = static_cast<uint8_t>(s[used + 2]) - 32;
     Mouse(code, x, y, false, out);  // a release there names no button
     return used + 3;
   }
-  int modifiers = param(1, 1) - 1;
+  if (f == 'u') {
+    DecodeKeyReport(params, out);
+    return used;
+  }
+  const int modifiers = param(1, 1) - 1;
+  const bool release = param(1, 1, 1) == 3;
+  if (keyReports_) ShiftReport(modifiers, out);
+  if (release) return used;
   if (f == '~') {
     int n = param(0, 0);
     for (const auto& k : kTildeKeys)
       if (k.number == n) {
-        out.push_back(SpecialEvent(k.key, modifiers));
+        out.push_back(SpecialEvent(k.key, modifiers & 7));
         break;
       }
     return used;
@@ -262,13 +304,86 @@ size_t EscapeDecoder::DecodeCsi(std::vector<TerminalEvent>& out) {
     return used;
   }
   // Old forms put the modifier first: ESC [ 5 D for Ctrl-Left.
-  if (params.size() == 1 && params[0] > 1) modifiers = params[0] - 1;
+  int mods = (params.size() == 1 && params[0][0] > 1) ? params[0][0] - 1 : modifiers;
   for (const auto& k : kLetterKeys)
     if (k.letter == static_cast<char>(f)) {
-      out.push_back(SpecialEvent(k.key, modifiers < 0 ? 0 : modifiers));
+      out.push_back(SpecialEvent(k.key, mods < 0 ? 0 : (mods & 7)));
       break;
     }
   return used;  // focus reports and other sequences are dropped
+}
+
+void EscapeDecoder::DecodeKeyReport(const std::vector<std::vector<int>>& params,
+                                    std::vector<TerminalEvent>& out) {
+  auto param = [&](size_t n, int dflt, size_t sub = 0) {
+    return n < params.size() && sub < params[n].size() && params[n][sub] >= 0 ? params[n][sub] : dflt;
+  };
+  const int code = param(0, 0);
+  int modifiers = param(1, 1) - 1;
+  const int event = param(1, 1, 1);
+  const int text = param(2, 0);
+  // A modifier key itself: its own bit goes with the press and comes off with the release.
+  for (const auto& m : kModifierKeys)
+    if (m.code == code) {
+      modifiers = event == 3 ? (modifiers & ~m.modifier) : (modifiers | m.modifier);
+      ShiftReport(modifiers, out);
+      return;
+    }
+  ShiftReport(modifiers, out);
+  if (event == 3) return;  // a release types nothing
+  const int mods = modifiers & 7;
+  for (const auto& k : kReportKeys)
+    if (k.code == code) {
+      out.push_back(SpecialEvent(k.key, mods));
+      return;
+    }
+  uint16_t key = 0;
+  bool alt = (mods & kModAlt) != 0;
+  switch (code) {
+    case 27: key = alt ? pc::KeyWord(0, 0x01) : pc::KeyWord(27, 0x01); break;
+    case 13:
+    case 57414: key = alt ? pc::KeyWord(0, 0x1C) : (mods & kModCtrl) ? pc::KeyWord(10, 0x1C) : pc::KeyWord(13, 0x1C); break;
+    case 9: key = (mods & kModShift) ? pc::KeyWord(0, 15) : pc::KeyWord(9, 0x0F); break;
+    case 127: key = alt ? pc::KeyWord(0, 0x0E) : pc::KeyWord(8, 0x0E); break;
+    default: {
+      if (code < 32 || code >= 57344) return;  // other function keys: none on the PC
+      if (alt || (mods & kModCtrl)) {
+        uint8_t base = code < 128 ? static_cast<uint8_t>(code) : 0;
+        if (alt) {
+          key = AltKeyForByte(base);
+        } else if (base >= 'a' && base <= 'z') {
+          key = KeyForByte(static_cast<uint8_t>(base - 'a' + 1));
+        } else if (base == '2' || base == '@' || base == ' ') {
+          key = base == ' ' ? pc::KeyWord(' ', 0x39) : KeyForByte(0);
+        } else if (base == '[' || base == '\\' || base == ']' || base == '6' || base == '-') {
+          static constexpr char kFrom[] = "[\\]6-";
+          static constexpr uint8_t kTo[] = {27, 28, 29, 30, 31};
+          uint8_t c = kTo[std::string_view(kFrom).find(static_cast<char>(base))];
+          key = c == 27 ? pc::KeyWord(27, 0x1A) : KeyForByte(c);
+        }
+        break;
+      }
+      int shown = text > 0 ? text : code;
+      if (text <= 0 && (mods & kModShift) && shown >= 'a' && shown <= 'z') shown -= 'a' - 'A';
+      int ch = UnicodeToCp437(static_cast<char32_t>(shown));
+      if (ch < 0) return;
+      key = ch < 128 ? KeyForByte(static_cast<uint8_t>(ch)) : pc::KeyWord(static_cast<uint8_t>(ch), 0);
+    }
+  }
+  if (key != 0) out.push_back(KeyEvent(key, alt));
+}
+
+void EscapeDecoder::ShiftReport(int modifiers, std::vector<TerminalEvent>& out) {
+  if (modifiers < 0) return;
+  TerminalEvent e;
+  e.kind = TerminalEvent::kShift;
+  e.known = kShiftBits;
+  if (modifiers & kModShift) e.flags |= pc::bda::kLeftShift;
+  if (modifiers & kModCtrl) e.flags |= pc::bda::kCtrl;
+  if (modifiers & kModAlt) e.flags |= pc::bda::kAlt;
+  if (modifiers & kModCapsLock) e.flags |= pc::bda::kCapsLock;
+  if (modifiers & kModNumLock) e.flags |= pc::bda::kNumLock;
+  out.push_back(e);
 }
 
 void EscapeDecoder::Mouse(int code, int x, int y, bool release, std::vector<TerminalEvent>& out) {

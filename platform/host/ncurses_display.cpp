@@ -101,6 +101,11 @@ bool NcursesDisplay::Open(bool continued, bool colours) {
     shapeBlock_ = "\x1b[1 q";
     shapeUnderline_ = "\x1b[3 q";
     shapeReset_ = Cap("Se").empty() ? "\x1b[0 q" : Cap("Se");
+  } else if (term && std::strncmp(term, "linux", 5) == 0) {
+    cursorShapes_ = true;  // the Linux console's own request: 6 full block, 2 underline
+    shapeBlock_ = "\x1b[?6c";
+    shapeUnderline_ = "\x1b[?2c";
+    shapeReset_ = "\x1b[?0c";
   }
   Put(kMouseOn);
   if (continued) {
@@ -153,6 +158,10 @@ void NcursesDisplay::Resized() {
   shownRows_ = 0;
   cursorRow_ = cursorColumn_ = -1;
   clearok(curscr, TRUE);
+}
+
+void NcursesDisplay::Send(const std::string& bytes) {
+  if (open_) Put(bytes);
 }
 
 void NcursesDisplay::Bell() {

@@ -37,6 +37,8 @@ class NcursesDisplay {
   // The terminal changed size: the next Draw repaints everything.
   void Resized();
   void Bell();
+  // Sends a request of our own to the terminal, after what ncurses has sent.
+  void Send(const std::string& bytes);
 
   Colours colours() const { return colours_; }
   // Bytes that undo what Open set beyond ncurses' own (mouse reporting, cursor shape),

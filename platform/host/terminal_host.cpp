@@ -9,6 +9,7 @@
 #include <curses.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -97,17 +98,34 @@ bool TerminalHost::Open(const termios* shellModes, bool continued, bool colours)
   }
   SetRawModes();
   def_prog_mode();
-  std::string seq = display_.RestoreSequence();
-  restore.length = std::min(seq.size(), sizeof restore.bytes);
-  std::memcpy(restore.bytes, seq.data(), restore.length);
   restore.modes = shellModes_;
   restore.haveModes = hasShellModes_;
+  SetRestoreSequence();
+  // Terminals that can report key releases say so in answer; the Linux console would
+  // read the question as a cursor request.
+  const char* term = std::getenv("TERM");
+  if (!term || std::strncmp(term, "linux", 5) != 0) display_.Send(kKeyReportsQuery);
   lastByte_ = Now();
   return true;
 }
 
+void TerminalHost::SetRestoreSequence() {
+  std::string seq = (decoder_.keyReports() ? std::string(kKeyReportsOff) : "") + display_.RestoreSequence();
+  restore.length = 0;
+  std::memcpy(restore.bytes, seq.data(), std::min(seq.size(), sizeof restore.bytes));
+  restore.length = std::min(seq.size(), sizeof restore.bytes);
+}
+
+void TerminalHost::KeyReportsOff() {
+  if (!decoder_.keyReports()) return;
+  display_.Send(kKeyReportsOff);
+  decoder_.SetKeyReports(false);
+  SetRestoreSequence();
+}
+
 void TerminalHost::Close() {
   if (!display_.open()) return;
+  KeyReportsOff();
   display_.Close();
   if (hasShellModes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes_);
   RemoveSignals();
@@ -122,6 +140,7 @@ void TerminalHost::Flush(pc::Machine& machine) {
 void TerminalHost::HandOver(pc::Machine& machine) {
   if (!display_.open()) return;
   display_.Draw(machine);
+  KeyReportsOff();  // the next program asks again
   fflush(stdout);
   RemoveSignals();
 }
@@ -178,7 +197,8 @@ void TerminalHost::Bell() {
 
 void TerminalHost::Pump(pc::Machine& machine, int waitMs) {
   // Alt goes up once the Alt key has been read: a menu that acts on release sees it.
-  if (altDown_ && machine.keyboard().Empty()) {
+  // A terminal that reports releases says when it really does.
+  if (altDown_ && !decoder_.keyReports() && machine.keyboard().Empty()) {
     machine.keyboard().SetFlag(pc::bda::kAlt, false);
     altDown_ = false;
   }
@@ -233,6 +253,15 @@ void TerminalHost::Deliver(pc::Machine& machine) {
     if (e.kind == TerminalEvent::kMouse) {
       machine.mouse().HostMove(e.column * 8, e.row * 8);
       machine.mouse().HostButtons(e.buttons);
+    } else if (e.kind == TerminalEvent::kShift) {
+      uint8_t flags = machine.keyboard().Flags();
+      machine.keyboard().SetFlags(static_cast<uint8_t>((flags & ~e.known) | (e.flags & e.known)));
+    } else if (e.kind == TerminalEvent::kProtocol) {
+      if (!decoder_.keyReports()) {
+        display_.Send(kKeyReportsOn);
+        decoder_.SetKeyReports(true);
+        SetRestoreSequence();
+      }
     } else {
       if (!machine.keyboard().Push(e.key)) return;  // full: the rest waits for room
       if (e.alt) {

@@ -47,6 +47,8 @@ class TerminalHost : public pc::HostLink {
  private:
   void Deliver(pc::Machine& machine);
   void ReadInput(pc::Machine& machine);
+  void SetRestoreSequence();
+  void KeyReportsOff();
   void InstallSignals();
   void RemoveSignals();
 

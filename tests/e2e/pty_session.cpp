@@ -97,6 +97,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     unsetenv("NO_COLOR");
     unsetenv("VELM_SCREEN_FD");
     for (const auto& [k, v] : options.env) setenv(k.c_str(), v.c_str(), 1);
+    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -31,6 +31,7 @@ class PtySession {
     int columns = 80;
     std::string term = "xterm-256color";
     std::map<std::string, std::string> env;  // added to (or replacing in) the environment
+    std::string workingDirectory;            // where the program runs; empty: here
   };
 
   // Starts `program` with `args` in a new pseudo-terminal of the given size.

@@ -238,6 +238,25 @@ TEST(Terminal, KeysAndMouseReachTheBiosAsTyped) {
   EXPECT_EQ(s.WaitExit(), 0);
 }
 
+TEST(Terminal, KeyReportsDriveTheAltBitWhereTheTerminalOffersThem) {
+  PtySession s(Program(), {"keys"});
+  ASSERT_TRUE(s.WaitForText(1, 1, "keys ready"));
+  EXPECT_NE(s.Output().find("\x1b[?u"), std::string::npos) << "the host asks";
+  s.Type("\x1b[?0u");  // the answer of a terminal that can
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Output().find("\x1b[>27u") != std::string::npos; }));
+  s.Type("\x1b[57443;3u");  // Alt down
+  EXPECT_TRUE(s.WaitForText(24, 1, "alt down"));
+  s.Type("\x1b[118;3u");  // Alt-V
+  EXPECT_TRUE(s.WaitForText(2, 1, "2F00 alt"));
+  s.Drain(200);
+  EXPECT_EQ(s.RowText(24).substr(0, 8), "alt down") << "held until the terminal says it is up";
+  s.Type("\x1b[57443;3:3u");  // Alt up
+  EXPECT_TRUE(s.WaitForText(24, 1, "alt up"));
+  s.Type("\x1b[113;5u");  // Ctrl-Q
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_NE(s.Output().rfind("\x1b[<u"), std::string::npos) << "and turns them off at the end";
+}
+
 TEST(Terminal, CursorFollowsTheVideoBios) {
   PtySession s(Program(), {"cursor"});
   ASSERT_TRUE(s.WaitForText(1, 1, "cursor block"));

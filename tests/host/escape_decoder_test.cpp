@@ -76,6 +76,7 @@ TEST(EscapeDecoder, KeysFromEveryTerminalForm) {
     EscapeDecoder d;
     auto events = Decode(d, {c.bytes});
     EXPECT_EQ(Keys(events), c.keys) << c.name;
+    for (const auto& e : events) EXPECT_NE(e.kind, TerminalEvent::kShift) << c.name << ": no key reports asked for";
     if (!events.empty()) {
       EXPECT_EQ(events.back().alt, c.alt) << c.name;
     }
@@ -137,6 +138,50 @@ TEST(EscapeDecoder, SgrMouseGivesCellsAndDriverButtons) {
     EXPECT_EQ(events[i].row, want[i][1]) << i;
     EXPECT_EQ(events[i].buttons, want[i][2]) << i;
   }
+}
+
+// Key reports of terminals that tell presses from releases: the Alt key's own press and
+// release drive the Alt bit, the lock keys come with every report.
+TEST(EscapeDecoder, KeyReportsGiveKeysAndTheShiftState) {
+  struct Step {
+    const char* name;
+    std::string bytes;
+    std::vector<uint16_t> keys;
+    int flags;  // the shift flags last reported, -1 when none
+  };
+  const std::vector<Step> steps = {
+      {"alt pressed", "\x1b[57443;3u", {}, 0x08},
+      {"alt-c while alt is held", "\x1b[99;3u", {X(0x2E)}, 0x08},
+      {"c released", "\x1b[99;3:3u", {}, 0x08},
+      {"alt released", "\x1b[57443;3:3u", {}, 0x00},
+      {"a with its text", "\x1b[97;;97u", {K('a', 0x1E)}, 0x00},
+      {"a released types nothing", "\x1b[97;1:3u", {}, 0x00},
+      {"caps lock on gives its bit and the text", "\x1b[97;65;65u", {K('A', 0x1E)}, 0x40},
+      {"shift without text upper-cases", "\x1b[122;2u", {K('Z', 0x2C)}, 0x02},
+      {"esc at once", "\x1b[27u", {K(27, 0x01)}, 0x00},
+      {"enter tab backspace", "\x1b[13u\x1b[9u\x1b[127u", {K(13, 0x1C), K(9, 0x0F), K(8, 0x0E)}, 0x00},
+      {"shift-tab", "\x1b[9;2u", {X(15)}, 0x02},
+      {"ctrl-c", "\x1b[99;5u", {K(3, 0x2E)}, 0x04},
+      {"up pressed then released", "\x1b[1;1:1A\x1b[1;1:3A", {X(72)}, 0x00},
+      {"ctrl-end with num lock", "\x1b[1;133F", {X(117)}, 0x24},
+      {"utf-8 text of a key", "\x1b[233;;233u", {K(0x82, 0)}, 0x00},
+  };
+  EscapeDecoder d;
+  d.SetKeyReports(true);
+  for (const auto& step : steps) {
+    std::vector<TerminalEvent> out;
+    d.Feed(step.bytes, out);
+    EXPECT_EQ(Keys(out), step.keys) << step.name;
+    EXPECT_EQ(d.PendingTimeoutMs(), -1) << step.name;
+    int flags = -1;
+    for (const auto& e : out)
+      if (e.kind == TerminalEvent::kShift) flags = e.flags;
+    EXPECT_EQ(flags, step.flags) << step.name;
+  }
+  std::vector<TerminalEvent> out;
+  d.Feed("\x1b[?0u", out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].kind, TerminalEvent::kProtocol);
 }
 
 TEST(EscapeDecoder, X10MouseReportWhenSgrIsMissing) {
