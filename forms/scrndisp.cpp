@@ -22,7 +22,6 @@ namespace {
 constexpr int kColumns = 80;
 constexpr int kLoadHeader = 7;  // bytes before data word 0
 constexpr int kLibraryMaxWords = 32767;
-constexpr int kFirstEntry = kLibraryEntryWords;  // entry k at word 7k
 
 // Data words of a file of that size: (size - 8) div 2, truncated toward zero.
 int32_t DataWords(int32_t fileSize) { return (fileSize - 8) / 2; }
