@@ -5,6 +5,7 @@
 #include <clocale>
 #include <curses.h>
 #include <term.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -107,17 +108,41 @@ bool NcursesDisplay::Open(bool continued, bool colours) {
     shapeUnderline_ = "\x1b[?2c";
     shapeReset_ = "\x1b[?0c";
   }
-  Put(kMouseOn);
   if (continued) {
-    // Nothing is cleared: the cells are sent over what the terminal shows already.
+    // Nothing is cleared: the cells are sent over what the terminal shows already. The
+    // terminal is in the alternate screen since the first program of the chain: ncurses'
+    // start-up strings (which would switch to it again, clearing it) go nowhere, and the
+    // cursor is put where ncurses then believes it is.
     clearok(curscr, FALSE);
     clearok(newscr, FALSE);
     clearok(stdscr, FALSE);
+    SwallowStartUp();
   }
+  Put(kMouseOn);
   shadow_.assign(80 * 50, kUnknown);
   notice_ = false;
   shownRows_ = 0;
   return true;
+}
+
+void NcursesDisplay::SwallowStartUp() {
+  int saved = dup(STDOUT_FILENO);
+  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved < 0 || null < 0) {
+    if (saved >= 0) close(saved);
+    if (null >= 0) close(null);
+    return;
+  }
+  fflush(stdout);
+  dup2(null, STDOUT_FILENO);
+  wmove(stdscr, 0, 0);
+  wnoutrefresh(stdscr);
+  doupdate();
+  fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(null);
+  Put("\x1b[H");
 }
 
 void NcursesDisplay::SetUpColours() {

@@ -47,6 +47,7 @@ class NcursesDisplay {
 
  private:
   void SetUpColours();
+  void SwallowStartUp();
   void PutCell(int row, int column, uint8_t character, uint8_t attribute, bool mono);
   void ShowNotice(int rows);
   void PlaceCursor(const pc::Machine& machine, int rows);

@@ -157,6 +157,7 @@ TEST(Terminal, ChainToAnotherProgramAndBackKeepsTheScreen) {
   EXPECT_EQ(s.CursorColumn(), 4);
   std::string during = s.Output().substr(before);
   EXPECT_EQ(during.find("\x1b[2J"), std::string::npos) << "no clear between the programs";
+  EXPECT_EQ(during.find("\x1b[?1049"), std::string::npos) << "nor a switch of screens";
   const Snapshot second = Take(s, 3);
   s.Type("x");
   ASSERT_TRUE(s.WaitForText(3, 1, "back in the first"));
