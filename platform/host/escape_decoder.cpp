@@ -12,6 +12,8 @@ namespace host {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
+// The longest sequence we wait for; a longer one that has not ended is noise and dropped.
+constexpr size_t kMaxSequence = 128;
 
 // The keys that terminals send as sequences, and their scan codes by modifier.
 enum class Special : uint8_t {
@@ -162,7 +164,23 @@ uint16_t AltKeyForByte(uint8_t b) {
 void EscapeDecoder::Feed(std::string_view bytes, std::vector<TerminalEvent>& out) {
   pending_.append(bytes);
   size_t used = 0;
-  while (!pending_.empty() && (used = DecodeOne(out)) > 0) pending_.erase(0, used);
+  while (!pending_.empty()) {
+    if (discarding_) {
+      // The rest of an overlong sequence, up to and with its final byte.
+      size_t n = 0;
+      while (n < pending_.size() && static_cast<uint8_t>(pending_[n]) >= 0x20 &&
+             static_cast<uint8_t>(pending_[n]) <= 0x3F)
+        ++n;
+      if (n < pending_.size()) {
+        discarding_ = false;
+        if (IsFinal(static_cast<uint8_t>(pending_[n]))) ++n;
+      }
+      pending_.erase(0, n);
+      continue;
+    }
+    if ((used = DecodeOne(out)) == 0) break;
+    pending_.erase(0, used);
+  }
 }
 
 int EscapeDecoder::PendingTimeoutMs() const {
@@ -257,7 +275,11 @@ size_t EscapeDecoder::DecodeCsi(std::vector<TerminalEvent>& out) {
       break;
     }
   }
-  if (i >= s.size()) return 0;
+  if (i >= s.size()) {
+    if (s.size() <= kMaxSequence) return 0;
+    discarding_ = true;
+    return s.size();
+  }
   const uint8_t f = static_cast<uint8_t>(s[i]);
   const size_t used = i + 1;
   if (!IsFinal(f)) return i;  // malformed: drop what came before the odd byte

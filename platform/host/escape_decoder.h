@@ -60,6 +60,7 @@ class EscapeDecoder {
   std::string pending_;
   int mouseButtons_ = 0;
   bool keyReports_ = false;
+  bool discarding_ = false;  // in the rest of an overlong sequence
 };
 
 // Asks the terminal whether it offers the progressive keyboard reports; the answer comes

@@ -120,6 +120,19 @@ TEST(EscapeDecoder, LoneEscWaitsShortAndBegunSequenceLonger) {
   EXPECT_FALSE(out[1].alt);
 }
 
+TEST(EscapeDecoder, EndlessSequenceIsDroppedNotKept) {
+  EscapeDecoder d;
+  std::vector<TerminalEvent> out;
+  d.Feed("\x1b[", out);
+  for (int i = 0; i < 1000; ++i) d.Feed(";;;;;;;;;;", out);
+  d.Feed(";;~x", out);  // its end, then a key
+  d.Feed("\x1b[", out);
+  for (int i = 0; i < 20; ++i) d.Feed("1;1;1;1;1;", out);
+  d.Feed("\x1b[A", out);  // a new sequence ends the noise too
+  EXPECT_EQ(Keys(out), (std::vector<uint16_t>{K('x', 0x2D), X(72)}));
+  EXPECT_EQ(d.PendingTimeoutMs(), -1);
+}
+
 TEST(EscapeDecoder, SgrMouseGivesCellsAndDriverButtons) {
   EscapeDecoder d;
   auto events = Decode(d, {"\x1b[<35;10;5M",   // move, no button
