@@ -80,6 +80,12 @@ bool NcursesDisplay::Open(bool continued, bool colours) {
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    // A terminal type this system does not know: the common one nearly every terminal
+    // answers to.
+    setenv("TERM", "xterm", 1);
+    screen_ = newterm(nullptr, stdout, stdin);
+  }
   if (screen_ == nullptr) return false;
   open_ = true;
   raw();

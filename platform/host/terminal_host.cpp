@@ -204,7 +204,9 @@ void TerminalHost::Pump(pc::Machine& machine, int waitMs) {
   }
   Deliver(machine);
   const double start = Now();
-  double waitUntil = start + (queue_.empty() ? waitMs : 0) / 1000.0;
+  // Keys waiting for room in a full buffer change nothing until the program reads: the
+  // wait is the same then.
+  double waitUntil = start + waitMs / 1000.0;
   if (deferred_) waitUntil = std::min(waitUntil, lastDraw_ + kMinFrameSeconds);
   int pendingMs = decoder_.PendingTimeoutMs();
   if (pendingMs >= 0) waitUntil = std::min(waitUntil, lastByte_ + pendingMs / 1000.0);

@@ -292,6 +292,17 @@ TEST(Terminal, SmallTerminalGetsANoticeUntilEnlarged) {
   EXPECT_EQ(s.WaitExit(), 0);
 }
 
+TEST(Terminal, UnknownTerminalTypeRunsInMonochrome) {
+  PtySession::Options o;
+  o.term = "no-such-terminal";
+  PtySession s(Program(), {"glyphs"}, o);
+  ASSERT_TRUE(s.WaitForText(25, 1, "glyphs ready"));
+  EXPECT_TRUE(s.Cell(20, 17).reverse);
+  s.Type("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+  ExpectSane(s);
+}
+
 TEST(Terminal, ATuneRingsTheBellOnce) {
   PtySession s(Program(), {"tune"});
   ASSERT_TRUE(s.WaitForText(1, 1, "tune played 4"));
