@@ -1,0 +1,191 @@
+// The form dialogue of a master program: the form file loaded anew for each add and change,
+// filled from RecordFields, shown on its stored screen and edited until Esc or PgDn, with
+// the duplicate-key test while adding and the number rows checked before PgDn is taken;
+// then the form's texts are taken back into RecordFields.
+#include <cstdlib>
+
+#include "forms/field_values.h"
+#include "forms/form_edit.h"
+#include "forms/form_file.h"
+#include "forms/scrndisp.h"
+#include "frame/startup.h"
+#include "platform/console/console.h"
+#include "platform/dos/chain.h"
+#include "primitives/dosfile.h"
+#include "primitives/mouse.h"
+#include "primitives/sound.h"
+#include "primitives/strings.h"
+#include "programs/masters/master_state.h"
+
+namespace masters {
+namespace {
+
+constexpr int16_t kFormRows = 7;
+constexpr int16_t kDuplicateTune = 6;
+constexpr uint16_t kCrtcPortLow = 0x463;  // absolute address: low byte of the CRT port
+constexpr int16_t kMonochromeCrtc = 0xB4;
+constexpr int16_t kMonochromeConversion = 3;
+inline constexpr const char* kNumberDoesNotFit = " THIS NUMBER DOES NOT FIT !    ";
+
+std::string& Row(int16_t row) { return State().FormText(row, forms::kTextColumn); }
+
+// The form cannot be used: what was printed stays on the screen and is said again once the
+// terminal is back.
+[[noreturn]] void EndForFormTrouble(const std::string& message) {
+  if (message.empty()) dos::EndProgram(1);
+  dos::FatalRuntimeError(message);
+}
+
+// The number of a number row laid out by its picture; false when the text holds no number
+// that fits the picture or the field's limits.
+bool NumberRowValue(const NumberRow& n, std::string& laidOut) {
+  MasterState& s = State();
+  std::string digits;
+  for (char c : Row(n.formRow))
+    if (c != ',') digits += c;
+  if (digits.find('%') != std::string::npos) return false;
+  const double value = console::Val(digits);
+  laidOut = prim::FormatByPicture(console::NumberText(value), n.picture);
+  if (laidOut.empty() || laidOut[0] == '%') return false;
+  const forms::FieldRecord& field = s.FieldTable[static_cast<size_t>(n.formRow)];
+  if (prim::IsBlankString(digits) != 0 || !forms::IsNumberType(forms::EffectiveType(field))) return true;
+  return value >= field.LowerLimit && value <= field.UpperLimit;
+}
+
+// True when every number row can be stored; otherwise the user is sent back to the first
+// row that cannot, with a word on the status line.
+bool NumberRowsFit() {
+  MasterState& s = State();
+  for (const NumberRow& n : s.table->numberRows) {
+    std::string laidOut;
+    if (NumberRowValue(n, laidOut)) continue;
+    s.FormState.CurrentField = n.formRow;
+    s.CallMode = 1;
+    Row(kStatusRow) = kNumberDoesNotFit;
+    console::Beep();
+    return false;
+  }
+  return true;
+}
+
+// The duplicate-key test of an add, run once the cursor has left the key row; true when the
+// key is on file and the user is back in the key row.
+bool KeyOnFile() {
+  MasterState& s = State();
+  s.CallMode = 1;
+  Row(kStatusRow) = s.ModeText;
+  s.SearchKey = Row(kKeyRow);
+  FINDDATA();
+  s.DupFlag = 0;
+  s.KeyChecked = 1;
+  if (s.HitFlag != "H") return false;
+  s.DupFlag = 1;
+  s.FormState.CurrentField = kKeyRow;
+  Row(kStatusRow) = kOnFileText;
+  prim::PlayTune(kDuplicateTune);
+  return true;
+}
+
+void PollForm() {
+  MasterState& s = State();
+  for (;;) {
+    forms::FormEdit(s.FormText, s.FieldTable, s.FormState, s.ScreenSettings, s.CallMode);
+    if (s.FormState.LastKey == kEscKey) return;
+    if (s.FormState.CurrentField <= kKeyRow) s.KeyChecked = 0;
+    if (s.AddMode == 1 && s.KeyChecked == 0 && s.FormState.CurrentField > kKeyRow && KeyOnFile()) continue;
+    if (s.FormState.LastKey == kPgDnKey && NumberRowsFit()) return;
+  }
+}
+
+void ShowFormScreen() {
+  MasterState& s = State();
+  console::Cls();
+  s.ShowOptions = 0;
+  forms::ShowScreenFile(s.FormName, s.ColorMode, s.ShowOptions, s.ScreenErrorCode);
+  std::string message;
+  switch (s.ScreenErrorCode) {
+    case 0: return;
+    case forms::kScreenNotFound: message = "Can't find " + s.FormName + ".Scr"; break;
+    case forms::kScreenDoesNotFit: message = "Screen cannot fit on this monitor."; break;
+    case forms::kScreenNotCompatible: message = s.FormName + " is not a compatible screen."; break;
+    default: EndForFormTrouble("");
+  }
+  console::PrintLine(message);
+  console::LineInput("");
+  EndForFormTrouble(message);
+}
+
+}  // namespace
+
+void LOADFORM() {
+  MasterState& s = State();
+  s.ScreenErrorCode = 0;
+  s.formTrouble.clear();
+  const int16_t n = forms::CountFormFields(s.FormName);
+  if (n == 0) {
+    s.formTrouble = "Can't find " + s.FormName + ".FRM";
+    console::PrintLine(s.formTrouble);
+    s.ScreenErrorCode = -1;
+    return;
+  }
+  s.FieldTable.assign(static_cast<size_t>(n) + 1, forms::FieldRecord{});
+  s.FormText = forms::FormText(n, 2);
+  forms::LoadFormFile(s.FormName, 0, s.FieldTable, s.FormText);
+  // A form without the program's seven rows would have the program write beyond it.
+  if (prim::IsIoError() != 0 || n < kFormRows) s.ScreenErrorCode = -1;
+}
+
+void FILLFORM() {
+  MasterState& s = State();
+  const MasterTable& t = *s.table;
+  Row(kTitleRow) = "       " + s.ConfigTitle;
+  for (int16_t row = kKeyRow; row < kStatusRow; ++row) {
+    const int16_t field = t.recordFieldOfRow[static_cast<size_t>(row)];
+    if (field != 0) Row(row) = s.RecordFields[static_cast<size_t>(field)];
+  }
+  if (s.AddMode == 1 && t.newRecordRow != 0) Row(t.newRecordRow) = t.newRecordText;
+  Row(kStatusRow) = s.ModeText;
+}
+
+void FILLDATA() {
+  MasterState& s = State();
+  const MasterTable& t = *s.table;
+  for (int16_t row = kKeyRow; row < kStatusRow; ++row) {
+    const int16_t field = t.recordFieldOfRow[static_cast<size_t>(row)];
+    if (field == 0) continue;
+    std::string& value = s.RecordFields[static_cast<size_t>(field)];
+    const NumberRow* number = nullptr;
+    for (const NumberRow& n : t.numberRows)
+      if (n.formRow == row) number = &n;
+    if (number == nullptr) {
+      value = Row(row);
+    } else if (std::string laidOut; NumberRowValue(*number, laidOut)) {
+      value = laidOut;  // a number that does not fit keeps the record's value
+    }
+  }
+}
+
+void EDITDATA() {
+  MasterState& s = State();
+  prim::MouseSetPointerColors(-2, -2);
+  const bool mono = frame::MonochromeRequested(console::CommandLine()) ||
+                    prim::PeekByte(0, kCrtcPortLow) == kMonochromeCrtc;
+  s.ColorMode = mono ? kMonochromeConversion : 0;
+  s.FormName = s.table->formName;
+  LOADFORM();
+  if (s.ScreenErrorCode != 0) EndForFormTrouble(s.formTrouble);
+  FILLFORM();
+  ShowFormScreen();
+  prim::MouseShow();
+  s.FormState.CurrentField = 1;
+  s.FormState.InsertMode = 0;
+  s.CallMode = 1;
+  s.KeyChecked = 0;
+  if (s.AddMode != 1) s.FieldTable[kKeyRow].Protected = forms::kProtected;
+  PollForm();
+  prim::MouseHide();
+  console::Color(7, 0);
+  FILLDATA();
+}
+
+}  // namespace masters

@@ -1,0 +1,260 @@
+// The master program's start-up, its menu build and menu screen, the dispatch of the menu's
+// keys (Esc, F4 with the delete question, Enter on the ADD entry or on a record) and the
+// error screen ERRORBOX.
+#include "programs/masters/master_program.h"
+
+#include "frame/config.h"
+#include "frame/startup.h"
+#include "platform/console/console.h"
+#include "platform/dbase/dbase.h"
+#include "primitives/dosfile.h"
+#include "primitives/mouse.h"
+#include "primitives/rect.h"
+#include "primitives/video.h"
+#include "programs/masters/master_state.h"
+#include "widgets/vertmenu.h"
+
+namespace masters {
+namespace {
+
+constexpr const char* kMenuProgram = "VELMMENU";
+constexpr int16_t kMenuWidth = 20;
+constexpr int16_t kMenuLowestRow = 21;
+constexpr int16_t kMenuTop = 6, kMenuLeft = 25;
+constexpr int16_t kWhiteOnBlue = 31;
+
+MasterState state;
+
+void ShellCopy(const std::string& from, const std::string& to) {
+  MasterState& s = state;
+  std::string message;
+  const std::string command = "COPY " + from + " " + to;
+  if (console::Shell(command, message) != 0) {
+    s.ErrorText = "error on " + command;
+    s.LibErrorText = message;
+    ERRORBOX();
+  }
+}
+
+// A data file is made from its template only when it is surely absent: a look that failed
+// for another reason must never put an empty file over real data.
+void CreateMissingFiles() {
+  MasterState& s = state;
+  if (prim::FileExists(s.DbfName) != 0) return;
+  if (prim::IsIoError() != 0) {
+    s.ErrorText = "error " + console::NumberText(prim::GetIoErrorNumber()) + " looking for " + s.DbfName;
+    s.LibErrorText = "";
+    ERRORBOX();
+    return;
+  }
+  ShellCopy(s.table->dbfTemplate, s.DbfName);
+  ShellCopy(s.table->ndxTemplate, s.NdxName);
+}
+
+void StartUp() {
+  MasterState& s = state;
+  frame::StartUp(s.ScreenSettings);
+  s.FieldTable.assign(1, forms::FieldRecord{});
+  s.FormText = forms::FormText(0, 0);
+  frame::ProgramConfig config;
+  frame::ReadConfig(config);
+  s.ConfigTitle = config.ConfigTitle;
+  s.PickCapacity = frame::PickCapacityFrom(config.capacityText);
+  s.RecordFields.assign(static_cast<size_t>(s.table->recordFieldBound) + 1, "");
+  console::Cls();
+  s.DbfName = s.table->dbfName;
+  s.NdxName = s.table->ndxName;
+  CreateMissingFiles();
+}
+
+// Opens the data file and the index and measures the data file; each failure is shown and
+// the next step still runs.
+void OpenFiles() {
+  MasterState& s = state;
+  const MasterTable& t = *s.table;
+  s.filesUsable = true;
+  s.openStatus = 0;
+  s.DbfHandle = 0;
+  s.DbfStatus = 0;
+  OpenDBF(s.DbfHandle, s.DbfStatus, s.DbfName, 3, 0);
+  s.dbfOpen = s.DbfStatus == 0;
+  if (s.DbfStatus != 0) {
+    s.filesUsable = false;
+    s.openStatus = s.DbfStatus;
+    s.ErrorText = "error " + console::NumberText(s.DbfStatus) + " on .DBF open for " + s.DbfName;
+    ShowError(s.DbfStatus);
+  }
+  s.NdxHandle = 0;
+  s.NdxStatus = 0;
+  OpenNDX(s.NdxHandle, s.NdxStatus, s.NdxName, 3, 1, t.keyExpression, t.keyLength, 0, 0);
+  s.ndxOpen = s.NdxStatus == 0;
+  if (s.NdxStatus != 0) {
+    if (s.filesUsable) s.openStatus = s.NdxStatus;
+    s.filesUsable = false;
+    s.ErrorText = "error " + console::NumberText(s.NdxStatus) + " on .NDX open for " + s.NdxName;
+    ShowError(s.NdxStatus);
+  }
+  int16_t status = 0, headerLength = 0, version = 0;
+  std::string updated;
+  s.RecordCount = 0;
+  s.FieldCount = 0;
+  s.RecordLength = 0;
+  StatusDBF(s.DbfHandle, status, headerLength, version, s.RecordCount, s.FieldCount, s.RecordLength,
+            updated);
+  if (status != 0) {
+    if (s.filesUsable) s.openStatus = status;
+    s.filesUsable = false;
+    s.RecordCount = 0;
+    s.FieldCount = 0;
+    s.RecordLength = 0;
+    s.ErrorText = "error " + console::NumberText(status) + " in StatusDBF for " + s.DbfName;
+    ShowError(status);
+  }
+}
+
+void BuildMenu() {
+  MasterState& s = state;
+  s.MenuLines.assign(static_cast<size_t>(s.PickCapacity) + 2, "");
+  s.MenuLines[1] = s.table->addEntry;
+  OpenFiles();
+  LISTDATA();
+  if (s.table->highlightAddAfterRebuild) s.CurrentLine = 1;
+}
+
+void ShowMenuScreen() {
+  MasterState& s = state;
+  const MasterTable& t = *s.table;
+  console::Cls();
+  console::Locate(1, 30);
+  console::PrintLine(s.ConfigTitle);
+  console::Locate(2, 28);
+  console::PrintLine(t.heading);
+  console::Locate(4, 9);
+  console::PrintLine(t.selectLine);
+  console::Locate(5, 25);
+  console::PrintLine(t.deleteHint);
+  console::Locate(24, 22);
+  console::Print("There are " + console::NumberItem(s.RecordCount - s.DeletedCount) + t.countTail);
+}
+
+void RunMenu() {
+  MasterState& s = state;
+  console::Locate(kMenuTop, kMenuLeft);
+  prim::MouseSetPointerColors(-2, -2);
+  prim::MouseShow();
+  s.CallMode = widgets::kCallModal;
+  s.AddMode = 0;
+  int16_t lowestRow = kMenuLowestRow;
+  widgets::VertMenu(s.MenuLines, s.CurrentLine, kMenuWidth, lowestRow, s.ExitKey, s.CallMode,
+                    s.ScreenSettings);
+  prim::MouseHide();
+}
+
+// A change of the files needs both open; otherwise the user is told and nothing is done.
+bool FilesUsable() {
+  MasterState& s = state;
+  if (s.filesUsable) return true;
+  s.ErrorText = "no change possible: " + s.DbfName + " and " + s.NdxName + " are not both open";
+  ShowError(s.openStatus);
+  return false;
+}
+
+// The delete question; true when the record was deleted (the menu is to be rebuilt).
+bool AskAndDelete() {
+  MasterState& s = state;
+  console::Locate(22, 7);
+  console::PrintLine("DO YOU REALLY WANT TO DELETE " + s.MenuLines[static_cast<size_t>(s.CurrentLine)] +
+                     "? Y,N ");
+  prim::DrawBoxOnPage(21, 4, 23, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
+  prim::PaintAttrRectOnPage(21, 4, 23, 75, kWhiteOnBlue, prim::kActivePage);
+  s.KeyPressed = frame::WaitForKey();
+  if (s.KeyPressed != "Y" && s.KeyPressed != "y") return false;
+  if (!FilesUsable()) return false;
+  DELETEDATA();
+  CLOSEDATA();
+  return true;
+}
+
+bool Add() {
+  MasterState& s = state;
+  if (s.PickCapacity <= s.ListCount) return false;
+  if (!FilesUsable()) return false;
+  s.AddMode = 1;
+  s.ModeText = kAddingText;
+  ADDDATA();
+  CLOSEDATA();
+  return true;
+}
+
+bool Change() {
+  MasterState& s = state;
+  if (!FilesUsable()) return false;
+  console::Locate(10, 20);
+  s.SearchKey = s.MenuLines[static_cast<size_t>(s.CurrentLine)];
+  FINDDATA();
+  if (s.HitFlag != "H") {
+    s.ErrorText = "no record found for key " + s.SearchKey;
+    ShowError(s.NdxStatus);
+    return false;
+  }
+  if (!s.recordRead) return false;
+  s.ModeText = kUpdatingText;
+  EDITDATA();
+  if (s.FormState.LastKey == kEscKey) return false;
+  WRITEDATA();
+  CLOSEDATA();
+  return true;
+}
+
+// One menu round; true when the list is to be built again.
+bool Dispatch() {
+  MasterState& s = state;
+  if (s.ExitKey == "\x1B") {
+    CLOSEDATA();
+    console::Chain(kMenuProgram);
+  }
+  if (s.CurrentLine == 1 && s.ExitKey == "F4") return false;
+  if (s.ExitKey == "F4") return AskAndDelete();
+  if (s.CurrentLine == 1) return Add();
+  return Change();
+}
+
+}  // namespace
+
+MasterState& State() { return state; }
+
+void ERRORBOX() {
+  MasterState& s = state;
+  console::Cls();
+  console::ShowCursor(false);
+  console::Locate(10, 17);
+  console::PrintLine("A PROGRAM ERROR HAS OCCURRED");
+  console::Locate(11, 17);
+  console::PrintLine(s.ErrorText);
+  console::Locate(12, 17);
+  console::PrintLine(s.LibErrorText);
+  console::Locate(13, 17);
+  console::PrintLine("  PRESS A KEY TO CONTINUE.");
+  prim::DrawBoxOnPage(9, 5, 15, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
+  prim::PaintAttrRectOnPage(9, 5, 15, 75, kWhiteOnBlue, prim::kActivePage);
+  s.KeyPressed = frame::WaitForKey();
+}
+
+void ShowError(int16_t status) {
+  ErrorMSG(status, state.LibErrorText);
+  ERRORBOX();
+}
+
+void RunMasterProgram(const MasterTable& table) {
+  state = MasterState{};
+  state.table = &table;
+  StartUp();
+  for (bool rebuild = true;;) {
+    if (rebuild) BuildMenu();
+    ShowMenuScreen();
+    RunMenu();
+    rebuild = Dispatch();
+  }
+}
+
+}  // namespace masters

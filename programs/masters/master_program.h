@@ -1,0 +1,50 @@
+// The master file programs: one program keeps one master file (a dBASE data file with its
+// index on a 15-character name), lists its records sorted in a vertical menu under an ADD
+// entry, and adds, changes and deletes them through a form. The vehicles and categories
+// programs are this one core run on their own table of files, texts and form rows.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace masters {
+
+// A form row that holds a number: its text is taken back without commas, read as a number
+// and laid out by the picture into its record field.
+struct NumberRow {
+  int16_t formRow;
+  int16_t recordField;
+  const char* picture;
+};
+
+// What one master program keeps and shows. Form rows 1 (the title) and 7 (the status line)
+// are the core's; rows 2 to 6 stand for the record fields in recordFieldOfRow (row 2 is the
+// key, 15 wide). The DELETE field is never on the form.
+struct MasterTable {
+  const char* formName;         // form file NAME.Frm and screen file NAME.SCR
+  const char* dbfName;          // the data file
+  const char* ndxName;          // its index
+  const char* dbfTemplate;      // the empty copies a missing data file is made from
+  const char* ndxTemplate;
+  const char* keyExpression;    // as the index was made
+  int16_t keyLength;
+  const char* keyFieldName;     // the field the menu lines are read from, by name
+  int16_t recordFieldBound;     // RecordFields holds elements 0 to this
+  int16_t deleteField;          // number of the DELETE field
+  const char* addEntry;         // menu line 1
+  const char* heading;          // row 2, column 28
+  const char* selectLine;       // row 4, column 9
+  const char* deleteHint;       // row 5, column 25
+  const char* countTail;        // behind the count on row 24
+  std::array<int16_t, 8> recordFieldOfRow;  // form row -> record field, 0 for none
+  std::span<const NumberRow> numberRows;
+  int16_t newRecordRow;         // a row that a new record shows a text in (0: none)
+  const char* newRecordText;
+  bool highlightAddAfterRebuild;  // the menu opens on the ADD entry after every rebuild
+};
+
+// Runs the program: start-up, the menu loop, and the chain back to the main menu on Esc.
+// Ends the program (dos::ProgramEnd) and never returns.
+[[noreturn]] void RunMasterProgram(const MasterTable& table);
+
+}  // namespace masters

@@ -1,0 +1,101 @@
+// The working state of a master program and the routines that share it: the menu loop
+// (master_program.cpp), the record routines (master_records.cpp) and the form dialogue
+// (master_form.cpp). One program runs at a time; RunMasterProgram starts it afresh. Only
+// the files of this folder include this header.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "forms/form_file.h"
+#include "programs/masters/master_program.h"
+#include "widgets/screen_settings.h"
+
+namespace masters {
+
+inline constexpr const char* kAddingText = "     * * * ADDING * * *       ";
+inline constexpr const char* kUpdatingText = "     * * * UPDATING * * *     ";
+inline constexpr const char* kOnFileText = " THIS RECORD ALREADY ON FILE !";
+constexpr int16_t kTitleRow = 1;
+constexpr int16_t kKeyRow = 2;
+constexpr int16_t kStatusRow = 7;
+constexpr int16_t kEscKey = 27;
+constexpr int16_t kPgDnKey = -81;
+
+struct MasterState {
+  const MasterTable* table = nullptr;
+
+  widgets::ScreenSettings ScreenSettings;
+  std::string ConfigTitle;
+  int16_t PickCapacity = 0;
+
+  forms::FieldTable FieldTable;
+  forms::FormText FormText;
+  forms::FormState FormState;
+
+  std::vector<std::string> RecordFields;
+  std::string DbfName, NdxName;
+  int16_t DbfHandle = 0, NdxHandle = 0;
+  int16_t DbfStatus = 0, NdxStatus = 0, FieldStatus = 0;
+  double RecordCount = 0;
+  int16_t FieldCount = 0, RecordLength = 0;
+  double RecordNumber = 0;
+  std::string RecordBuffer;
+  std::string SearchKey;
+  std::string HitFlag = " ";
+
+  std::vector<std::string> MenuLines;
+  int16_t CurrentLine = 0;
+  std::string ExitKey;
+  int16_t CallMode = 0;
+  int16_t ListCount = 0;
+  double DeletedCount = 0;
+  int16_t AddMode = 0;
+  std::string ModeText;
+  int16_t DupFlag = 0, KeyChecked = 0;
+  std::string ErrorText, LibErrorText;
+  std::string KeyPressed;
+
+  std::string FieldValue, FieldName;
+  int16_t RecordLocked = 0;
+  std::string FormName;
+  int16_t ColorMode = 0, ShowOptions = 0, ScreenErrorCode = 0;
+
+  // Whether the data file and the index opened and were measured at the last menu build;
+  // without both no record is added, changed or deleted. openStatus is the failing status.
+  bool filesUsable = false;
+  int16_t openStatus = 0;
+  bool dbfOpen = false, ndxOpen = false;
+  // Whether the last FINDDATA hit could read its record: only then is it changed or deleted.
+  bool recordRead = false;
+  // What LOADFORM printed before the program ends, empty when it printed nothing.
+  std::string formTrouble;
+};
+
+MasterState& State();
+
+// The menu loop's error screen, and the error display: LibErrorText from the status, then
+// the screen.
+void ERRORBOX();
+void ShowError(int16_t status);
+
+// Record routines.
+void LISTDATA();
+void FINDDATA();
+// False when the record could not be read (RecordFields are then as they were).
+bool READDATA();
+// Writes RecordFields into record RecordNumber (0 appends); true when the record was
+// written. A field that cannot be put, or a failed PutREC, is reported and leaves the file
+// as it was.
+bool WRITEDATA();
+void ADDDATA();
+void DELETEDATA();
+void CLOSEDATA();
+
+// The form dialogue.
+void EDITDATA();
+void LOADFORM();
+void FILLFORM();
+void FILLDATA();
+
+}  // namespace masters

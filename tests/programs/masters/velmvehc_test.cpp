@@ -1,0 +1,440 @@
+// The vehicles master program on the headless PC, in a fresh working directory with the
+// shipped templates and form: the menu, adding, the duplicate-name test, numbers, changing
+// under a record lock, deleting, the refusals, and the ends on a missing or damaged form.
+#include "programs/masters/velmvehc.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/dbase/dbase.h"
+#include "platform/dbase/dbf_table.h"
+#include "platform/dos/chain.h"
+#include "platform/host/headless_host.h"
+#include "primitives/video.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t kDown = 80, kPgDn = 81, kF4 = 62;
+constexpr const char* kFormFiles[] = {"VEHICMST.DDF", "VEHICNDX.DNX", "VELMVEHC.Frm", "VELMVEHC.SCR"};
+constexpr int kFieldCount = 6;
+
+// One record as stored: fields 1 to 6 at full width.
+using Record = std::vector<std::string>;
+
+std::string Fit(const std::string& text, size_t width) {
+  std::string s = text.substr(0, width);
+  return s + std::string(width - s.size(), ' ');
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+class VehicleProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("velmvehc_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const char* f : kFormFiles) {
+      ASSERT_TRUE(fs::exists(fs::path(VELM_DATA_DIR) / f)) << f << " is built into " << VELM_DATA_DIR;
+      fs::copy_file(fs::path(VELM_DATA_DIR) / f, dir_ / f);
+    }
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    dos::SetProgramDirectory(dir_.string());
+    prim::ResetVideoState();
+    console::SetCommandLine("");
+    WriteConfig("500");
+    pc_.host().idleLimitSeconds = 5;
+  }
+  void TearDown() override {
+    // A run that stopped waiting for keys left its files open.
+    for (int16_t h = 1; h <= 40; ++h) {
+      int16_t st = 0;
+      CloseDBF(h, st, 0);
+      CloseNDX(h, st);
+    }
+    dbase::SetRecordLockWait(5000);
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+
+  void WriteConfig(const std::string& capacity) {
+    std::ofstream(dir_ / "VELMCONF.CNF", std::ios::binary) << "MOTORVELLUM 2.1\r\n\r\n" << capacity << "\r\n";
+  }
+
+  // Makes the data file and index from the templates with these vehicles (name, first
+  // description, odometer text, unit), keyed as the program keys them.
+  void MakeVehicles(const std::vector<std::vector<std::string>>& vehicles, bool deleteLast = false) {
+    fs::copy_file(dir_ / "VEHICMST.DDF", dir_ / "VEHICMST.DBF");
+    fs::copy_file(dir_ / "VEHICNDX.DNX", dir_ / "VEHICNDX.NDX");
+    int16_t dbf = 0, ndx = 0, st = -1;
+    OpenFiles(dbf, ndx);
+    for (size_t i = 0; i < vehicles.size(); ++i) {
+      const auto& v = vehicles[i];
+      const bool deleted = deleteLast && i + 1 == vehicles.size();
+      std::string buffer(126, ' ');
+      PutFLD(dbf, st, 1, "", Fit(v[0], 15), buffer);
+      PutFLD(dbf, st, 2, "", deleted ? "*" : " ", buffer);
+      PutFLD(dbf, st, 3, "", Fit(v.size() > 1 ? v[1] : "", 50), buffer);
+      PutFLD(dbf, st, 5, "", v.size() > 2 ? v[2] : "0.0", buffer);
+      PutFLD(dbf, st, 6, "", v.size() > 3 ? v[3] : "M", buffer);
+      double rec = 0;
+      PutREC(dbf, st, rec, buffer);
+      ASSERT_EQ(st, 0);
+      if (!deleted) AddKEY(ndx, st, Fit(v[0], 15), rec);
+      ASSERT_EQ(st, 0);
+    }
+    CloseDBF(dbf, st, 0);
+    CloseNDX(ndx, st);
+  }
+  void OpenFiles(int16_t& dbf, int16_t& ndx) {
+    int16_t st = -1;
+    OpenDBF(dbf, st, "VEHICMST.DBF", 3, 0);
+    ASSERT_EQ(st, 0);
+    OpenNDX(ndx, st, "VEHICNDX.NDX", 3, 1, "VEHICLE", 15, 0, 0);
+    ASSERT_EQ(st, 0);
+  }
+
+  std::vector<Record> Records() {
+    std::vector<Record> records;
+    int16_t dbf = 0, st = -1;
+    OpenDBF(dbf, st, "VEHICMST.DBF", 0, 0);
+    EXPECT_EQ(st, 0);
+    std::string buffer;
+    for (double n = 1;; ++n) {
+      GetREC(dbf, st, n, buffer);
+      if (st != 0) break;
+      Record r;
+      for (int16_t k = 1; k <= kFieldCount; ++k) {
+        std::string value;
+        GetFLD(dbf, st, k, "", value, buffer);
+        r.push_back(value);
+      }
+      records.push_back(r);
+    }
+    CloseDBF(dbf, st, 0);
+    return records;
+  }
+  // The index in key order: key without trailing blanks -> record number.
+  std::vector<std::pair<std::string, double>> Keys() {
+    std::vector<std::pair<std::string, double>> keys;
+    int16_t ndx = 0, st = -1;
+    OpenNDX(ndx, st, "VEHICNDX.NDX", 0, 1, "VEHICLE", 15, 0, 0);
+    EXPECT_EQ(st, 0);
+    std::string key(15, ' ');
+    double rec = 0;
+    for (int16_t mode = 3;; mode = 1) {
+      GetKEY(ndx, st, key, rec, mode);
+      if (st != 0) break;
+      keys.emplace_back(key.substr(0, key.find_last_not_of(' ') + 1), rec);
+    }
+    CloseNDX(ndx, st);
+    return keys;
+  }
+
+  // Runs the program until it ends, or until it waits for keys after the script ran out.
+  // Returns the program it chained to, "" for an end, or "waiting".
+  std::string Run() {
+    try {
+      masters::VehicleMasterMain();
+    } catch (const dos::ProgramEnd& end) {
+      end_ = end;
+      return end.chainTo;
+    } catch (const host::ScriptExhausted&) {
+      return "waiting";
+    }
+    ADD_FAILURE() << "the program returned";
+    return "?";
+  }
+
+  // The row whose text holds `text`, 0 when none does.
+  int RowWith(const std::string& text) const {
+    for (int r = 1; r <= 25; ++r)
+      if (pc_.RowText(r).find(text) != std::string::npos) return r;
+    return 0;
+  }
+  // The menu lines shown in the box, top to bottom.
+  std::vector<std::string> MenuShown() const {
+    std::vector<std::string> lines;
+    const int first = RowWith("-- ADD A VEHICLE --");
+    if (first == 0) return lines;
+    const size_t column = pc_.RowText(first).find("-- ADD");
+    for (int r = first; r <= 21; ++r) {
+      std::string line = pc_.RowText(r).substr(column, 20);
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (line.empty() || static_cast<unsigned char>(line[0]) >= 0xB0) break;
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  // Types a new vehicle into the add form: name, then PgDn.
+  void AddVehicle(const std::string& name) { pc_.host().Enter().Text(name).Extended(kPgDn); }
+
+  fs::path dir_, old_;
+  host::HeadlessPc pc_;
+  dos::ProgramEnd end_;
+};
+
+TEST_F(VehicleProgramTest, FreshDirectoryGetsTheTemplatesAndAMenuOfTheAddEntryOnly) {
+  EXPECT_EQ(Run(), "waiting");
+  EXPECT_TRUE(fs::exists(dir_ / "VEHICMST.DBF"));
+  EXPECT_TRUE(fs::exists(dir_ / "VEHICNDX.NDX"));
+  EXPECT_EQ(pc_.RowText(1, 30, 44), "MOTORVELLUM 2.1");
+  EXPECT_EQ(pc_.RowText(2, 28, 44), "   VEHICLE UPDATE");
+  EXPECT_EQ(pc_.RowText(24, 22, 56), "There are  0  vehicles in the file.");
+  EXPECT_EQ(MenuShown(), std::vector<std::string>{"-- ADD A VEHICLE --"});
+}
+
+TEST_F(VehicleProgramTest, EscChainsBackToTheMainMenuAndAnExistingFileIsKept) {
+  MakeVehicles({{"truck"}});
+  pc_.host().Esc();
+  EXPECT_EQ(Run(), "VELMMENU");
+  ASSERT_EQ(Records().size(), 1u);
+  EXPECT_EQ(Records()[0][0], Fit("truck", 15));
+}
+
+TEST_F(VehicleProgramTest, AddedVehiclesAreListedInOrderWithoutRegardToCaseAndCounted) {
+  AddVehicle("bravo");
+  AddVehicle("Alpha");
+  AddVehicle("charlie");
+  EXPECT_EQ(Run(), "waiting");
+  EXPECT_EQ(MenuShown(), (std::vector<std::string>{"-- ADD A VEHICLE --", "Alpha", "bravo", "charlie"}));
+  EXPECT_EQ(pc_.RowText(24, 22, 56), "There are  3  vehicles in the file.");
+  EXPECT_EQ(Keys(), (std::vector<std::pair<std::string, double>>{{"Alpha", 2}, {"bravo", 1}, {"charlie", 3}}));
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0], (Record{Fit("bravo", 15), " ", Fit("", 50), Fit("", 50), "      0.0", "M"}));
+}
+
+TEST_F(VehicleProgramTest, OdometerReadingsAreStoredRightAlignedWhateverCommasWereTyped) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {{"12,345.6", "  12345.6"}, {"123,456.7", " 123456.7"}, {"12345.65", "  12345.7"}, {"7", "      7.0"}};
+  for (const Case& c : cases) {
+    // name, Enter to the first description, Enter to the second, Enter to the odometer
+    pc_.host().Enter().Text(std::string("car ") + c.typed).Enter().Enter().Enter().Text(c.typed).Extended(kPgDn);
+  }
+  pc_.host().Esc();
+  EXPECT_EQ(Run(), "VELMMENU");
+  const auto records = Records();
+  ASSERT_EQ(records.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(records[i][4], cases[i].stored) << cases[i].typed;
+}
+
+TEST_F(VehicleProgramTest, ANumberTooLargeForTheFieldSendsTheUserBackAndIsNotStored) {
+  pc_.host().Enter().Text("van").Enter().Enter().Enter().Text("9999999").Extended(kPgDn);
+  EXPECT_EQ(Run(), "waiting");
+  EXPECT_NE(RowWith("THIS NUMBER DOES NOT FIT"), 0);
+  EXPECT_EQ(pc_.machine().memory().read8(0x40, 0x51) + 1, 13) << "cursor in the odometer row";
+  EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(VehicleProgramTest, AnExistingNameIsRefusedWithTuneSixAndTheCursorBackInTheName) {
+  MakeVehicles({{"bravo"}});
+  pc_.host().Enter().Text("bravo").Enter();
+  EXPECT_EQ(Run(), "waiting");
+  EXPECT_EQ(pc_.RowText(19, 26, 55), " THIS RECORD ALREADY ON FILE !");
+  std::vector<uint16_t> notes;
+  for (const auto& n : pc_.machine().speaker().Notes()) notes.push_back(n.divisor);
+  EXPECT_EQ(notes, (std::vector<uint16_t>{1805, 2275, 1805, 2275}));
+  const uint16_t cursor = static_cast<uint16_t>(pc_.machine().memory().read8(0x40, 0x51) << 8 |
+                                                pc_.machine().memory().read8(0x40, 0x50));
+  EXPECT_EQ((cursor >> 8) + 1, 7) << "cursor row";
+  EXPECT_EQ((cursor & 0xFF) + 1, 28) << "cursor column";
+}
+
+TEST_F(VehicleProgramTest, EscAfterTheDuplicateNameWritesNothing) {
+  MakeVehicles({{"bravo", "blue van"}});
+  pc_.host().Enter().Text("bravo").Enter().Extended(kPgDn).Esc().Esc();
+  EXPECT_EQ(Run(), "VELMMENU");
+  EXPECT_EQ(Records().size(), 1u);
+  EXPECT_EQ(Keys().size(), 1u);
+}
+
+TEST_F(VehicleProgramTest, ARecordFoundByTheDuplicateTestLeavesNothingInTheNewRecord) {
+  // A data file with a field the form does not show: the duplicate test reads "bravo"
+  // with its note; the vehicle then added under another name must not take the note.
+  std::vector<dbase::FieldSpec> fields = {{"VEHICLE", 'C', 15, 0}, {"DELETE", 'C', 1, 0},  {"VEHINFO1", 'C', 50, 0},
+                                          {"VEHINFO2", 'C', 50, 0}, {"INITODOM", 'N', 9, 1}, {"DISTUNIT", 'C', 1, 0},
+                                          {"NOTE", 'C', 10, 0}};
+  ASSERT_EQ(dbase::CreateDBF("VEHICMST.DBF", fields), 0);
+  fs::copy_file(dir_ / "VEHICNDX.DNX", dir_ / "VEHICNDX.NDX");
+  int16_t dbf = 0, ndx = 0, st = -1;
+  OpenFiles(dbf, ndx);
+  std::string buffer(137, ' ');
+  PutFLD(dbf, st, 1, "", Fit("bravo", 15), buffer);
+  PutFLD(dbf, st, 7, "", "secret    ", buffer);
+  double rec = 0;
+  PutREC(dbf, st, rec, buffer);
+  AddKEY(ndx, st, Fit("bravo", 15), rec);
+  CloseDBF(dbf, st, 0);
+  CloseNDX(ndx, st);
+
+  pc_.host().Enter().Text("bravo").Enter().Text("brave").Extended(kPgDn).Esc();
+  EXPECT_EQ(Run(), "VELMMENU");
+  OpenFiles(dbf, ndx);
+  GetREC(dbf, st, 2, buffer);
+  ASSERT_EQ(st, 0);
+  std::string value;
+  GetFLD(dbf, st, 1, "", value, buffer);
+  EXPECT_EQ(value, Fit("brave", 15));
+  GetFLD(dbf, st, 7, "", value, buffer);
+  EXPECT_EQ(value, Fit("", 10));
+  CloseDBF(dbf, st, 0);
+  CloseNDX(ndx, st);
+}
+
+TEST_F(VehicleProgramTest, AChangeRewritesTheRecordInPlaceUnderALockOfThatRecord) {
+  MakeVehicles({{"Alpha", "old", "100.0", "M"}, {"bravo", "old", "2500.5", "K"}});
+  // Another user holds the lock on bravo's record: the program's lock of record 2 waits
+  // for it, reports it and writes on.
+  dbase::SetRecordLockWait(50);
+  int16_t dbf = 0, st = -1;
+  OpenDBF(dbf, st, "VEHICMST.DBF", 3, 0);
+  LockREC(dbf, st, 2, 1);
+  ASSERT_EQ(st, 0);
+  // line 3 of the menu is bravo; the name is protected, so the cursor starts in row 3
+  pc_.host().Extended(kDown).Extended(kDown).Enter().Text("Red van").Extended(kPgDn).Enter().Esc();
+  EXPECT_EQ(Run(), "VELMMENU");
+  UnlockREC(dbf, st, 2, 1);
+  CloseDBF(dbf, st, 0);
+  EXPECT_NE(RowWith("attempted record lock status"), 0);
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1], (Record{Fit("bravo", 15), " ", Fit("Red van", 50), Fit("", 50), "   2500.5", "K"}));
+  EXPECT_EQ(records[0][2], Fit("old", 50));
+  EXPECT_EQ(Keys(), (std::vector<std::pair<std::string, double>>{{"Alpha", 1}, {"bravo", 2}}));
+}
+
+TEST_F(VehicleProgramTest, EscInTheChangeFormWritesNothing) {
+  MakeVehicles({{"Alpha", "old"}});
+  pc_.host().Extended(kDown).Enter().Text("new").Esc().Esc();
+  EXPECT_EQ(Run(), "VELMMENU");
+  EXPECT_EQ(Records()[0][2], Fit("old", 50));
+}
+
+TEST_F(VehicleProgramTest, OnlyYesToTheDeleteQuestionDeletes) {
+  struct Case {
+    const char* answer;
+    bool deletes;
+  };
+  for (const Case& c : {Case{"N", false}, Case{"\x1B", false}, Case{"x", false}, Case{"Y", true}, Case{"y", true}}) {
+    SCOPED_TRACE(c.answer);
+    fs::remove(dir_ / "VEHICMST.DBF");
+    fs::remove(dir_ / "VEHICNDX.NDX");
+    MakeVehicles({{"Alpha"}, {"bravo"}});
+    pc_.host().Extended(kDown).Extended(kDown).Extended(kF4).Text(c.answer);
+    EXPECT_EQ(Run(), "waiting");
+    EXPECT_EQ(pc_.RowText(24, 22, 56), c.deletes ? "There are  1  vehicles in the file."
+                                                 : "There are  2  vehicles in the file.");
+    EXPECT_EQ(MenuShown(), c.deletes ? (std::vector<std::string>{"-- ADD A VEHICLE --", "Alpha"})
+                                     : (std::vector<std::string>{"-- ADD A VEHICLE --", "Alpha", "bravo"}));
+    for (int16_t h = 1; h <= 40; ++h) {
+      int16_t st = 0;
+      CloseDBF(h, st, 0);
+      CloseNDX(h, st);
+    }
+    const auto records = Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1][1], c.deletes ? "*" : " ");
+    EXPECT_EQ(Keys().size(), c.deletes ? 1u : 2u);
+  }
+}
+
+TEST_F(VehicleProgramTest, TheDeleteQuestionNamesTheVehicle) {
+  MakeVehicles({{"Alpha"}});
+  pc_.host().Extended(kDown).Extended(kF4);
+  EXPECT_EQ(Run(), "waiting");
+  EXPECT_EQ(pc_.RowText(22, 7, 58), "DO YOU REALLY WANT TO DELETE Alpha          ? Y,N ");
+}
+
+TEST_F(VehicleProgramTest, F4OnTheAddEntryAndAddWithAFullMenuOnlyRedisplay) {
+  WriteConfig("2");
+  MakeVehicles({{"Alpha"}, {"bravo"}, {"old", "", "0.0", "M"}}, true);
+  pc_.host().Extended(kF4).Enter().Esc();
+  EXPECT_EQ(Run(), "VELMMENU");
+  EXPECT_EQ(RowWith("DO YOU REALLY"), 0);
+  EXPECT_EQ(RowWith("VEHICLE DETAILS"), 0) << "no form was shown";
+  EXPECT_EQ(pc_.RowText(24, 22, 56), "There are  2  vehicles in the file.") << "the deleted record is not counted";
+  EXPECT_EQ(Records().size(), 3u);
+}
+
+TEST_F(VehicleProgramTest, WithoutItsIndexTheProgramAddsNothing) {
+  MakeVehicles({{"Alpha"}});
+  fs::remove(dir_ / "VEHICNDX.NDX");
+  // the open error, then Enter on ADD: refused with a box, no form
+  pc_.host().Enter().Enter().Text("ghost").Extended(kPgDn);
+  EXPECT_EQ(Run(), "waiting");
+  EXPECT_EQ(RowWith("VEHICLE DETAILS"), 0);
+  EXPECT_EQ(Records().size(), 1u);
+}
+
+TEST_F(VehicleProgramTest, AnIndexThatWillNotOpenIsShownInTheErrorBox) {
+  MakeVehicles({{"Alpha"}});
+  fs::remove(dir_ / "VEHICNDX.NDX");
+  EXPECT_EQ(Run(), "waiting");
+  EXPECT_EQ(pc_.RowText(10, 17, 44), "A PROGRAM ERROR HAS OCCURRED");
+  EXPECT_NE(pc_.RowText(11).find("on .NDX open for VEHICNDX.NDX"), std::string::npos) << pc_.RowText(11);
+  EXPECT_EQ(pc_.RowText(13, 17, 42), "  PRESS A KEY TO CONTINUE.");
+}
+
+TEST_F(VehicleProgramTest, AFormThatCannotBeShownEndsTheProgramWithItsMessage) {
+  struct Case {
+    const char* damage;
+    const char* message;
+  };
+  for (const Case& c : {Case{"VELMVEHC.Frm", "Can't find VELMVEHC.FRM"},
+                        Case{"VELMVEHC.SCR", "VELMVEHC is not a compatible screen."}}) {
+    SCOPED_TRACE(c.damage);
+    for (const char* f : kFormFiles) fs::copy_file(fs::path(VELM_DATA_DIR) / f, dir_ / f, fs::copy_options::overwrite_existing);
+    if (std::string(c.damage).ends_with(".Frm"))
+      fs::remove(dir_ / c.damage);
+    else
+      std::ofstream(dir_ / c.damage, std::ios::binary) << "not a screen at all, just some text";
+    pc_.host().Enter().Enter();
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(end_.exitCode, 1);
+    EXPECT_EQ(end_.message, c.message);
+    EXPECT_NE(RowWith(c.message), 0) << "shown on the screen too";
+    for (int16_t h = 1; h <= 40; ++h) {
+      int16_t st = 0;
+      CloseDBF(h, st, 0);
+      CloseNDX(h, st);
+    }
+  }
+}
+
+TEST_F(VehicleProgramTest, AnIndependentReaderSeesTheRecordsAsTyped) {
+  if (access("/usr/bin/dbview", X_OK) != 0) GTEST_SKIP() << "dbview is not installed";
+  pc_.host().Enter().Text("bravo").Enter().Text("Blue van").Enter().Enter().Text("12,345.6").Enter().Text("K").Extended(kPgDn);
+  AddVehicle("Alpha");
+  pc_.host().Esc();
+  EXPECT_EQ(Run(), "VELMMENU");
+  EXPECT_EQ(RunCommand("dbview -b -t -d '|' VEHICMST.DBF"), "bravo||Blue van||12345.6|K\nAlpha||||0.0|M\n");
+}
+
+}  // namespace
