@@ -130,16 +130,19 @@ int main(int argc, char** argv) {
   std::printf("full-screen change: %5.0f bytes on average, %zu at most (%d changes of 2000 cells)\n",
               static_cast<double>(fullTotal) / fullRounds, fullMax, fullRounds);
 
-  Child idle = Start(program, "idle");
-  if (!WaitFor(idle, "idle ready")) return 1;
-  ReadQuiet(idle, 200, 1000);
-  double cpu0 = CpuSeconds(idle.pid);
-  auto t0 = std::chrono::steady_clock::now();
-  ReadQuiet(idle, 5000, 5000);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  double cpu = CpuSeconds(idle.pid) - cpu0;
-  Stop(idle);
-  std::printf("idle in a key read: %.3f s of CPU in %.1f s = %.2f %% of a core\n", cpu, seconds,
-              100.0 * cpu / seconds);
+  // Idling: the stand-in's own 100 ms waits, and the console run-time's key read.
+  for (const char* mode : {"idle", "console-idle"}) {
+    Child idle = Start(program, mode);
+    if (!WaitFor(idle, "idle ready")) return 1;
+    ReadQuiet(idle, 200, 1000);
+    double cpu0 = CpuSeconds(idle.pid);
+    auto t0 = std::chrono::steady_clock::now();
+    ReadQuiet(idle, 5000, 5000);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double cpu = CpuSeconds(idle.pid) - cpu0;
+    Stop(idle);
+    std::printf("idle in a key read (%s): %.3f s of CPU in %.1f s = %.2f %% of a core\n", mode, cpu,
+                seconds, 100.0 * cpu / seconds);
+  }
   return 0;
 }

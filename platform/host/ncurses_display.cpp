@@ -185,6 +185,7 @@ void NcursesDisplay::Close() {
 }
 
 void NcursesDisplay::Resized() {
+  lastPage_.clear();
   shadow_.assign(shadow_.size(), kUnknown);
   shownRows_ = 0;
   cursorRow_ = cursorColumn_ = -1;
@@ -234,6 +235,7 @@ void NcursesDisplay::PutCell(int row, int column, uint8_t character, uint8_t att
 }
 
 void NcursesDisplay::ShowNotice(int rows) {
+  lastPage_.clear();
   if (!notice_) {
     erase();
     std::string text = "This program needs a window of at least 80 x " + std::to_string(rows) +
@@ -267,6 +269,19 @@ void NcursesDisplay::Draw(const pc::Machine& machine) {
     cursorRow_ = -1;
   }
   const bool mono = machine.profile().monochromeController();
+  const uint32_t base = machine.video().ActivePageAddress();
+  const size_t pageBytes = static_cast<size_t>(rows) * 160;
+  const auto& memory = machine.memory().bytes();
+  const uint64_t state = DrawState(machine);
+  if (base + pageBytes <= memory.size() && lastPage_.size() == pageBytes && state == lastState_ &&
+      std::memcmp(lastPage_.data(), memory.data() + base, pageBytes) == 0)
+    return;
+  if (base + pageBytes <= memory.size()) {
+    lastPage_.assign(memory.begin() + base, memory.begin() + base + static_cast<long>(pageBytes));
+    lastState_ = state;
+  } else {
+    lastPage_.clear();
+  }
   bool changed = false;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < 80; ++c) {
@@ -288,6 +303,20 @@ void NcursesDisplay::Draw(const pc::Machine& machine) {
     doupdate();
   }
   if (cursorShapes_ && oldBlock != cursorBlock_) Put(cursorBlock_ ? shapeBlock_ : shapeUnderline_);
+}
+
+uint64_t NcursesDisplay::DrawState(const pc::Machine& machine) {
+  const pc::VideoBios& video = machine.video();
+  const pc::MouseDriver& mouse = machine.mouse();
+  uint8_t row = 0, column = 0, start = 0, end = 0;
+  video.GetCursorPosition(video.QueryMode().page, row, column);
+  video.GetCursorShape(start, end);
+  uint64_t s = (uint64_t{row} << 56) | (uint64_t{column} << 48) | (uint64_t{start} << 40) | (uint64_t{end} << 32);
+  if (mouse.PointerVisible())
+    s |= (uint64_t{1} << 31) | (static_cast<uint64_t>(mouse.PointerRow() & 0x7F) << 24) |
+         (static_cast<uint64_t>(mouse.PointerColumn() & 0x7F) << 16) |
+         ((mouse.ScreenMask() ^ mouse.PointerMask()) & 0xFFFF);
+  return s;
 }
 
 void NcursesDisplay::PlaceCursor(const pc::Machine& machine, int rows) {

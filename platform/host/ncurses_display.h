@@ -51,12 +51,17 @@ class NcursesDisplay {
   void PutCell(int row, int column, uint8_t character, uint8_t attribute, bool mono);
   void ShowNotice(int rows);
   void PlaceCursor(const pc::Machine& machine, int rows);
+  static uint64_t DrawState(const pc::Machine& machine);
 
   bool open_ = false;
   ::screen* screen_ = nullptr;
   Colours colours_ = Colours::kNone;
   bool cursorShapes_ = false;       // the terminal takes cursor shape requests
   std::vector<uint32_t> shadow_;    // what each cell shows now; kUnknown when not known
+  // The page, pointer and cursor as last drawn: an idle program's many Draws that change
+  // nothing cost one comparison.
+  std::vector<uint8_t> lastPage_;
+  uint64_t lastState_ = 0;
   int shownRows_ = 0;
   bool notice_ = false;
   int cursorVisible_ = -1;

@@ -180,6 +180,12 @@ void Program() {
   if (mode == "tune") return Tune();
   if (mode == "cursor") return Cursor();
   if (mode == "rows50") return Rows50();
+  if (mode == "console-idle") {  // the console run-time's own key read
+    PutText(0, 0, "idle ready", 0x07);
+    while (console::WaitKey() != "q") {
+    }
+    return;
+  }
   if (mode == "fatal") dos::FatalRuntimeError("File not found: NOFILE.DAT");
   if (mode == "badchain") dos::ChainTo("NOSUCH");
   if (mode == "crash") {
