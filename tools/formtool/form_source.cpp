@@ -379,6 +379,7 @@ void Parser::FinishField(size_t index) {
     if (!g.lastRow) f.lastRow = f.row;
     if (f.lastRow < f.row || f.lastRow > form_.screen.rows)
       throw Failure{"the notes area must end between its row and the screen's last row"};
+    if (f.width() < 2) throw Failure{"a notes area is at least 2 columns wide"};
   } else if (g.lastRow) {
     throw Failure{"only a notes field takes \"lastrow\""};
   }
