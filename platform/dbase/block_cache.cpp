@@ -22,9 +22,11 @@ size_t PoolBlocksFromEnvironment() {
 
 }  // namespace
 
+// Never destroyed: handles still open when the program ends are closed after every
+// static object is gone.
 BlockCache& BlockCache::Instance() {
-  static BlockCache cache(PoolBlocksFromEnvironment());
-  return cache;
+  static BlockCache* cache = new BlockCache(PoolBlocksFromEnvironment());
+  return *cache;
 }
 
 void BlockCache::SetCapacity(size_t blocks) {

@@ -18,10 +18,12 @@ struct OpenFile {
   std::unique_ptr<NdxTree> index;
 };
 
-// Handles are 1-based positions in this table.
+// Handles are 1-based positions in this table. It is never destroyed: a program may end
+// with files open (every write is in the file already), and the block cache they use
+// must not go first.
 std::vector<OpenFile>& Files() {
-  static std::vector<OpenFile> files;
-  return files;
+  static auto* files = new std::vector<OpenFile>;
+  return *files;
 }
 
 size_t MaxOpenFiles() {
@@ -369,6 +371,16 @@ int16_t CreateDBF(const std::string& name, const std::vector<FieldSpec>& fields)
 
 int16_t CreateNDX(const std::string& name, const std::string& expression, int keyLength) {
   return NdxTree::Create(name, expression, keyLength);
+}
+
+int IndexHeight(const int16_t& index) {
+  const NdxTree* tree = IndexOf(index);
+  return tree ? tree->Height() : 0;
+}
+
+IoCounts CurrentIoCounts() {
+  const BlockCache& cache = BlockCache::Instance();
+  return {cache.Fetches(), cache.Misses(), BlockFile::ReadCount(), BlockFile::WriteCount(), cache.Resident()};
 }
 
 }  // namespace dbase

@@ -94,6 +94,18 @@ int16_t CreateDBF(const std::string& name, const std::vector<FieldSpec>& fields)
 // Writes a new index with no keys.
 int16_t CreateNDX(const std::string& name, const std::string& expression, int keyLength);
 
+// For measurements: the levels of an open index's tree as its last operation found them
+// (0 when unknown), and the block fetches and file reads of the program so far.
+int IndexHeight(const int16_t& index);
+struct IoCounts {
+  uint64_t blockFetches;  // index blocks asked of the cache
+  uint64_t blockMisses;   // of those, read from the file
+  uint64_t fileReads;     // every read of any file
+  uint64_t fileWrites;
+  size_t cachedBlocks;
+};
+IoCounts CurrentIoCounts();
+
 }  // namespace dbase
 
 using dbase::AddKEY;
