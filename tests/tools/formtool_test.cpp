@@ -2,14 +2,17 @@
 // and read back by the form engine's own routines, the dump compiling to the same files, the
 // packing of runs and bells, and the mistakes in a source it refuses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "forms/form_file.h"
 #include "forms/scrndisp.h"
 #include "platform/host/headless_host.h"
+#include "primitives/dosfile.h"
 #include "tools/formtool/form_binary.h"
 #include "tools/formtool/form_source.h"
 
@@ -104,22 +107,72 @@ TEST(FormTool, FormFileLayout) {
             "F\r\n\r\n\r\n\r\n\r\n\r\n\r\nPRICE / MILES\r\n");
 }
 
-TEST(FormTool, ScreenFileShowsTheDrawing) {
-  const FormDesign form = Sample();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velm-formtool-test";
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  {
-    const std::vector<uint8_t> scr = formtool::ScreenFileBytes(form.screen);
-    std::ofstream(dir / "SAMPLE.SCR", std::ios::binary)
-        .write(reinterpret_cast<const char*>(scr.data()), static_cast<std::streamsize>(scr.size()));
+// The sample's two files in a scratch directory made current for the test.
+class SampleFiles : public ::testing::Test {
+ protected:
+  SampleFiles() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velm-formtool-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    Write("SAMPLE.Frm", formtool::FormFileBytes(form));
+    Write("SAMPLE.SCR", formtool::ScreenFileBytes(form.screen));
   }
-  host::HeadlessPc pc(7);
+  ~SampleFiles() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  const FormDesign form = Sample();
+  host::HeadlessPc pc{7};
+
+ private:
+  std::filesystem::path dir_, previous_;
+};
+
+TEST_F(SampleFiles, FormEngineLoadsTheFieldTable) {
+  ASSERT_EQ(forms::CountFormFields("SAMPLE"), 8);
+  forms::FieldTable table(9);
+  forms::FormText text(8, 2);
+  forms::LoadFormFile("SAMPLE", 0, table, text);
+  ASSERT_EQ(prim::GetIoErrorNumber(), 0);
+  EXPECT_EQ(forms::PageFieldCount(table[0]), 8);
+  EXPECT_EQ(forms::LastFormField(table), 8);
+  EXPECT_EQ(forms::BufferLength(table), 37);
+  const int16_t positions[] = {1, 7, 9, 11, 19, 20, 30, 30};
+  for (int k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(k);
+    const formtool::FieldDesign& f = form.fields[static_cast<size_t>(k - 1)];
+    const forms::FieldRecord& r = table[static_cast<size_t>(k)];
+    EXPECT_EQ(r.BufferPosition, positions[k - 1]);
+    EXPECT_EQ(r.FieldRow, f.row);
+    EXPECT_EQ(r.FirstColumn, f.firstColumn);
+    EXPECT_EQ(r.LastColumn, f.lastColumn);
+    EXPECT_EQ(r.StorageLength, f.storageLength);
+    EXPECT_EQ(r.FieldType, f.fieldType);
+    EXPECT_EQ(r.Protected, f.protection);
+    EXPECT_EQ(r.LastRow, f.lastRow);
+    EXPECT_EQ(r.LowerLimit, f.lowerLimit);
+    EXPECT_EQ(text(k, forms::kHelpColumn), f.help);
+    EXPECT_EQ(text(k, forms::kFormulaColumn), f.formula);
+  }
+  EXPECT_EQ(table[3].FieldType, forms::DateField);
+  EXPECT_EQ(table[3].Protected, forms::kProtected);
+  EXPECT_EQ(table[8].LastRow, forms::DoubleRealField);
+  EXPECT_EQ(table[2].UpperLimit, 2065);
+  EXPECT_EQ(std::string(table[5].TypeParameter, 3), "Y/N");
+  EXPECT_EQ(std::string(table[4].CurrencyPicture, 2), "DM");
+  EXPECT_EQ(text(1, forms::kHelpColumn), "Unit number painted on the vehicle");
+  EXPECT_EQ(text(8, forms::kFormulaColumn), "PRICE / MILES");
+}
+
+TEST_F(SampleFiles, ScreenFileShowsTheDrawing) {
   int16_t options = 0, error = 99;
   forms::ShowScreenFile("SAMPLE", 0, options, error);
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(dir);
   ASSERT_EQ(error, forms::kScreenShown);
   EXPECT_EQ(options, 25 << 8);
 
