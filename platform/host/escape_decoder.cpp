@@ -127,6 +127,27 @@ TerminalEvent KeyEvent(uint16_t key, bool alt = false) {
 
 bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
+// Scans a control sequence's parameters from s[i]: ";" between parameters, ":" between
+// sub-parameters, -1 for an empty one. Returns the index of the first byte after them.
+size_t ScanParams(const std::string& s, size_t i, CsiParams& params) {
+  params.p.assign(1, std::vector<int>(1, -1));
+  for (; i < s.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(s[i]);
+    if (b >= '0' && b <= '9') {
+      int& v = params.p.back().back();
+      v = (v < 0 ? 0 : v) * 10 + (b - '0');
+      if (v > 10000000) v = 10000000;
+    } else if (b == ';') {
+      params.p.emplace_back(1, -1);
+    } else if (b == ':') {
+      params.p.back().push_back(-1);
+    } else if (b < 0x20 || b > 0x2F) {
+      break;  // intermediate bytes 20h-2Fh are skipped: no key of ours has them
+    }
+  }
+  return i;
+}
+
 }  // namespace
 
 uint16_t KeyForByte(uint8_t b) {
@@ -257,24 +278,8 @@ size_t EscapeDecoder::DecodeCsi(std::vector<TerminalEvent>& out) {
   }
   char prefix = 0;
   if (s[i] == '<' || s[i] == '?' || s[i] == '>' || s[i] == '=') prefix = s[i++];
-  // Parameters separated by ";", each with sub-parameters separated by ":"; -1 when empty.
-  std::vector<std::vector<int>> params(1, std::vector<int>(1, -1));
-  for (; i < s.size(); ++i) {
-    uint8_t b = static_cast<uint8_t>(s[i]);
-    if (b >= '0' && b <= '9') {
-      int& p = params.back().back();
-      p = (p < 0 ? 0 : p) * 10 + (b - '0');
-      if (p > 10000000) p = 10000000;
-    } else if (b == ';') {
-      params.emplace_back(1, -1);
-    } else if (b == ':') {
-      params.back().push_back(-1);
-    } else if (b >= 0x20 && b <= 0x2F) {
-      continue;  // intermediate bytes: no key of ours has them
-    } else {
-      break;
-    }
-  }
+  CsiParams params;
+  i = ScanParams(s, i, params);
   if (i >= s.size()) {
     if (s.size() <= kMaxSequence) return 0;
     discarding_ = true;
@@ -283,11 +288,8 @@ size_t EscapeDecoder::DecodeCsi(std::vector<TerminalEvent>& out) {
   const uint8_t f = static_cast<uint8_t>(s[i]);
   const size_t used = i + 1;
   if (!IsFinal(f)) return i;  // malformed: drop what came before the odd byte
-  auto param = [&](size_t n, int dflt, size_t sub = 0) {
-    return n < params.size() && sub < params[n].size() && params[n][sub] >= 0 ? params[n][sub] : dflt;
-  };
   if (prefix == '<') {
-    if (f == 'M' || f == 'm') Mouse(param(0, 0), param(1, 1), param(2, 1), f == 'm', out);
+    if (f == 'M' || f == 'm') Mouse(params.Get(0, 0), params.Get(1, 1), params.Get(2, 1), f == 'm', out);
     return used;
   }
   if (prefix == '?' && f == 'u') {
@@ -297,53 +299,52 @@ size_t EscapeDecoder::DecodeCsi(std::vector<TerminalEvent>& out) {
     return used;
   }
   if (prefix != 0) return used;  // other replies to queries: nothing typed
-  if (f == 'M' && params.size() == 1 && params[0][0] < 0) {  // X10 mouse: ESC [ M b x y
+  if (f == 'M' && params.p.size() == 1 && params.p[0][0] < 0) {  // X10 mouse: ESC [ M b x y
     if (s.size() < used + 3) return 0;
     int code = static_cast<uint8_t>(s[used]) - 32;
     int x = static_cast<uint8_t>(s[used + 1]) - 32, y = static_cast<uint8_t>(s[used + 2]) - 32;
     Mouse(code, x, y, false, out);  // a release there names no button
     return used + 3;
   }
-  if (f == 'u') {
+  if (f == 'u')
     DecodeKeyReport(params, out);
-    return used;
-  }
-  const int modifiers = param(1, 1) - 1;
-  const bool release = param(1, 1, 1) == 3;
+  else
+    DecodeCsiKey(static_cast<char>(f), params, out);
+  return used;
+}
+
+void EscapeDecoder::DecodeCsiKey(char f, const CsiParams& params, std::vector<TerminalEvent>& out) {
+  const int modifiers = params.Get(1, 1) - 1;
   if (keyReports_) ShiftReport(modifiers, out);
-  if (release) return used;
+  if (params.Get(1, 1, 1) == 3) return;  // a release
   if (f == '~') {
-    int n = param(0, 0);
+    int n = params.Get(0, 0);
     for (const auto& k : kTildeKeys)
       if (k.number == n) {
         out.push_back(SpecialEvent(k.key, modifiers & 7));
-        break;
+        return;
       }
-    return used;
+    return;
   }
   if (f == 'Z') {
     out.push_back(KeyEvent(pc::KeyWord(0, 15)));  // Shift-Tab
-    return used;
+    return;
   }
   // Old forms put the modifier first: ESC [ 5 D for Ctrl-Left.
-  int mods = (params.size() == 1 && params[0][0] > 1) ? params[0][0] - 1 : modifiers;
+  int mods = (params.p.size() == 1 && params.p[0][0] > 1) ? params.p[0][0] - 1 : modifiers;
   for (const auto& k : kLetterKeys)
-    if (k.letter == static_cast<char>(f)) {
+    if (k.letter == f) {
       out.push_back(SpecialEvent(k.key, mods < 0 ? 0 : (mods & 7)));
-      break;
+      return;
     }
-  return used;  // focus reports and other sequences are dropped
+  // focus reports and other sequences are dropped
 }
 
-void EscapeDecoder::DecodeKeyReport(const std::vector<std::vector<int>>& params,
-                                    std::vector<TerminalEvent>& out) {
-  auto param = [&](size_t n, int dflt, size_t sub = 0) {
-    return n < params.size() && sub < params[n].size() && params[n][sub] >= 0 ? params[n][sub] : dflt;
-  };
-  const int code = param(0, 0);
-  int modifiers = param(1, 1) - 1;
-  const int event = param(1, 1, 1);
-  const int text = param(2, 0);
+void EscapeDecoder::DecodeKeyReport(const CsiParams& params, std::vector<TerminalEvent>& out) {
+  const int code = params.Get(0, 0);
+  int modifiers = params.Get(1, 1) - 1;
+  const int event = params.Get(1, 1, 1);
+  const int text = params.Get(2, 0);
   // A modifier key itself: its own bit goes with the press and comes off with the release.
   for (const auto& m : kModifierKeys)
     if (m.code == code) {

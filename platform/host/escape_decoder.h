@@ -27,6 +27,14 @@ struct TerminalEvent {
   uint8_t known = 0;  // kShift: which of those bits the report gives
 };
 
+// A control sequence's parameters, each with its sub-parameters; -1 for an empty one.
+struct CsiParams {
+  std::vector<std::vector<int>> p;
+  int Get(size_t n, int dflt, size_t sub = 0) const {
+    return n < p.size() && sub < p[n].size() && p[n][sub] >= 0 ? p[n][sub] : dflt;
+  }
+};
+
 class EscapeDecoder {
  public:
   // How long an Esc may wait for the rest of a sequence; longer for a sequence already
@@ -51,7 +59,8 @@ class EscapeDecoder {
   // Decodes one event at the start of pending_; returns the bytes used, 0 when incomplete.
   size_t DecodeOne(std::vector<TerminalEvent>& out);
   size_t DecodeCsi(std::vector<TerminalEvent>& out);
-  void DecodeKeyReport(const std::vector<std::vector<int>>& params, std::vector<TerminalEvent>& out);
+  void DecodeCsiKey(char final, const CsiParams& params, std::vector<TerminalEvent>& out);
+  void DecodeKeyReport(const CsiParams& params, std::vector<TerminalEvent>& out);
   size_t DecodeSs3(std::vector<TerminalEvent>& out);
   size_t DecodeUtf8(std::vector<TerminalEvent>& out);
   void Mouse(int code, int x, int y, bool release, std::vector<TerminalEvent>& out);
