@@ -79,13 +79,14 @@ bool NcursesDisplay::Open(bool continued, bool colours) {
   // The glyphs go out as UTF-8: the user's locale when it is one, else the C one that is.
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-  screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) {
-    // A terminal type this system does not know: the common one nearly every terminal
-    // answers to.
+  // A terminal type this system does not know: the common one nearly every terminal
+  // answers to.
+  int err = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK)
     setenv("TERM", "xterm", 1);
-    screen_ = newterm(nullptr, stdout, stdin);
-  }
+  else
+    del_curterm(cur_term);
+  screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) return false;
   open_ = true;
   raw();
