@@ -22,6 +22,7 @@ namespace {
 
 constexpr double kBellGapSeconds = 0.5;  // one bell for a whole tune
 constexpr size_t kMaxQueued = 4096;      // typed ahead beyond the keyboard buffer
+constexpr uint16_t kInsKey = pc::KeyWord(0, 82);
 
 // What a signal handler needs to put the terminal back: plain storage, written before the
 // handlers are installed and only read by them.
@@ -266,6 +267,9 @@ void TerminalHost::Deliver(pc::Machine& machine) {
       }
     } else {
       if (!machine.keyboard().Push(e.key)) return;  // full: the rest waits for room
+      if (e.key == kInsKey) {  // the BIOS keeps the Insert state as the key toggles it
+        machine.keyboard().SetFlag(pc::bda::kInsert, (machine.keyboard().Flags() & pc::bda::kInsert) == 0);
+      }
       if (e.alt) {
         machine.keyboard().SetFlag(pc::bda::kAlt, true);
         altDown_ = true;

@@ -231,6 +231,10 @@ TEST(Terminal, KeysAndMouseReachTheBiosAsTyped) {
   s.Type("[");
   s.Type("B");  // a sequence split across reads
   EXPECT_TRUE(s.WaitForText(line++, 1, "5000    ", 2000)) << s.RowText(line - 1);
+  s.Type("\x1b[2~");
+  EXPECT_TRUE(s.WaitForText(24, 11, "insert")) << "Ins toggles the Insert state";
+  s.Type("\x1b[2~");
+  EXPECT_TRUE(s.WaitForText(24, 11, "      "));
   s.Type("\x1b[<0;11;5M");
   EXPECT_TRUE(s.WaitForText(23, 1, "mouse 80 32 1"));
   s.Type("\x1b[<0;11;5m");

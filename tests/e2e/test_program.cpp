@@ -83,6 +83,7 @@ void Keys() {
       lastX = x, lastY = y, lastButtons = b;
     }
     PutText(23, 0, (M().keyboard().Flags() & pc::bda::kAlt) ? "alt down" : "alt up  ", 0x07);
+    PutText(23, 10, (M().keyboard().Flags() & pc::bda::kInsert) ? "insert" : "      ", 0x07);
     M().Idle(20);
   }
 }
