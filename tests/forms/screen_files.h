@@ -68,6 +68,7 @@ inline std::vector<uint8_t> ScreenFile(int effect, int rows, const std::vector<u
                                        uint8_t byte8 = 0) {
   std::vector<uint8_t> b = {0xFD, 0, 0, 0, 0, 0, 0, 26, byte8, static_cast<uint8_t>(effect),
                             static_cast<uint8_t>(rows)};
+  b.reserve(b.size() + image.size() + 1);
   b.insert(b.end(), image.begin(), image.end());
   b.push_back(0);
   return b;

@@ -136,8 +136,10 @@ std::vector<uint8_t> ScreenFileBytes(const ScreenDesign& s) {
                                static_cast<uint8_t>(s.rows), static_cast<uint8_t>(s.top),
                                static_cast<uint8_t>(s.left), static_cast<uint8_t>(s.bottom()),
                                static_cast<uint8_t>(s.right())};
+  data.reserve(data.size() + packed.size());
   data.insert(data.end(), packed.begin(), packed.end());
   std::vector<uint8_t> b(kLoadHeader, 0);
+  b.reserve(b.size() + data.size() + 1);
   b[0] = kLoadMark;
   Put16(b, 5, static_cast<int16_t>(data.size()));
   b.insert(b.end(), data.begin(), data.end());
