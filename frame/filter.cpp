@@ -1,0 +1,40 @@
+// The record filter.
+#include "frame/filter.h"
+
+#include <algorithm>
+
+#include "frame/records.h"
+#include "primitives/strings.h"
+
+namespace frame {
+namespace {
+
+// True when `name` without trailing blanks equals one of entries 1 to count without theirs.
+bool Chosen(const std::string& name, const std::vector<std::string>& entries, int16_t count) {
+  const std::string wanted = prim::TrimRightBlanks(name);
+  const size_t last = std::min(static_cast<size_t>(count < 0 ? 0 : count), entries.empty() ? 0 : entries.size() - 1);
+  for (size_t i = 1; i <= last; ++i) {
+    if (prim::TrimRightBlanks(entries[i]) == wanted) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void FilterRecord(const SlotTable& table, const int16_t& historySlot, const RecordChoice& choice,
+                  std::string& SelectFlag) {
+  SelectFlag = "";
+  const std::string& date = table.Fields(historySlot, HistoryRecord::kDATE);
+  if (choice.Dates.DateFromSet == 1 && date < choice.Dates.DateFrom) return;
+  if (choice.Dates.DateToSet == 1 && date > choice.Dates.DateTo) return;
+  if (!Chosen(table.Fields(historySlot, HistoryRecord::kVEHICLE), choice.ChosenVehicles, choice.ChosenVehicleCount)) {
+    return;
+  }
+  if (!Chosen(table.Fields(historySlot, HistoryRecord::kCATEGORY), choice.ChosenCategories,
+              choice.ChosenCategoryCount)) {
+    return;
+  }
+  SelectFlag = "X";
+}
+
+}  // namespace frame

@@ -1,0 +1,349 @@
+// The file-slot table: set-up with the data files made from their templates, open and
+// close, key search, record and field reads and the write-back of a record in place.
+#include "frame/slots.h"
+
+#include "frame/startup.h"
+#include "platform/console/console.h"
+#include "platform/dbase/dbase.h"
+#include "platform/dbase/status.h"
+#include "primitives/dosfile.h"
+
+namespace frame {
+
+// --- SlotFields -------------------------------------------------------------------------------
+
+SlotFields::SlotFields(int16_t slotCount)
+    : rows_(static_cast<size_t>(slotCount < 0 ? 0 : slotCount) + 1,
+            std::vector<std::string>(static_cast<size_t>(MaxFields) + 1)) {}
+
+const std::string& SlotFields::operator()(int16_t slot, int16_t field) const {
+  if (slot < 1 || field < 1 || static_cast<size_t>(slot) >= rows_.size()) return empty_;
+  const auto& row = rows_[static_cast<size_t>(slot)];
+  if (static_cast<size_t>(field) >= row.size()) return empty_;
+  return row[static_cast<size_t>(field)];
+}
+
+void SlotFields::Set(int16_t slot, int16_t field, const std::string& value) {
+  if (slot < 1 || field < 1 || static_cast<size_t>(slot) >= rows_.size()) return;
+  auto& row = rows_[static_cast<size_t>(slot)];
+  if (static_cast<size_t>(field) >= row.size()) return;
+  row[static_cast<size_t>(field)] = value;
+}
+
+void SlotFields::Clear() {
+  for (size_t slot = 1; slot < rows_.size(); ++slot) ClearSlot(static_cast<int16_t>(slot));
+}
+
+void SlotFields::ClearSlot(int16_t slot) {
+  if (slot < 1 || static_cast<size_t>(slot) >= rows_.size()) return;
+  for (std::string& entry : rows_[static_cast<size_t>(slot)]) entry.clear();
+}
+
+int16_t SlotFields::FieldBound(int16_t slot) const {
+  if (slot < 1 || static_cast<size_t>(slot) >= rows_.size()) return 0;
+  return static_cast<int16_t>(rows_[static_cast<size_t>(slot)].size() - 1);
+}
+
+void SlotFields::MakeRoom(int16_t slot, int16_t fieldCount) {
+  if (slot < 1 || static_cast<size_t>(slot) >= rows_.size()) return;
+  auto& row = rows_[static_cast<size_t>(slot)];
+  if (fieldCount > 0 && static_cast<size_t>(fieldCount) >= row.size()) row.resize(static_cast<size_t>(fieldCount) + 1);
+}
+
+// --- SlotTable --------------------------------------------------------------------------------
+
+SlotTable::SlotTable(int16_t slotCount, SlotMessages messageForm)
+    : SlotCount(slotCount < 0 ? 0 : slotCount),
+      messages(messageForm),
+      Slots(static_cast<size_t>(SlotCount) + 1),
+      Fields(SlotCount) {}
+
+FileSlot& SlotTable::Slot(int16_t slot) {
+  if (slot < 1 || slot > SlotCount) {
+    spare_ = FileSlot{};
+    return spare_;
+  }
+  return Slots[static_cast<size_t>(slot)];
+}
+
+FileSlot& SlotTable::Current() { return Slot(CurrentSlot); }
+
+namespace {
+
+std::string LibraryText(int16_t status) {
+  std::string text;
+  ErrorMSG(status, text);
+  return text;
+}
+
+std::string Numbered(int16_t status) { return "error " + console::NumberText(status); }
+
+[[noreturn]] void Fatal(SlotTable& table, const std::string& text) {
+  table.ErrorText = text;
+  ReleaseSlots(table);
+  ShowFatalError(text);
+}
+
+void ProgramError(SlotTable& table, const std::string& text) {
+  table.ErrorText = text;
+  ShowProgramError(text);
+}
+
+// An open or status failure in the program's form: the library's text and what failed, or
+// the status number.
+std::string OpenMessage(const SlotTable& table, int16_t status, const std::string& name) {
+  if (table.messages == SlotMessages::kLibraryText) return LibraryText(status) + "-" + name + " OPEN";
+  return Numbered(status) + " on " + name + " open.";
+}
+
+std::string StatusMessage(const SlotTable& table, int16_t status, const std::string& name) {
+  if (table.messages == SlotMessages::kLibraryText) return LibraryText(status) + "-" + name + " STATUS";
+  return Numbered(status) + " in " + name + " StatusDBF ";
+}
+
+std::string ReadMessage(const SlotTable& table, int16_t status, double recordNumber, const char* routine) {
+  if (table.messages == SlotMessages::kLibraryText) {
+    return LibraryText(status) + "-" + routine + "-" + console::NumberText(recordNumber);
+  }
+  return "No hit in GETBYKEY GetREC for record" + console::NumberText(recordNumber);
+}
+
+void ShellCopy(SlotTable& table, const std::string& from, const std::string& to) {
+  const std::string command = "COPY " + from + " " + to;
+  std::string message;
+  if (console::Shell(command, message) != 0) Fatal(table, "error on " + command);
+}
+
+// The description of field k of the current slot into the shared field values.
+void DescribeField(SlotTable& table, int16_t k) {
+  FileSlot& slot = table.Current();
+  table.FieldStatus = 0;
+  if (slot.dbfOpen) {
+    ReturnSTR(slot.DbfHandle, table.FieldStatus, k, table.FieldName, table.FieldTypeLetter, table.FieldWidth,
+              table.FieldDecimals);
+  } else {
+    table.FieldStatus = dbase::kBadHandle;
+  }
+  if (table.FieldStatus != 0) {
+    Fatal(table, Numbered(table.FieldStatus) + " on ReturnSTR for " + table.FieldName);
+  }
+}
+
+// The record of RecordNumber into RecordBuffer; a failure is shown and the slot's fields
+// emptied, so nothing of the last record stands for this one.
+bool ReadRecord(SlotTable& table, const char* routine) {
+  FileSlot& slot = table.Current();
+  if (slot.dbfOpen) {
+    GetREC(slot.DbfHandle, slot.DbfStatus, slot.RecordNumber, slot.RecordBuffer);
+  } else {
+    slot.DbfStatus = dbase::kBadHandle;
+  }
+  if (slot.DbfStatus == 0) return true;
+  table.Fields.ClearSlot(table.CurrentSlot);
+  slot.fieldsRecord = 0;
+  ProgramError(table, ReadMessage(table, slot.DbfStatus, slot.RecordNumber, routine));
+  return false;
+}
+
+// Every field of RecordBuffer into SlotFields, fitted to its width or as it comes.
+void ReadFields(SlotTable& table, bool fitted) {
+  FileSlot& slot = table.Current();
+  table.Fields.MakeRoom(table.CurrentSlot, slot.FieldCount);
+  for (int16_t k = 1; k <= slot.FieldCount; ++k) {
+    table.FieldStatus = 0;
+    table.FieldNumber = k;
+    GetFieldValue(table);
+    DescribeField(table, k);
+    const std::string value =
+        fitted ? FitToWidth(table.FieldValue, table.FieldWidth, table.FieldTypeLetter == "N") : table.FieldValue;
+    table.Fields.Set(table.CurrentSlot, k, value);
+  }
+  slot.fieldsRecord = slot.RecordNumber;
+}
+
+}  // namespace
+
+// --- Set-up -----------------------------------------------------------------------------------
+
+void SetSlot(SlotTable& table, int16_t slotNumber, const DataFileSpec& files) {
+  if (slotNumber < 1 || slotNumber > table.SlotCount) return;
+  FileSlot& slot = table.Slot(slotNumber);
+  slot = FileSlot{};
+  slot.DbfName = files.dbfName;
+  slot.DbfOpenParam = 3;
+  slot.DbfOpenMode = 0;
+  slot.NdxName = files.ndxName;
+  slot.NdxOpenParam = 3;
+  slot.NdxOpenMode = 0;
+  slot.KeyExpression = files.keyExpression;
+  slot.KeyLength = files.keyLength;
+  slot.NdxOption1 = 0;
+  slot.NdxOption2 = 0;
+}
+
+void CreateMissingFiles(SlotTable& table, int16_t slot, const DataFileSpec& files) {
+  (void)slot;
+  if (prim::FileExists(files.dbfName) != 0) return;
+  if (prim::IsIoError() != 0) {
+    Fatal(table, Numbered(prim::GetIoErrorNumber()) + " looking for " + files.dbfName);
+  }
+  ShellCopy(table, files.dbfTemplate, files.dbfName);
+  ShellCopy(table, files.ndxTemplate, files.ndxName);
+}
+
+void CopyReportIndex(SlotTable& table, int16_t slot, const DataFileSpec& files) {
+  (void)slot;
+  ShellCopy(table, files.ndxTemplate, files.ndxName);
+}
+
+void SetUpSlots(SlotTable& table, const DataFileSpec& reportIndex) {
+  const DataFileSpec* const standard[] = {&kVehicleFile, &kCategoryFile, &kVehicleCategoryFile, &kHistoryFile};
+  for (int16_t slot = 1; slot <= 4 && slot <= table.SlotCount; ++slot) {
+    SetSlot(table, slot, *standard[slot - 1]);
+    CreateMissingFiles(table, slot, *standard[slot - 1]);
+  }
+  if (table.SlotCount >= 5) {
+    SetSlot(table, 5, reportIndex);
+    CopyReportIndex(table, 5, reportIndex);
+  }
+}
+
+// --- Open and close ---------------------------------------------------------------------------
+
+void OpenSlot(SlotTable& table) {
+  FileSlot& slot = table.Current();
+  if (slot.dbfOpen || slot.ndxOpen) CloseSlot(table);  // opened twice: no handle left behind
+  slot.fieldsRecord = 0;
+  slot.DbfStatus = 0;
+  OpenDBF(slot.DbfHandle, slot.DbfStatus, slot.DbfName, slot.DbfOpenParam, slot.DbfOpenMode);
+  if (slot.DbfStatus != 0) Fatal(table, OpenMessage(table, slot.DbfStatus, slot.DbfName));
+  slot.dbfOpen = true;
+
+  slot.NdxStatus = 0;
+  OpenNDX(slot.NdxHandle, slot.NdxStatus, slot.NdxName, slot.NdxOpenParam, slot.NdxOpenMode, slot.KeyExpression,
+          slot.KeyLength, slot.NdxOption1, slot.NdxOption2);
+  if (slot.NdxStatus != 0) Fatal(table, OpenMessage(table, slot.NdxStatus, slot.NdxName));
+  slot.ndxOpen = true;
+
+  StatusDBF(slot.DbfHandle, slot.DbfStatus, slot.StatusInfo1, slot.StatusInfo2, slot.RecordCount, slot.FieldCount,
+            slot.RecordLength, slot.StatusText);
+  if (slot.DbfStatus != 0) Fatal(table, StatusMessage(table, slot.DbfStatus, slot.DbfName));
+  slot.RecordBuffer.assign(static_cast<size_t>(slot.RecordLength > 0 ? slot.RecordLength : 0), ' ');
+  table.Fields.MakeRoom(table.CurrentSlot, slot.FieldCount);
+}
+
+void CloseSlot(SlotTable& table) {
+  FileSlot& slot = table.Current();
+  slot.fieldsRecord = 0;
+  // A slot that is not open is left alone: its old handle may be another file's by now.
+  int16_t dbfStatus = 0, ndxStatus = 0;
+  if (slot.dbfOpen) {
+    CloseDBF(slot.DbfHandle, dbfStatus, 0);
+    slot.dbfOpen = false;
+    slot.DbfStatus = dbfStatus;
+  }
+  if (slot.ndxOpen) {
+    CloseNDX(slot.NdxHandle, ndxStatus);
+    slot.ndxOpen = false;
+    slot.NdxStatus = ndxStatus;
+  }
+  if (dbfStatus != 0) Fatal(table, Numbered(dbfStatus) + " on CloseDBF for " + slot.DbfName);
+  if (ndxStatus != 0) Fatal(table, Numbered(ndxStatus) + " on CloseNDX for " + slot.NdxName);
+}
+
+void OpenSlots(SlotTable& table, int16_t firstSlot) {
+  for (int16_t slot = firstSlot < 1 ? 1 : firstSlot; slot <= table.SlotCount; ++slot) {
+    table.CurrentSlot = slot;
+    OpenSlot(table);
+  }
+}
+
+void CloseSlots(SlotTable& table, int16_t firstSlot) {
+  for (int16_t slot = firstSlot < 1 ? 1 : firstSlot; slot <= table.SlotCount; ++slot) {
+    table.CurrentSlot = slot;
+    CloseSlot(table);
+  }
+}
+
+void ReleaseSlots(SlotTable& table) {
+  for (int16_t n = 1; n <= table.SlotCount; ++n) {
+    FileSlot& slot = table.Slot(n);
+    int16_t status = 0;
+    if (slot.dbfOpen) CloseDBF(slot.DbfHandle, status, 0);
+    if (slot.ndxOpen) CloseNDX(slot.NdxHandle, status);
+    slot.dbfOpen = slot.ndxOpen = false;
+    slot.fieldsRecord = 0;
+  }
+}
+
+// --- Search and reads -------------------------------------------------------------------------
+
+void FindSlotKey(SlotTable& table) {
+  FileSlot& slot = table.Current();
+  table.HitFlag = "N";
+  if (!slot.ndxOpen) {
+    slot.NdxStatus = dbase::kBadHandle;
+    return;
+  }
+  GetKEY(slot.NdxHandle, slot.NdxStatus, slot.SearchKey, slot.RecordNumber, slot.SearchMode);
+  if (slot.NdxStatus == 0) table.HitFlag = "H";
+}
+
+void GETBYKEY(SlotTable& table) {
+  FindSlotKey(table);
+  if (table.HitFlag != "H") return;
+  if (!ReadRecord(table, "GETBYKEY")) return;
+  ReadFields(table, false);
+}
+
+void GetFieldValue(SlotTable& table) {
+  FileSlot& slot = table.Current();
+  if (slot.dbfOpen) {
+    GetFLD(slot.DbfHandle, table.FieldStatus, table.FieldNumber, table.FieldName, table.FieldValue,
+           slot.RecordBuffer);
+  } else {
+    table.FieldStatus = dbase::kBadHandle;
+  }
+  if (table.FieldStatus != 0) {
+    Fatal(table, Numbered(table.FieldStatus) + " on GetFLD for " + table.FieldName);
+  }
+}
+
+bool ReadSlotRecord(SlotTable& table) {
+  if (!ReadRecord(table, "GETREC")) return false;
+  ReadSlotFields(table);
+  return true;
+}
+
+void ReadSlotFields(SlotTable& table) { ReadFields(table, true); }
+
+// --- Write-back -------------------------------------------------------------------------------
+
+void WriteSlotRecord(SlotTable& table) {
+  FileSlot& slot = table.Current();
+  if (!slot.dbfOpen || slot.RecordNumber < 1 || slot.fieldsRecord != slot.RecordNumber) {
+    ProgramError(table, "error on PutREC for " + slot.DbfName + ": record" + console::NumberText(slot.RecordNumber) +
+                            " was not read");
+    return;
+  }
+  for (int16_t k = 1; k <= slot.FieldCount; ++k) {
+    DescribeField(table, k);
+    const std::string value = FitToWidth(table.Fields(table.CurrentSlot, k), table.FieldWidth,
+                                         table.FieldTypeLetter != "C");
+    table.Fields.Set(table.CurrentSlot, k, value);
+    table.FieldStatus = 0;
+    PutFLD(slot.DbfHandle, table.FieldStatus, k, table.FieldName, value, slot.RecordBuffer);
+    if (table.FieldStatus != 0) {
+      Fatal(table, Numbered(table.FieldStatus) + " on PutFld for " + table.FieldName);
+    }
+  }
+  PutREC(slot.DbfHandle, slot.DbfStatus, slot.RecordNumber, slot.RecordBuffer);
+  if (slot.DbfStatus != 0) Fatal(table, Numbered(slot.DbfStatus) + " on PutREC for " + slot.DbfName);
+}
+
+void ClearSlotFields(SlotTable& table) {
+  table.Fields.Clear();
+  for (int16_t n = 1; n <= table.SlotCount; ++n) table.Slot(n).fieldsRecord = 0;
+}
+
+}  // namespace frame

@@ -1,0 +1,163 @@
+// The file-slot table of the report programs and the purge program: one FileSlot per data
+// file and index pair, the current record's field values per slot (SlotFields), and the
+// routines that act on the slot named by CurrentSlot: open and close, key search, record
+// read by key or by number, field read and the write-back of a record in place.
+//
+// Failures are worded as the program asks (SlotMessages) and shown on the frame's error
+// screens: open, status, close, field and write failures end in ShowFatalError (back to
+// the main menu); a failed record read in ShowProgramError, after which the caller goes on.
+// A key search that finds nothing is ordinary flow: HitFlag "N", nothing shown.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/records.h"
+
+namespace frame {
+
+// Fields per record the table is laid out for; a file with more gets room for all of them.
+constexpr int16_t MaxFields = 20;
+
+struct FileSlot {
+  int16_t DbfHandle = 0;
+  std::string DbfName;
+  int16_t DbfOpenParam = 3;
+  int16_t DbfOpenMode = 0;
+  int16_t DbfStatus = 0;
+  double RecordNumber = 0;
+  int16_t NdxHandle = 0;
+  std::string NdxName;
+  int16_t NdxOpenParam = 3;
+  int16_t NdxOpenMode = 0;
+  std::string KeyExpression;
+  int16_t KeyLength = 0;
+  int16_t NdxOption1 = 0, NdxOption2 = 0;
+  int16_t NdxStatus = 0;
+  int16_t StatusInfo1 = 0, StatusInfo2 = 0;  // as StatusDBF returns them; nothing reads them
+  double RecordCount = 0;                    // when the slot was opened
+  int16_t FieldCount = 0;
+  int16_t RecordLength = 0;
+  std::string StatusText;    // as StatusDBF returns it; nothing reads it
+  std::string RecordBuffer;  // the current record as read or to be written
+  std::string SearchKey;     // the search puts the found key here
+  int16_t SearchMode = 0;    // GetKEY mode of the next search: 0, 1 or 3
+
+  // Whether the data file and the index are open now.
+  bool dbfOpen = false, ndxOpen = false;
+  // The record whose fields the slot's SlotFields hold, 0 when none: a record is written
+  // back only over the record it was read from.
+  double fieldsRecord = 0;
+};
+
+// The text table of field values: entry (slot, k) is field k of the slot's current record;
+// row 0 and column 0 carry nothing. Each row has room for MaxFields fields, or for every
+// field of its file once the slot has been opened; an entry outside that reads empty and
+// cannot be written.
+class SlotFields {
+ public:
+  explicit SlotFields(int16_t slotCount = 0);
+  const std::string& operator()(int16_t slot, int16_t field) const;
+  void Set(int16_t slot, int16_t field, const std::string& value);
+  // Every entry of every slot empty.
+  void Clear();
+  void ClearSlot(int16_t slot);
+  // The last field number row `slot` has room for.
+  int16_t FieldBound(int16_t slot) const;
+  void MakeRoom(int16_t slot, int16_t fieldCount);
+
+ private:
+  std::vector<std::vector<std::string>> rows_;
+  std::string empty_;
+};
+
+// How a program words its data-access messages: with the library's text for the status
+// (the vendor and category reports) or with "error " and the status number (the rest).
+enum class SlotMessages { kErrorNumber, kLibraryText };
+
+// The table and the state its routines share.
+struct SlotTable {
+  explicit SlotTable(int16_t slotCount, SlotMessages messages = SlotMessages::kErrorNumber);
+
+  int16_t SlotCount;
+  SlotMessages messages;
+  std::vector<FileSlot> Slots;  // 1 to SlotCount; element 0 unused
+  SlotFields Fields;
+  int16_t CurrentSlot = 1;
+  std::string HitFlag = "N";  // "H" after a search that found an entry, "N" after one that did not
+
+  int16_t FieldNumber = 0;
+  std::string FieldName;
+  std::string FieldTypeLetter;
+  int16_t FieldWidth = 0;
+  int16_t FieldDecimals = 0;
+  std::string FieldValue;
+  int16_t FieldStatus = 0;
+  std::string ErrorText;  // the last message shown
+
+  // The slot CurrentSlot names; a CurrentSlot outside 1 to SlotCount names a closed spare
+  // slot, on which every routine fails as on files that are not open.
+  FileSlot& Current();
+  FileSlot& Slot(int16_t slot);
+
+ private:
+  FileSlot spare_;
+};
+
+// Puts the names, the open parameters (3, 0 and 3, 0, the key expression and length, 0, 0)
+// of a data file and index pair into slot `slot`.
+void SetSlot(SlotTable& table, int16_t slot, const DataFileSpec& files);
+// Makes the slot's data file and its index from their templates ("COPY " commands through
+// the command shell) when the data file is absent. A look for the file that fails for
+// another reason than its absence is a fatal error: it must never put an empty file over
+// real data. A failed copy is fatal too.
+void CreateMissingFiles(SlotTable& table, int16_t slot, const DataFileSpec& files);
+// Copies the slot's report index template over its index, as every run of the report does.
+// A failed copy is fatal: the old index would still hold the keys of the last run.
+void CopyReportIndex(SlotTable& table, int16_t slot, const DataFileSpec& files);
+// The set-up of a report or purge program: slots 1 to 4 the vehicle, category, link and
+// history pairs, each made from its template when missing, and when the table has a slot 5,
+// the history file with `reportIndex` (copied from its template).
+void SetUpSlots(SlotTable& table, const DataFileSpec& reportIndex = kHistoryByCategory);
+
+// Opens the data file and the index of CurrentSlot, reads the file status and makes
+// RecordBuffer RecordLength blanks. An open slot is closed first. On a failure what was opened is closed again before the
+// fatal message, so the slot is left closed.
+void OpenSlot(SlotTable& table);
+// Closes the data file, then the index of CurrentSlot (both are tried; the first failure is
+// reported). What is not open is left alone: its old handle may be another file's by now.
+// Every routine below fails on a slot that is not open as on a handle that is not open.
+void CloseSlot(SlotTable& table);
+// OpenSlot / CloseSlot for slots firstSlot to SlotCount, CurrentSlot set to each in turn.
+void OpenSlots(SlotTable& table, int16_t firstSlot);
+void CloseSlots(SlotTable& table, int16_t firstSlot);
+// For the program's way out after a fatal error: closes whatever is still open, reporting
+// nothing.
+void ReleaseSlots(SlotTable& table);
+
+// Index search of CurrentSlot with SearchKey and SearchMode: RecordNumber and SearchKey of
+// the entry found, HitFlag "H"; no entry: HitFlag "N" and nothing changed.
+void FindSlotKey(SlotTable& table);
+// FindSlotKey, then the record and every field into SlotFields, each as the library gives
+// it (not fitted). No hit leaves SlotFields as they were. A failed record read is shown
+// (ShowProgramError); HitFlag stays "H", since the key was found, but the slot's fields
+// are emptied, so the record of the last read is not taken for this one.
+void GETBYKEY(SlotTable& table);
+// Field FieldNumber of RecordBuffer (by FieldName when FieldNumber is 0) into FieldValue.
+void GetFieldValue(SlotTable& table);
+// Record RecordNumber and every field, fitted to its width: type "N" right-aligned (a longer
+// value keeps its last characters), every other type left-aligned (its first). False when
+// the record could not be read: shown (ShowProgramError), the slot's fields emptied.
+bool ReadSlotRecord(SlotTable& table);
+// Every field of RecordBuffer into SlotFields, fitted as ReadSlotRecord does.
+void ReadSlotFields(SlotTable& table);
+// Every SlotFields entry of CurrentSlot fitted in place to its width (type "C" with blanks
+// behind, every other type with blanks in front), put into RecordBuffer and written back at
+// RecordNumber. Writes only over the record the fields were read from: with no such record
+// (nothing read, a failed read, a record number below 1, files not open) nothing is written
+// and the refusal is shown (ShowProgramError).
+void WriteSlotRecord(SlotTable& table);
+// Every entry of SlotFields emptied; no slot then holds a record to write back.
+void ClearSlotFields(SlotTable& table);
+
+}  // namespace frame
