@@ -201,6 +201,14 @@ std::string PtySession::RowText(int row) const {
   return r;
 }
 
+std::string PtySession::ScreenText() const {
+  int rows = 0, cols = 0;
+  vterm_get_size(vt_, &rows, &cols);
+  std::string all;
+  for (int r = 1; r <= rows; ++r) all += RowText(r) + "\n";
+  return all;
+}
+
 termios PtySession::Modes() const {
   termios t{};
   tcgetattr(master_, &t);

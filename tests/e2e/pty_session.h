@@ -55,6 +55,7 @@ class PtySession {
 
   CellLook Cell(int row, int column) const;
   std::string RowText(int row) const;  // UTF-8, trailing blanks kept
+  std::string ScreenText() const;      // every row, for a failure message
   int CursorRow() const { return cursorRow_; }
   int CursorColumn() const { return cursorColumn_; }
   bool CursorVisible() const { return cursorVisible_; }

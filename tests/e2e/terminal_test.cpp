@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/cp437.h"
+#include "tests/e2e/keys.h"
 #include "tests/e2e/pty_session.h"
 
 namespace e2e {
@@ -214,14 +215,14 @@ TEST(Terminal, KeysAndMouseReachTheBiosAsTyped) {
     const char* shown;
   };
   const Typed typed[] = {
-      {"a", "1E61    "}, {"\x1b[A", "4800    "}, {"\x1b[1;5D", "7300    "}, {"\x1b[Z", "0F00    "},
-      {"\x1bOP", "3B00    "}, {"\x7f", "0E08    "}, {"\x03", "2E03    "}, {"\xc3\xa9", "0082    "},
-      {"\x1b" "c", "2E00 alt"},
+      {"a", "1E61    "}, {keys::kUp, "4800    "}, {keys::kCtrlLeft, "7300    "}, {keys::kShiftTab, "0F00    "},
+      {keys::F(1), "3B00    "}, {keys::kBackspace, "0E08    "}, {keys::Ctrl('c'), "2E03    "},
+      {"\xc3\xa9", "0082    "}, {keys::Alt('c'), "2E00 alt"},
   };
   int line = 2;
   for (const Typed& t : typed) {
     s.Type(t.bytes);
-    EXPECT_TRUE(s.WaitForText(line, 1, t.shown, 2000)) << t.shown << " got " << s.RowText(line);
+    EXPECT_TRUE(s.WaitForText(line, 1, t.shown, 2000)) << t.shown << " on\n" << s.ScreenText();
     ++line;
   }
   EXPECT_TRUE(s.WaitForText(24, 1, "alt up")) << "Alt goes up once its key was read";
@@ -235,9 +236,9 @@ TEST(Terminal, KeysAndMouseReachTheBiosAsTyped) {
   EXPECT_TRUE(s.WaitForText(24, 11, "insert")) << "Ins toggles the Insert state";
   s.Type("\x1b[2~");
   EXPECT_TRUE(s.WaitForText(24, 11, "      "));
-  s.Type("\x1b[<0;11;5M");
+  s.Type(keys::Mouse(5, 11, true));
   EXPECT_TRUE(s.WaitForText(23, 1, "mouse 80 32 1"));
-  s.Type("\x1b[<0;11;5m");
+  s.Type(keys::Mouse(5, 11, false));
   EXPECT_TRUE(s.WaitForText(23, 1, "mouse 80 32 0"));
   s.Type("\x11");
   EXPECT_EQ(s.WaitExit(), 0);
