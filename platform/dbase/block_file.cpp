@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace dbase {
 namespace {
@@ -58,6 +60,25 @@ bool InjectedFault(int& error) {
   return false;
 }
 
+constexpr uint64_t kPresence = uint64_t{1} << 62;
+constexpr uint64_t kSoleMark = kPresence + 1;
+constexpr uint64_t kSoleCheckNs = 2'000'000;  // a sole user looks for newcomers this often
+constexpr int kJoinWaitMs = 30'000;            // how long a newcomer waits to be let in
+constexpr unsigned kTakeOverEvery = 32;         // shared operations between take-over tries
+
+// The open files of this program, so that a second handle on a file can ask the first
+// to give it back (it would otherwise wait for itself).
+std::vector<BlockFile*>& OpenFiles() {
+  static auto* files = new std::vector<BlockFile*>;
+  return *files;
+}
+
+uint64_t NowNs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
 struct flock Range(short type, uint64_t offset, uint64_t length) {
   struct flock fl {};
   fl.l_type = type;
@@ -81,19 +102,6 @@ Status StatusFromErrno(int error) {
   }
 }
 
-BlockFile::BlockFile(BlockFile&& other) noexcept { *this = std::move(other); }
-
-BlockFile& BlockFile::operator=(BlockFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-    writable_ = other.writable_;
-    written_ = other.written_;
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
 BlockFile::~BlockFile() { Close(); }
 
 Status BlockFile::Open(const std::string& name, bool writable) {
@@ -108,7 +116,9 @@ Status BlockFile::Open(const std::string& name, bool writable) {
   }
   writable_ = writable;
   written_ = false;
-  return kOk;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  return Join();
 }
 
 Status BlockFile::Create(const std::string& name) {
@@ -118,15 +128,110 @@ Status BlockFile::Create(const std::string& name) {
   if (fd_ < 0) return StatusFromErrno(errno);
   writable_ = true;
   written_ = true;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    Close();
+    return StatusFromErrno(errno);
+  }
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  return Join();
+}
+
+// Announces this handle, has any handle of this program that holds the file give it
+// back, and waits until a sole user of another program does.
+Status BlockFile::Join() {
+  pid_ = static_cast<int>(::getpid());
+  for (BlockFile* other : OpenFiles()) {
+    if (other->pid_ == pid_ && other->device_ == device_ && other->inode_ == inode_) {
+      if (Status s = other->GiveBack(); s != kOk) {
+        Close();
+        return s;
+      }
+    }
+  }
+  struct flock presence = Range(F_RDLCK, kPresence, 1);
+  if (::fcntl(fd_, F_OFD_SETLK, &presence) != 0) {
+    Status s = StatusFromErrno(errno);
+    Close();
+    return s;
+  }
+  if (Status s = TryLock(kSoleMark, 1, LockKind::kShared, kJoinWaitMs); s != kOk) {
+    Close();
+    return s == kRecordLocked ? kFileInUse : s;
+  }
+  sole_ = false;
+  sharedOps_ = 0;
+  OpenFiles().push_back(this);
   return kOk;
+}
+
+bool BlockFile::OthersPresent() const {
+  struct flock probe = Range(F_WRLCK, kPresence, 1);
+  if (::fcntl(fd_, F_OFD_GETLK, &probe) != 0) return true;
+  return probe.l_type != F_UNLCK;
+}
+
+Status BlockFile::GiveBack() {
+  if (!sole_) return kOk;
+  Status s = beforeSharing_ ? beforeSharing_(beforeSharingContext_) : kOk;
+  struct flock shared = Range(F_RDLCK, kSoleMark, 1);
+  while (::fcntl(fd_, F_OFD_SETLK, &shared) != 0) {
+    if (errno != EINTR) return StatusFromErrno(errno);
+  }
+  sole_ = false;
+  sharedOps_ = 1;
+  return s;
+}
+
+void BlockFile::TryTakeOver(OpMode& mode) {
+  if (!writable_ || shareOnly_ || sharedOps_++ % kTakeOverEvery != 0) return;
+  struct flock sole = Range(F_WRLCK, kSoleMark, 1);
+  if (::fcntl(fd_, F_OFD_SETLK, &sole) != 0) return;
+  if (OthersPresent()) {
+    struct flock shared = Range(F_RDLCK, kSoleMark, 1);
+    ::fcntl(fd_, F_OFD_SETLK, &shared);
+    return;
+  }
+  sole_ = true;
+  lastCheckNs_ = NowNs();
+  mode = OpMode::kSoleFresh;
+}
+
+Status BlockFile::BeginOp(uint64_t offset, uint64_t length, LockKind kind, OpMode& mode) {
+  if (fd_ < 0) return kBadHandle;
+  if (sole_) {
+    const uint64_t now = NowNs();
+    if (now - lastCheckNs_ < kSoleCheckNs) {
+      mode = OpMode::kSole;
+      return kOk;
+    }
+    lastCheckNs_ = now;
+    if (!OthersPresent()) {
+      mode = OpMode::kSole;
+      return kOk;
+    }
+    if (Status s = GiveBack(); s != kOk) return s;
+  }
+  mode = OpMode::kShared;
+  TryTakeOver(mode);
+  if (mode != OpMode::kShared) return kOk;
+  return Lock(offset, length, kind);
+}
+
+void BlockFile::EndOp(uint64_t offset, uint64_t length, OpMode mode) {
+  if (mode == OpMode::kShared) Unlock(offset, length);
 }
 
 Status BlockFile::Close() {
   if (fd_ < 0) return kOk;
-  Status s = kOk;
-  if (written_ && ::fsync(fd_) != 0 && errno != EINVAL) s = StatusFromErrno(errno);
+  Status s = GiveBack();
+  auto& files = OpenFiles();
+  files.erase(std::remove(files.begin(), files.end(), this), files.end());
+  if (written_ && ::fsync(fd_) != 0 && errno != EINVAL && s == kOk) s = StatusFromErrno(errno);
   ::close(fd_);
   fd_ = -1;
+  sole_ = false;
   return s;
 }
 

@@ -3,6 +3,17 @@
 // lock and fsync of the library is here. Locks are open-file-description locks, so two
 // handles on one file, in one program or in two, exclude each other, and closing one
 // handle never drops the locks of another.
+//
+// Sharing: a file's operations (an append, an index change or look-up) run between
+// BeginOp and EndOp. While other handles have the file open, each operation locks the
+// file's header range and the caller re-reads what it cached. A handle that finds itself
+// the file's only user takes the file over ("sole"): its operations then need no lock
+// and no re-read, until another handle opens the file. Two marks, far beyond any data:
+//   kPresence  every open handle holds a shared lock on it
+//   kSole      every open handle holds a shared lock on it; the sole user an exclusive
+// A handle that opens first takes kPresence, so the sole user sees it at its next
+// operation (at most kSoleCheckMs later) and gives the file back; meanwhile the newcomer
+// waits for its shared lock on kSole.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +28,6 @@ class BlockFile {
   BlockFile() = default;
   BlockFile(const BlockFile&) = delete;
   BlockFile& operator=(const BlockFile&) = delete;
-  BlockFile(BlockFile&& other) noexcept;
-  BlockFile& operator=(BlockFile&& other) noexcept;
   ~BlockFile();
 
   // Opens an existing file; the name is found without regard to case when no file has
@@ -46,6 +55,26 @@ class BlockFile {
   Status TryLock(uint64_t offset, uint64_t length, LockKind kind, int waitMs);
   Status Unlock(uint64_t offset, uint64_t length);
 
+  enum class OpMode {
+    kShared,     // the header range is locked; re-read whatever was cached
+    kSoleFresh,  // just took the file over: re-read once, then trust the cache
+    kSole,       // the only user since the last re-read
+  };
+  Status BeginOp(uint64_t offset, uint64_t length, LockKind kind, OpMode& mode);
+  void EndOp(uint64_t offset, uint64_t length, OpMode mode);
+  bool Sole() const { return sole_; }
+  // Called before the file is given back to other users, so that what the sole user kept
+  // only in memory reaches the file first.
+  void SetBeforeSharing(Status (*hook)(void*), void* context) {
+    beforeSharing_ = hook;
+    beforeSharingContext_ = context;
+  }
+  // Gives the file back to other users (no-op when not sole).
+  Status GiveBack();
+  // While set, the handle never takes the file over (it holds record locks: others are
+  // expected).
+  void SetShareOnly(bool shareOnly) { shareOnly_ = shareOnly; }
+
   // Counts of the calls that reached the file, for the benchmark.
   static uint64_t ReadCount();
   static uint64_t WriteCount();
@@ -55,10 +84,22 @@ class BlockFile {
   static void FailWritesFrom(int nth, int error);
 
  private:
+  Status Join();
+  bool OthersPresent() const;
+  void TryTakeOver(OpMode& mode);
+
   int fd_ = -1;
   bool writable_ = false;
   bool written_ = false;
   std::string path_;
+  uint64_t device_ = 0, inode_ = 0;
+  int pid_ = 0;
+  bool sole_ = false;
+  bool shareOnly_ = false;
+  unsigned sharedOps_ = 0;
+  uint64_t lastCheckNs_ = 0;
+  Status (*beforeSharing_)(void*) = nullptr;
+  void* beforeSharingContext_ = nullptr;
 };
 
 // Maps an errno value to a status.

@@ -173,9 +173,12 @@ Status DbfTable::WriteCountAndDate(uint32_t count) {
 Status DbfTable::Append(const std::string& record, uint32_t& number) {
   if (!file_.Writable()) return kReadOnly;
   if (record.size() != recordLength_) return kBufferLength;
-  if (Status s = file_.Lock(kCountOffset, kCountLength, BlockFile::LockKind::kExclusive); s != kOk) return s;
-  uint32_t count = 0;
-  Status s = RecordCount(count);
+  BlockFile::OpMode mode;
+  if (Status s = file_.BeginOp(kCountOffset, kCountLength, BlockFile::LockKind::kExclusive, mode); s != kOk) {
+    return s;
+  }
+  uint32_t count = count_;
+  Status s = mode == BlockFile::OpMode::kSole ? kOk : RecordCount(count);
   if (s == kOk && count == UINT32_MAX) s = kDiskFull;
   if (s == kOk) {
     // The record and the end mark first: a count raised before them could name a record
@@ -187,14 +190,17 @@ Status DbfTable::Append(const std::string& record, uint32_t& number) {
     if (s == kOk) s = WriteCountAndDate(count_);
     if (s != kOk) count_ = count;
   }
-  file_.Unlock(kCountOffset, kCountLength);
+  file_.EndOp(kCountOffset, kCountLength, mode);
   if (s == kOk) number = count_;
   return s;
 }
 
 Status DbfTable::Cut(uint32_t count) {
   if (!file_.Writable()) return kReadOnly;
-  if (Status s = file_.Lock(kCountOffset, kCountLength, BlockFile::LockKind::kExclusive); s != kOk) return s;
+  BlockFile::OpMode mode;
+  if (Status s = file_.BeginOp(kCountOffset, kCountLength, BlockFile::LockKind::kExclusive, mode); s != kOk) {
+    return s;
+  }
   uint32_t now = 0;
   Status s = RecordCount(now);
   if (s == kOk && count > now) s = kRecordOutOfRange;
@@ -208,7 +214,7 @@ Status DbfTable::Cut(uint32_t count) {
     s = file_.WriteAt(endAt, &end, 1);
     if (s == kOk) s = file_.Truncate(endAt + 1);
   }
-  file_.Unlock(kCountOffset, kCountLength);
+  file_.EndOp(kCountOffset, kCountLength, mode);
   return s;
 }
 
@@ -216,13 +222,22 @@ Status DbfTable::LockRecords(uint32_t first, uint32_t count) {
   uint32_t records = 0;
   if (Status s = RecordCount(records); s != kOk) return s;
   if (first == 0 || count == 0 || first > records) return kRecordOutOfRange;
-  return file_.TryLock(RecordOffset(first), uint64_t{count} * recordLength_,
-                       BlockFile::LockKind::kExclusive, gRecordLockWaitMs);
+  // A program that locks records expects others: it shares the file while it holds any.
+  if (Status s = file_.GiveBack(); s != kOk) return s;
+  Status s = file_.TryLock(RecordOffset(first), uint64_t{count} * recordLength_,
+                           BlockFile::LockKind::kExclusive, gRecordLockWaitMs);
+  if (s == kOk) {
+    ++recordLocks_;
+    file_.SetShareOnly(true);
+  }
+  return s;
 }
 
 Status DbfTable::UnlockRecords(uint32_t first, uint32_t count) {
   if (first == 0 || count == 0) return kRecordOutOfRange;
-  return file_.Unlock(RecordOffset(first), uint64_t{count} * recordLength_);
+  Status s = file_.Unlock(RecordOffset(first), uint64_t{count} * recordLength_);
+  if (s == kOk && recordLocks_ > 0 && --recordLocks_ == 0) file_.SetShareOnly(false);
+  return s;
 }
 
 }  // namespace dbase

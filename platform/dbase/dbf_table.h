@@ -75,6 +75,7 @@ class DbfTable {
   uint16_t headerLength_ = 0;
   uint16_t recordLength_ = 0;
   uint32_t count_ = 0;
+  int recordLocks_ = 0;  // LockRecords calls not yet undone
 };
 
 }  // namespace dbase

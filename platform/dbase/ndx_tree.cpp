@@ -47,15 +47,17 @@ struct Entry {
 class NdxTree::Op {
  public:
   Op(NdxTree& tree, bool exclusive) : tree_(tree) {
-    status_ = tree.file_.Lock(0, kBlockSize, exclusive ? BlockFile::LockKind::kExclusive
-                                                       : BlockFile::LockKind::kShared);
+    status_ = tree.file_.BeginOp(0, kBlockSize, exclusive ? BlockFile::LockKind::kExclusive
+                                                          : BlockFile::LockKind::kShared, mode_);
     if (status_ != kOk) return;
     locked_ = true;
-    status_ = tree.ReadHeader();
+    tree.sole_ = mode_ != BlockFile::OpMode::kShared;
+    if (mode_ != BlockFile::OpMode::kSole) status_ = tree.ReadHeader();
     tree.budget_ = 2 * uint64_t{tree.nextFree_} + 64;
   }
   ~Op() {
-    if (locked_) tree_.file_.Unlock(0, kBlockSize);
+    tree_.leaf_.Reset();
+    if (locked_) tree_.file_.EndOp(0, kBlockSize, mode_);
   }
   Op(const Op&) = delete;
   Op& operator=(const Op&) = delete;
@@ -65,6 +67,7 @@ class NdxTree::Op {
   NdxTree& tree_;
   Status status_ = kOk;
   bool locked_ = false;
+  BlockFile::OpMode mode_ = BlockFile::OpMode::kShared;
 };
 
 // The blocks one change touches, written in a safe order when it is done.
@@ -129,8 +132,10 @@ Status NdxTree::Open(const std::string& name, bool writable, std::string_view ex
   if (Get16(head + 16) != 0 || keyLength_ != keyLength || Normalized(expression_) != Normalized(expression)) {
     return kKeyMismatch;
   }
+  file_.SetBeforeSharing(&NdxTree::FlushHeader, this);
   fileId_ = BlockCache::Instance().NewFileId();
   root_ = nextFree_ = changeCount_ = 0;
+  headerBehind_ = false;
   height_ = 0;
   hasPosition_ = posPathValid_ = false;
   Op op(*this, false);
@@ -139,9 +144,18 @@ Status NdxTree::Open(const std::string& name, bool writable, std::string_view ex
 }
 
 Status NdxTree::Close() {
+  Status s = file_.IsOpen() ? FlushHeader(this) : kOk;
   Forget();
   hasPosition_ = false;
-  return file_.Close();
+  Status closed = file_.Close();
+  return s != kOk ? s : closed;
+}
+
+Status NdxTree::FlushHeader(void* context) {
+  auto* tree = static_cast<NdxTree*>(context);
+  if (!tree->headerBehind_) return kOk;
+  tree->headerBehind_ = false;
+  return tree->WriteHeader();
 }
 
 void NdxTree::Forget() {
@@ -205,6 +219,13 @@ Status NdxTree::Fetch(uint32_t number, BlockRef& ref) {
   return kOk;
 }
 
+// The leaf into leaf_, unless it is there already.
+Status NdxTree::FetchLeaf(uint32_t number) {
+  if (leaf_.get() && leaf_->number == number && leaf_->file == fileId_) return kOk;
+  leaf_.Reset();
+  return Fetch(number, leaf_);
+}
+
 bool NdxTree::LeafSatisfies(const uint8_t* entry, const Target& t) const {
   int c = std::memcmp(entry + 8, t.key.data(), t.key.size());
   if (c != 0) return c > 0;
@@ -234,6 +255,7 @@ Status NdxTree::DescendTo(const Target& t, std::vector<Step>& path, bool& atEnd)
     int i = 0;
     while (i < n && !LeafSatisfies(d + 4 + i * entrySize_, t)) ++i;
     path.push_back({number, i});
+    leaf_ = std::move(ref);
     return SkipTo(t, path, atEnd);
   }
 }
@@ -247,6 +269,7 @@ Status NdxTree::DescendLeftmost(uint32_t number, std::vector<Step>& path, bool& 
     if (Get32(ref.data() + 4) == 0) {
       if (height_ == 0) height_ = static_cast<int>(path.size());
       if (static_cast<int>(path.size()) != height_) return kIndexCorrupt;
+      leaf_ = std::move(ref);
       atEnd = false;
       return kOk;
     }
@@ -280,9 +303,8 @@ Status NdxTree::Advance(std::vector<Step>& path, bool& atEnd) {
 // entries behind; they sort before the target and are never returned twice).
 Status NdxTree::SkipTo(const Target& t, std::vector<Step>& path, bool& atEnd) {
   for (;;) {
-    BlockRef ref;
-    if (Status s = Fetch(path.back().block, ref); s != kOk) return s;
-    const uint8_t* d = ref.data();
+    if (Status s = FetchLeaf(path.back().block); s != kOk) return s;
+    const uint8_t* d = leaf_.data();
     const int n = Get16(d);
     int& i = path.back().index;
     while (i < n && !LeafSatisfies(d + 4 + i * entrySize_, t)) {
@@ -303,9 +325,8 @@ Status NdxTree::Seek(const Target& t, std::vector<Step>& path, bool& atEnd) {
 }
 
 Status NdxTree::EntryAt(const std::vector<Step>& path, std::string& key, uint32_t& record) {
-  BlockRef ref;
-  if (Status s = Fetch(path.back().block, ref); s != kOk) return s;
-  const uint8_t* e = ref.data() + 4 + path.back().index * entrySize_;
+  if (Status s = FetchLeaf(path.back().block); s != kOk) return s;
+  const uint8_t* e = leaf_.data() + 4 + path.back().index * entrySize_;
   key.assign(reinterpret_cast<const char*>(e + 8), static_cast<size_t>(keyLength_));
   record = Get32(e + 4);
   return kOk;
@@ -429,7 +450,14 @@ Status NdxTree::Commit(NdxChange& change) {
   for (BlockRef& ref : change.fresh) {
     if (Status s = WriteBlock(ref.get()); s != kOk) return s;
   }
-  if (Status s = WriteHeader(); s != kOk) return s;
+  // With the file taken over nobody else caches its blocks: the change count alone may
+  // wait until the file is given back or closed.
+  if (sole_ && !change.header && change.fresh.empty()) {
+    headerBehind_ = true;
+  } else {
+    headerBehind_ = false;
+    if (Status s = WriteHeader(); s != kOk) return s;
+  }
   std::stable_sort(change.changed.begin(), change.changed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& c : change.changed) {
@@ -599,10 +627,10 @@ Status NdxTree::Insert(std::string_view key, uint32_t record) {
   bool atEnd = false;
   if (Status s = Seek({key, record, false}, path, atEnd); s != kOk) return s;
   if (!atEnd) {
-    std::string found;
-    uint32_t foundRecord = 0;
-    if (Status s = EntryAt(path, found, foundRecord); s != kOk) return s;
-    if (found == key && foundRecord == record) return kDuplicateEntry;
+    BlockRef leaf;
+    if (Status s = Fetch(path.back().block, leaf); s != kOk) return s;
+    const uint8_t* e = leaf.data() + 4 + path.back().index * entrySize_;
+    if (Get32(e + 4) == record && std::memcmp(e + 8, key.data(), key.size()) == 0) return kDuplicateEntry;
   }
   NdxChange change;
   Status s = InsertAt(path, key, record, change);

@@ -86,6 +86,7 @@ class NdxTree {
 
   Status ReadHeader();
   Status Fetch(uint32_t number, BlockRef& ref);
+  Status FetchLeaf(uint32_t number);
   Status CheckBlock(CachedBlock* block) const;
   Status DescendTo(const Target& t, std::vector<Step>& path, bool& atEnd);
   Status DescendLeftmost(uint32_t block, std::vector<Step>& path, bool& atEnd);
@@ -107,8 +108,12 @@ class NdxTree {
   Status WalkAll();
   void Forget();
 
+  static Status FlushHeader(void* tree);
+
   BlockFile file_;
   uint32_t fileId_ = 0;
+  bool sole_ = false;           // this operation runs with the file taken over
+  bool headerBehind_ = false;   // the change count on file lags the one here
   std::string expression_;
   int keyLength_ = 0;
   int entrySize_ = 0;
@@ -119,6 +124,7 @@ class NdxTree {
   uint32_t changeCount_ = 0;
   int height_ = 0;
   uint64_t budget_ = 0;  // block fetches left in this operation
+  BlockRef leaf_;        // the leaf the last step ended on, during an operation
 
   // This handle's position and the path to it while the tree has not changed.
   bool hasPosition_ = false;

@@ -31,6 +31,7 @@ std::string StatusText(int status) {
     case kNotIndex: return "not a dBASE III index file";
     case kDuplicateEntry: return "key already in the index for this record";
     case kTooManyFields: return "more than 128 fields";
+    case kFileInUse: return "file in use by another program";
     default: return "unknown data-file error " + std::to_string(status);
   }
 }

@@ -34,6 +34,7 @@ enum Status : int16_t {
   kNotIndex = 23,         // not a dBASE III index file
   kDuplicateEntry = 24,   // that key with that record number is already in the index
   kTooManyFields = 25,    // more than 128 fields in a data file
+  kFileInUse = 26,        // another program keeps the file and does not give it back
 };
 
 // The text of a status; unknown values get a text naming the number.
