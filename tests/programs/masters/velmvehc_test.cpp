@@ -69,17 +69,20 @@ class VehicleProgramTest : public ::testing::Test {
     pc_.host().idleLimitSeconds = 5;
   }
   void TearDown() override {
-    // A run that stopped waiting for keys left its files open.
-    for (int16_t h = 1; h <= 40; ++h) {
-      int16_t st = 0;
-      CloseDBF(h, st, 0);
-      CloseNDX(h, st);
-    }
+    CloseAllFiles();
     dbase::SetRecordLockWait(5000);
     fs::current_path(old_);
     fs::remove_all(dir_);
   }
 
+  // A run that stopped waiting for keys left its files open.
+  static void CloseAllFiles() {
+    for (int16_t h = 1; h <= 40; ++h) {
+      int16_t st = 0;
+      CloseDBF(h, st, 0);
+      CloseNDX(h, st);
+    }
+  }
   void WriteConfig(const std::string& capacity) {
     std::ofstream(dir_ / "VELMCONF.CNF", std::ios::binary) << "MOTORVELLUM 2.1\r\n\r\n" << capacity << "\r\n";
   }
@@ -94,7 +97,7 @@ class VehicleProgramTest : public ::testing::Test {
     for (size_t i = 0; i < vehicles.size(); ++i) {
       const auto& v = vehicles[i];
       const bool deleted = deleteLast && i + 1 == vehicles.size();
-      std::string buffer(126, ' ');
+      std::string buffer(RecordLength(dbf), ' ');
       PutFLD(dbf, st, 1, "", Fit(v[0], 15), buffer);
       PutFLD(dbf, st, 2, "", deleted ? "*" : " ", buffer);
       PutFLD(dbf, st, 3, "", Fit(v.size() > 1 ? v[1] : "", 50), buffer);
@@ -108,6 +111,14 @@ class VehicleProgramTest : public ::testing::Test {
     }
     CloseDBF(dbf, st, 0);
     CloseNDX(ndx, st);
+  }
+  static size_t RecordLength(int16_t dbf) {
+    int16_t st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
+    double count = 0;
+    std::string text;
+    StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+    EXPECT_EQ(st, 0);
+    return static_cast<size_t>(length);
   }
   void OpenFiles(int16_t& dbf, int16_t& ndx) {
     int16_t st = -1;
@@ -285,7 +296,7 @@ TEST_F(VehicleProgramTest, ARecordFoundByTheDuplicateTestLeavesNothingInTheNewRe
   fs::copy_file(dir_ / "VEHICNDX.DNX", dir_ / "VEHICNDX.NDX");
   int16_t dbf = 0, ndx = 0, st = -1;
   OpenFiles(dbf, ndx);
-  std::string buffer(137, ' ');
+  std::string buffer(RecordLength(dbf), ' ');
   PutFLD(dbf, st, 1, "", Fit("bravo", 15), buffer);
   PutFLD(dbf, st, 7, "", "secret    ", buffer);
   double rec = 0;
@@ -310,19 +321,25 @@ TEST_F(VehicleProgramTest, ARecordFoundByTheDuplicateTestLeavesNothingInTheNewRe
 
 TEST_F(VehicleProgramTest, AChangeRewritesTheRecordInPlaceUnderALockOfThatRecord) {
   MakeVehicles({{"Alpha", "old", "100.0", "M"}, {"bravo", "old", "2500.5", "K"}});
-  // Another user holds the lock on bravo's record: the program's lock of record 2 waits
-  // for it, reports it and writes on.
-  dbase::SetRecordLockWait(50);
-  int16_t dbf = 0, st = -1;
-  OpenDBF(dbf, st, "VEHICMST.DBF", 3, 0);
-  LockREC(dbf, st, 2, 1);
-  ASSERT_EQ(st, 0);
   // line 3 of the menu is bravo; the name is protected, so the cursor starts in row 3
-  pc_.host().Extended(kDown).Extended(kDown).Enter().Text("Red van").Extended(kPgDn).Enter().Esc();
+  const auto changeBravo = [this] { pc_.host().Extended(kDown).Extended(kDown).Enter().Text("Red van").Extended(kPgDn); };
+  {
+    // Another user holds the lock on bravo's record: the program's lock of record 2 waits
+    // for it and reports it (the program then waits for Enter).
+    dbase::SetRecordLockWait(50);
+    int16_t dbf = 0, st = -1;
+    OpenDBF(dbf, st, "VEHICMST.DBF", 3, 0);
+    LockREC(dbf, st, 2, 1);
+    ASSERT_EQ(st, 0);
+    changeBravo();
+    EXPECT_EQ(Run(), "waiting");
+    EXPECT_NE(RowWith("attempted record lock status  18"), 0);
+    UnlockREC(dbf, st, 2, 1);
+    CloseAllFiles();
+  }
+  changeBravo();
+  pc_.host().Esc();
   EXPECT_EQ(Run(), "VELMMENU");
-  UnlockREC(dbf, st, 2, 1);
-  CloseDBF(dbf, st, 0);
-  EXPECT_NE(RowWith("attempted record lock status"), 0);
   const auto records = Records();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1], (Record{Fit("bravo", 15), " ", Fit("Red van", 50), Fit("", 50), "   2500.5", "K"}));
@@ -353,11 +370,7 @@ TEST_F(VehicleProgramTest, OnlyYesToTheDeleteQuestionDeletes) {
                                                  : "There are  2  vehicles in the file.");
     EXPECT_EQ(MenuShown(), c.deletes ? (std::vector<std::string>{"-- ADD A VEHICLE --", "Alpha"})
                                      : (std::vector<std::string>{"-- ADD A VEHICLE --", "Alpha", "bravo"}));
-    for (int16_t h = 1; h <= 40; ++h) {
-      int16_t st = 0;
-      CloseDBF(h, st, 0);
-      CloseNDX(h, st);
-    }
+    CloseAllFiles();
     const auto records = Records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1][1], c.deletes ? "*" : " ");
@@ -369,7 +382,7 @@ TEST_F(VehicleProgramTest, TheDeleteQuestionNamesTheVehicle) {
   MakeVehicles({{"Alpha"}});
   pc_.host().Extended(kDown).Extended(kF4);
   EXPECT_EQ(Run(), "waiting");
-  EXPECT_EQ(pc_.RowText(22, 7, 58), "DO YOU REALLY WANT TO DELETE Alpha          ? Y,N ");
+  EXPECT_EQ(pc_.RowText(22, 7, 56), "DO YOU REALLY WANT TO DELETE Alpha          ? Y,N ");
 }
 
 TEST_F(VehicleProgramTest, F4OnTheAddEntryAndAddWithAFullMenuOnlyRedisplay) {
@@ -420,11 +433,7 @@ TEST_F(VehicleProgramTest, AFormThatCannotBeShownEndsTheProgramWithItsMessage) {
     EXPECT_EQ(end_.exitCode, 1);
     EXPECT_EQ(end_.message, c.message);
     EXPECT_NE(RowWith(c.message), 0) << "shown on the screen too";
-    for (int16_t h = 1; h <= 40; ++h) {
-      int16_t st = 0;
-      CloseDBF(h, st, 0);
-      CloseNDX(h, st);
-    }
+    CloseAllFiles();
   }
 }
 
@@ -434,7 +443,7 @@ TEST_F(VehicleProgramTest, AnIndependentReaderSeesTheRecordsAsTyped) {
   AddVehicle("Alpha");
   pc_.host().Esc();
   EXPECT_EQ(Run(), "VELMMENU");
-  EXPECT_EQ(RunCommand("dbview -b -t -d '|' VEHICMST.DBF"), "bravo||Blue van||12345.6|K\nAlpha||||0.0|M\n");
+  EXPECT_EQ(RunCommand("dbview -b -t -d '|' VEHICMST.DBF"), "bravo||Blue van||12345.6|K|\nAlpha||||0.0|M|\n");
 }
 
 }  // namespace
