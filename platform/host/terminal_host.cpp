@@ -197,11 +197,12 @@ void TerminalHost::Bell() {
 }
 
 void TerminalHost::Pump(pc::Machine& machine, int waitMs) {
+  ++pumps_;
   // Alt goes up once the Alt key has been read: a menu that acts on release sees it.
   // A terminal that reports releases says when it really does.
-  if (altDown_ && !decoder_.keyReports() && machine.keyboard().Empty()) {
+  if (alt_ == Alt::kDown && !decoder_.keyReports() && machine.keyboard().Empty()) {
     machine.keyboard().SetFlag(pc::bda::kAlt, false);
-    altDown_ = false;
+    alt_ = Alt::kUp;
   }
   Deliver(machine);
   const double start = Now();
@@ -266,14 +267,19 @@ void TerminalHost::Deliver(pc::Machine& machine) {
         SetRestoreSequence();
       }
     } else {
+      const bool guessAlt = e.alt && !decoder_.keyReports();
+      if (guessAlt && alt_ == Alt::kUp) {
+        machine.keyboard().SetFlag(pc::bda::kAlt, true);
+        alt_ = Alt::kAnnounced;
+        altAnnouncedAt_ = pumps_;
+        return;  // the key itself comes with the next pump
+      }
+      if (guessAlt && alt_ == Alt::kAnnounced && altAnnouncedAt_ == pumps_) return;
       if (!machine.keyboard().Push(e.key)) return;  // full: the rest waits for room
       if (e.key == kInsKey) {  // the BIOS keeps the Insert state as the key toggles it
         machine.keyboard().SetFlag(pc::bda::kInsert, (machine.keyboard().Flags() & pc::bda::kInsert) == 0);
       }
-      if (e.alt) {
-        machine.keyboard().SetFlag(pc::bda::kAlt, true);
-        altDown_ = true;
-      }
+      if (guessAlt) alt_ = Alt::kDown;
     }
     queue_.pop_front();
   }

@@ -57,7 +57,13 @@ class TerminalHost : public pc::HostLink {
   std::deque<TerminalEvent> queue_;  // decoded, waiting for room in the keyboard buffer
   termios shellModes_{};
   bool hasShellModes_ = false;
-  bool altDown_ = false;
+  // Alt from a terminal that sends only "Esc letter": the Alt bit goes down one pump before
+  // the key arrives, so a program that looks at the bit and then reads sees Alt held with
+  // its key, and goes up once the key has been read.
+  enum class Alt : uint8_t { kUp, kAnnounced, kDown };
+  Alt alt_ = Alt::kUp;
+  uint64_t pumps_ = 0;
+  uint64_t altAnnouncedAt_ = 0;
   bool deferred_ = false;
   double lastDraw_ = -1;
   double lastByte_ = 0;

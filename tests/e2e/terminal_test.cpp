@@ -244,6 +244,16 @@ TEST(Terminal, KeysAndMouseReachTheBiosAsTyped) {
   EXPECT_EQ(s.WaitExit(), 0);
 }
 
+TEST(Terminal, MenuSeesAltHeldWithItsLetterAndThenReleased) {
+  PtySession s(Program(), {"altmenu"});
+  ASSERT_TRUE(s.WaitForText(1, 1, "altmenu ready"));
+  s.Type(keys::Alt('v'));
+  EXPECT_TRUE(s.WaitForText(2, 1, "V with Alt held")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitForText(3, 1, "released after the letter")) << s.ScreenText();
+  s.Type("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
 TEST(Terminal, KeyReportsDriveTheAltBitWhereTheTerminalOffersThem) {
   PtySession s(Program(), {"keys"});
   ASSERT_TRUE(s.WaitForText(1, 1, "keys ready"));

@@ -88,6 +88,34 @@ void Keys() {
   }
 }
 
+// A menu that selects when Alt is released, in the order such a menu works: it looks at
+// the Alt bit, then reads a key without waiting for one.
+void AltMenu() {
+  PutText(0, 0, "altmenu ready", 0x07);
+  bool seen = false, used = false;
+  for (;;) {
+    bool altNow = (M().keyboard().Flags() & pc::bda::kAlt) != 0;
+    if (altNow) seen = true;
+    uint16_t k = 0;
+    bool got = M().keyboard().Pop(k);
+    if (!got) {
+      M().Idle(5);
+      got = M().keyboard().Pop(k);
+    }
+    if (!altNow && seen && used) {
+      PutText(2, 0, "released after the letter", 0x07);
+      seen = used = false;
+    }
+    if (!got) continue;
+    if (k == pc::KeyWord(0, 0x2F)) {
+      PutText(1, 0, altNow ? "V with Alt held" : "V without Alt  ", 0x07);
+      used = altNow;
+    } else if (static_cast<uint8_t>(k) == 'q') {
+      return;
+    }
+  }
+}
+
 // For the benchmark: x changes one cell, f the whole screen, q ends.
 void Cells() {
   PutText(0, 0, "cells ready", 0x07);
@@ -181,6 +209,7 @@ void Program() {
   if (mode == "tune") return Tune();
   if (mode == "cursor") return Cursor();
   if (mode == "rows50") return Rows50();
+  if (mode == "altmenu") return AltMenu();
   if (mode == "console-idle") {  // the console run-time's own key read
     PutText(0, 0, "idle ready", 0x07);
     while (console::WaitKey() != "q") {
