@@ -23,7 +23,7 @@ namespace widgets {
 constexpr int32_t kViewMaxLines = 16382;
 
 // `ViewedFile` is rewritten trimmed and in upper case. `TextWidth` x `TextRows` is the text
-// area inside the frame; the frame must fit on the screen from the cursor, at least 4 columns
+// area inside the frame; the frame must fit on the screen from the cursor, at least 3 columns
 // and 1 row of text, else nothing is drawn or opened and the viewer returns at once.
 // Failures come back in IoErrorNumber (dosfile.h): the file's open error (the empty frame
 // stays drawn and its saved screen held; a call with mode 5 puts it back), or 14 when a line
