@@ -228,10 +228,8 @@ TEST(Terminal, KeysAndMouseReachTheBiosAsTyped) {
   EXPECT_TRUE(s.WaitForText(24, 1, "alt up")) << "Alt goes up once its key was read";
   s.Type("\x1b");  // a lone Esc, then nothing: Esc after the short wait
   EXPECT_TRUE(s.WaitForText(line++, 1, "011B    ", 2000));
-  s.Type("\x1b");
-  s.Type("[");
-  s.Type("B");  // a sequence split across reads
-  EXPECT_TRUE(s.WaitForText(line++, 1, "5000    ", 2000)) << s.RowText(line - 1);
+  s.Type(keys::kDown);  // (split reads are the decoder's own tests: here timing would decide)
+  EXPECT_TRUE(s.WaitForText(line++, 1, "5000    ", 2000)) << s.ScreenText();
   s.Type("\x1b[2~");
   EXPECT_TRUE(s.WaitForText(24, 11, "insert")) << "Ins toggles the Insert state";
   s.Type("\x1b[2~");
