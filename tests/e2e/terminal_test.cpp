@@ -274,20 +274,17 @@ TEST(Terminal, KeyReportsDriveTheAltBitWhereTheTerminalOffersThem) {
 TEST(Terminal, CursorFollowsTheVideoBios) {
   PtySession s(Program(), {"cursor"});
   ASSERT_TRUE(s.WaitForText(1, 1, "cursor block"));
-  s.Drain(50);
-  EXPECT_EQ(s.CursorShape(), 1);
+  EXPECT_TRUE(s.WaitUntil([&] { return s.CursorShape() == 1 && s.CursorRow() == 4; }));
   EXPECT_EQ(s.CursorRow(), 4);
   EXPECT_EQ(s.CursorColumn(), 6);
   EXPECT_TRUE(s.CursorVisible());
   s.Type("x");
   ASSERT_TRUE(s.WaitForText(1, 1, "cursor under"));
-  s.Drain(50);
-  EXPECT_EQ(s.CursorShape(), 2);
+  EXPECT_TRUE(s.WaitUntil([&] { return s.CursorShape() == 2 && s.CursorRow() == 5; }));
   EXPECT_EQ(s.CursorRow(), 5);
   s.Type("x");
   ASSERT_TRUE(s.WaitForText(1, 1, "cursor hidden"));
-  s.Drain(50);
-  EXPECT_FALSE(s.CursorVisible());
+  EXPECT_TRUE(s.WaitUntil([&] { return !s.CursorVisible(); }));
   s.Type("x");
   EXPECT_EQ(s.WaitExit(), 0);
   ExpectSane(s);
