@@ -363,7 +363,7 @@ TEST_F(VehicleProgramTest, OnlyYesToTheDeleteQuestionDeletes) {
     SCOPED_TRACE(c.answer);
     fs::remove(dir_ / "VEHICMST.DBF");
     fs::remove(dir_ / "VEHICNDX.NDX");
-    MakeVehicles({{"Alpha"}, {"bravo"}});
+    MakeVehicles({{"Alpha"}, {"bravo", "van", "2500.5", "K"}});
     pc_.host().Extended(kDown).Extended(kDown).Extended(kF4).Text(c.answer);
     EXPECT_EQ(Run(), "waiting");
     EXPECT_EQ(pc_.RowText(24, 22, 56), c.deletes ? "There are  1  vehicles in the file."
@@ -373,7 +373,8 @@ TEST_F(VehicleProgramTest, OnlyYesToTheDeleteQuestionDeletes) {
     CloseAllFiles();
     const auto records = Records();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[1][1], c.deletes ? "*" : " ");
+    EXPECT_EQ(records[1], (Record{Fit("bravo", 15), c.deletes ? "*" : " ", Fit("van", 50), Fit("", 50), "   2500.5", "K"}))
+        << "the mark is the only change, the number kept in its stored form";
     EXPECT_EQ(Keys().size(), c.deletes ? 1u : 2u);
   }
 }
