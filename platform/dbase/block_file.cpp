@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,49 @@ std::vector<BlockFile*>& OpenFiles() {
   return *files;
 }
 
+std::mutex& Mutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
+bool gWatcherRunning = false;
+
+// Gives back, every few milliseconds, each taken-over file that another handle waits for;
+// ends when no file is taken over.
+void Watch() {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(kSoleCheckNs));
+    std::lock_guard<std::mutex> guard(Mutex());
+    bool anySole = false;
+    const int pid = static_cast<int>(::getpid());
+    for (BlockFile* f : OpenFiles()) {
+      if (f->Sole() && f->Pid() == pid) {
+        f->GiveBackIfWanted();
+        anySole = anySole || f->Sole();
+      }
+    }
+    if (!anySole) {
+      gWatcherRunning = false;
+      return;
+    }
+  }
+}
+
+void StartWatcher() {
+  static const bool forkHandlers = [] {
+    pthread_atfork([] { Mutex().lock(); }, [] { Mutex().unlock(); },
+                   [] {
+                     gWatcherRunning = false;  // threads do not survive a fork
+                     Mutex().unlock();
+                   });
+    return true;
+  }();
+  (void)forkHandlers;
+  if (gWatcherRunning) return;
+  gWatcherRunning = true;
+  std::thread(Watch).detach();
+}
+
 uint64_t NowNs() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -90,6 +134,8 @@ struct flock Range(short type, uint64_t offset, uint64_t length) {
 }
 
 }  // namespace
+
+std::unique_lock<std::mutex> LibraryLock() { return std::unique_lock<std::mutex>(Mutex()); }
 
 Status StatusFromErrno(int error) {
   switch (error) {
@@ -196,6 +242,11 @@ void BlockFile::TryTakeOver(OpMode& mode) {
   sole_ = true;
   lastCheckNs_ = NowNs();
   mode = OpMode::kSoleFresh;
+  StartWatcher();
+}
+
+void BlockFile::GiveBackIfWanted() {
+  if (sole_ && OthersPresent()) GiveBack();
 }
 
 Status BlockFile::BeginOp(uint64_t offset, uint64_t length, LockKind kind, OpMode& mode) {

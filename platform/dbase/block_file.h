@@ -11,12 +11,15 @@
 // and no re-read, until another handle opens the file. Two marks, far beyond any data:
 //   kPresence  every open handle holds a shared lock on it
 //   kSole      every open handle holds a shared lock on it; the sole user an exclusive
-// A handle that opens first takes kPresence, so the sole user sees it at its next
-// operation (at most kSoleCheckMs later) and gives the file back; meanwhile the newcomer
-// waits for its shared lock on kSole.
+// A handle that opens first takes kPresence, so the sole user sees it and gives the file
+// back: at its next operation, or, when it is idle, from a watcher thread that looks
+// every few milliseconds while any file is taken over. Meanwhile the newcomer waits for
+// its shared lock on kSole. Every library operation holds LibraryLock() throughout, so
+// the watcher never gives a file back in the middle of one.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "platform/dbase/status.h"
@@ -71,6 +74,8 @@ class BlockFile {
   }
   // Gives the file back to other users (no-op when not sole).
   Status GiveBack();
+  void GiveBackIfWanted();
+  int Pid() const { return pid_; }
   // While set, the handle never takes the file over (it holds record locks: others are
   // expected).
   void SetShareOnly(bool shareOnly) { shareOnly_ = shareOnly; }
@@ -101,6 +106,9 @@ class BlockFile {
   Status (*beforeSharing_)(void*) = nullptr;
   void* beforeSharingContext_ = nullptr;
 };
+
+// Held by every library operation and by the watcher.
+std::unique_lock<std::mutex> LibraryLock();
 
 // Maps an errno value to a status.
 Status StatusFromErrno(int error);

@@ -88,6 +88,7 @@ bool FullKey(const NdxTree& index, const std::string& key, std::string& full) {
 
 void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const int16_t& access,
              const int16_t& option) {
+  auto guard = LibraryLock();
   if (access < 0 || access > 3 || (option != 0 && option != 4)) {
     status = kBadParameter;
     return;
@@ -109,6 +110,7 @@ void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const in
 }
 
 void CloseDBF(const int16_t& handle, int16_t& status, const int16_t&) {
+  auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   if (!table) {
     status = kBadHandle;
@@ -121,6 +123,7 @@ void CloseDBF(const int16_t& handle, int16_t& status, const int16_t&) {
 void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const int16_t& access,
              const int16_t& check, const std::string& expression, const int16_t& keyLength,
              const int16_t& reserved, const int16_t& create) {
+  auto guard = LibraryLock();
   if (access < 0 || access > 3 || check < 0 || check > 1 || reserved != 0 || (create != 0 && create != 6) ||
       (create == 6 && access == 0)) {
     status = kBadParameter;
@@ -153,6 +156,7 @@ void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const in
 }
 
 void CloseNDX(const int16_t& handle, int16_t& status) {
+  auto guard = LibraryLock();
   NdxTree* index = IndexOf(handle);
   if (!index) {
     status = kBadHandle;
@@ -164,6 +168,7 @@ void CloseNDX(const int16_t& handle, int16_t& status) {
 
 void StatusDBF(const int16_t& handle, int16_t& status, int16_t& info1, int16_t& info2, double& recordCount,
                int16_t& fieldCount, int16_t& recordLength, std::string& text) {
+  auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   if (!table) {
     status = kBadHandle;
@@ -184,6 +189,7 @@ void StatusDBF(const int16_t& handle, int16_t& status, int16_t& info1, int16_t& 
 }
 
 void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount) {
+  auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   uint32_t count = 0;
   if (!table) {
@@ -196,6 +202,7 @@ void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount) 
 }
 
 void GetREC(const int16_t& handle, int16_t& status, const double& recordNumber, std::string& buffer) {
+  auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   uint32_t record = 0;
   if (!table) {
@@ -208,6 +215,7 @@ void GetREC(const int16_t& handle, int16_t& status, const double& recordNumber, 
 }
 
 void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const std::string& buffer) {
+  auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   uint32_t record = 0;
   if (!table) {
@@ -225,6 +233,7 @@ void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const 
 
 void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
             std::string& value, const std::string& buffer) {
+  auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   if (!table) {
     status = kBadHandle;
@@ -243,6 +252,7 @@ void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, 
 
 void PutFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
             const std::string& value, std::string& buffer) {
+  auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   if (!table) {
     status = kBadHandle;
@@ -260,6 +270,7 @@ void PutFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, 
 
 void ReturnSTR(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, std::string& name,
                std::string& type, int16_t& width, int16_t& decimals) {
+  auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   if (!table) {
     status = kBadHandle;
@@ -278,6 +289,7 @@ void ReturnSTR(const int16_t& handle, int16_t& status, const int16_t& fieldNumbe
 }
 
 void AddKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber) {
+  auto guard = LibraryLock();
   NdxTree* tree = IndexOf(index);
   uint32_t record = 0;
   std::string full;
@@ -293,6 +305,7 @@ void AddKEY(const int16_t& index, int16_t& status, const std::string& key, const
 }
 
 void DeleteKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber) {
+  auto guard = LibraryLock();
   NdxTree* tree = IndexOf(index);
   uint32_t record = 0;
   std::string full;
@@ -308,6 +321,7 @@ void DeleteKEY(const int16_t& index, int16_t& status, const std::string& key, co
 }
 
 void GetKEY(const int16_t& index, int16_t& status, std::string& key, double& recordNumber, const int16_t& mode) {
+  auto guard = LibraryLock();
   NdxTree* tree = IndexOf(index);
   if (!tree) {
     status = kBadHandle;
@@ -335,6 +349,7 @@ void GetKEY(const int16_t& index, int16_t& status, std::string& key, double& rec
 }
 
 void LockREC(const int16_t& handle, int16_t& status, const double& recordNumber, const double& count) {
+  auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   uint32_t first = 0, n = 0;
   if (!table) {
@@ -347,6 +362,7 @@ void LockREC(const int16_t& handle, int16_t& status, const double& recordNumber,
 }
 
 void UnlockREC(const int16_t& handle, int16_t& status, const double& recordNumber, const double& count) {
+  auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   uint32_t first = 0, n = 0;
   if (!table) {
@@ -361,6 +377,7 @@ void UnlockREC(const int16_t& handle, int16_t& status, const double& recordNumbe
 void ErrorMSG(const int16_t& status, std::string& text) { text = StatusText(status); }
 
 int16_t CreateDBF(const std::string& name, const std::vector<FieldSpec>& fields) {
+  auto guard = LibraryLock();
   std::vector<FieldDesc> descs;
   for (const FieldSpec& f : fields) {
     if (f.width < 1 || f.width > 255 || f.decimals < 0 || f.decimals > 255) return kBadParameter;
@@ -370,6 +387,7 @@ int16_t CreateDBF(const std::string& name, const std::vector<FieldSpec>& fields)
 }
 
 int16_t CreateNDX(const std::string& name, const std::string& expression, int keyLength) {
+  auto guard = LibraryLock();
   return NdxTree::Create(name, expression, keyLength);
 }
 

@@ -181,3 +181,64 @@ TEST_F(DurabilityTest, RecordLockKeepsOtherProgramsOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program working alone on an index has taken it over; another program that opens it
+// meanwhile gets in at the first's next operation, and each then sees the other's keys.
+TEST_F(DurabilityTest, ProgramJoiningAFileTakenOverSeesAndIsSeen) {
+  int16_t dbf = 0, ndx = 0, st = -1;
+  OpenHistory(dbf, ndx);
+  for (int i = 0; i < 50; ++i) AddHistory(dbf, ndx, "P" + std::to_string(i), "OIL", "20240101");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int16_t d = 0, n = 0;
+    OpenHistory(d, n);
+    if (Walk(n).size() < 50) _exit(2);
+    for (int i = 0; i < 20; ++i) AddHistory(d, n, "C" + std::to_string(i), "OIL", "20240101");
+    _exit(0);
+  }
+  // Keep working until the child is through: its open waits for one of these.
+  int status = 0, i = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    std::string key = Fit("P" + std::to_string(i++ % 50), 15);
+    double rec = 0;
+    GetKEY(ndx, st, key, rec, 0);
+    ASSERT_EQ(st, 0);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Walk(ndx).size(), 70u);
+  EXPECT_EQ(AddHistory(dbf, ndx, "P50", "OIL", "20240101"), 71) << "the count after the other's appends";
+  CloseHistory(dbf, ndx);
+}
+
+}  // namespace
+
+namespace {
+
+// The first program sits idle with its files open (a message on the screen, say): the
+// second still gets in.
+TEST_F(DurabilityTest, IdleProgramGivesItsFilesBack) {
+  int16_t dbf = 0, ndx = 0;
+  OpenHistory(dbf, ndx);
+  for (int i = 0; i < 40; ++i) AddHistory(dbf, ndx, "P" + std::to_string(i), "OIL", "20240101");
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int16_t d = 0, n = 0;
+    OpenHistory(d, n);
+    AddHistory(d, n, "CHILD", "OIL", "20240101");
+    _exit(Walk(n).size() == 41 ? 0 : 2);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(Walk(ndx).size(), 41u);
+  EXPECT_EQ(AddHistory(dbf, ndx, "P40", "OIL", "20240101"), 42);
+  CloseHistory(dbf, ndx);
+}
+
+}  // namespace
