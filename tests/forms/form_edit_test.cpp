@@ -75,6 +75,10 @@ class FormEditTest : public ::testing::Test {
     state_.CurrentField = start;
     callMode_ = 1;
     Call();
+    return Drain(extra);
+  }
+  // Polls on without a set-up until the script has run out, then `extra` idle polls.
+  int16_t Drain(int extra = 0) {
     int16_t lastKey = state_.LastKey;
     for (int guard = 0; in_.Pending() > 0 && guard < 200; ++guard) {
       Call();
@@ -232,6 +236,207 @@ TEST_F(FormEditTest, Table) {
     in_.Esc();
     Call();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormEditTest, SetUpShowsFieldsInTheScreensColoursAndPadsThePackedRecord) {
+  Open(EditForm(), kEditTexts);
+  form_.text(0, 0) = "XY";
+  Run(1, 0);
+  EXPECT_EQ(form_.text(0, 0).size(), 55u);
+  EXPECT_EQ(pc_.RowText(3, 10, 19), "ALPHA     ");
+  EXPECT_EQ(pc_.Attr(3, 10), form_test::kScreenAttribute);
+  EXPECT_EQ(pc_.RowText(7, 10, 23), "(123) 456-7890");
+  EXPECT_EQ(pc_.RowText(5, 10, 15), "     5");
+  EXPECT_EQ(Stored(3), Bytes({5, 0}));
+  EXPECT_EQ(Stored(4), Image<int16_t>(prim::DateToDayNumber("12-25-1989")));
+  EXPECT_EQ(callMode_, 3);
+  uint8_t start = 0, end = 0;
+  pc_.machine().video().GetCursorShape(start, end);
+  EXPECT_EQ(start, 6) << "overtype: the two bottom lines of an 8-line cell";
+  EXPECT_EQ(end, 7);
+  in_.Extended(82);  // Ins
+  Call();
+  EXPECT_EQ(state_.InsertMode, -1);
+  pc_.machine().video().GetCursorShape(start, end);
+  EXPECT_EQ(start, 3);
+}
+
+TEST_F(FormEditTest, ReEntryWithoutSetUpAndSetUpAgain) {
+  Open(EditForm(), kEditTexts);
+  in_.Text("Q").Esc();
+  Run(1, 0);
+  ASSERT_EQ(state_.FormChanged, -1);
+  form_.text(1, 0) = "NEWTEXT   ";
+  callMode_ = 2;
+  in_.Text("Z");
+  Call();
+  EXPECT_EQ(form_.text(1, 0), "ZEWTEXT   ") << "entered anew: the cursor back at the start";
+  EXPECT_EQ(state_.FormChanged, -1) << "no set-up";
+  callMode_ = 1;
+  Call();
+  EXPECT_EQ(state_.FormChanged, 0);
+}
+
+TEST_F(FormEditTest, ChainedPagesChangeWithPgDnAndPgUp) {
+  dir_.Write("P1.Frm", FormBytes({Field(forms::TextField, 3, 10, 19, 10), Field(forms::TextField, 5, 10, 19, 10),
+                                  Field(forms::TextField, 7, 10, 19, 10)}));
+  dir_.Write("P2.Frm", FormBytes({Field(forms::TextField, 3, 10, 19, 10), Field(forms::TextField, 5, 10, 19, 10)}));
+  form_.table.assign(7, forms::FieldRecord{});
+  form_.text = forms::FormText(6, 2);
+  forms::LoadFormFile("P1", 0, form_.table, form_.text);
+  forms::LoadFormFile("P2", 4, form_.table, form_.text);
+  for (int i = 1; i <= 6; ++i) form_.text(i, 0) = "TEXT " + std::to_string(i);
+  in_.Extended(81);
+  Run(1, 0);
+  EXPECT_EQ(state_.PageHeaderIndex, 4);
+  EXPECT_EQ(state_.CurrentField, 5);
+  EXPECT_EQ(callMode_, 1) << "the caller shows the next page's screen, then calls again";
+  in_.Text("Q");
+  Call();
+  EXPECT_EQ(pc_.RowText(3, 10, 19), "QEXT 5    ");
+  EXPECT_EQ(form_.text(0, 0).size(), 50u);
+  in_.Extended(73);
+  Call();
+  EXPECT_EQ(state_.PageHeaderIndex, 0);
+  EXPECT_EQ(state_.CurrentField, 3) << "the previous page's last field";
+  EXPECT_EQ(callMode_, 1);
+  EXPECT_EQ(form_.text(0, 0).substr(30, 10), "QEXT 5    ") << "page 2's value stored on leaving";
+}
+
+TEST_F(FormEditTest, MessageBoxOfManyWordsHoldsFourLinesInsideItsRectangle) {
+  form_test::FillScreen(25);
+  std::vector<std::string> before;
+  for (int r = 1; r <= 25; ++r) before.push_back(pc_.RowText(r));
+  std::string words;
+  for (int i = 0; i < 100; ++i) words += "ab ";
+  console::Locate(5, 1);
+  forms::FormMessageBox(words);
+  ASSERT_TRUE(forms::FormMessageBoxOpen());
+  // Lines of 64 break at the blank after the 21st "ab": 62 characters, W = 64, left = 8.
+  const int top = 6, left = 8, right = left + 63, bottom = top + 5;
+  EXPECT_EQ(pc_.Char(top, left), 218);
+  EXPECT_EQ(pc_.Char(bottom, right), 217);
+  EXPECT_EQ(pc_.Attr(top, left), 0x31);
+  EXPECT_EQ(pc_.RowText(top + 1, left + 1, left + 5), "ab ab");
+  EXPECT_EQ(pc_.Attr(top + 1, left + 1), 0x30);
+  EXPECT_EQ(pc_.RowText(top + 4, left + 1, left + 62).substr(0, 5), "ab ab") << "the fourth line";
+  EXPECT_EQ(pc_.Attr(bottom + 1, right + 2) & 0x0F, 8) << "shadow";
+  for (int r = 1; r <= 25; ++r) {
+    for (int col = 1; col <= 80; ++col) {
+      const bool inside = r >= top && r <= bottom + 1 && col >= left && col <= right + 2;
+      if (inside) continue;
+      const char was = before[static_cast<size_t>(r - 1)][static_cast<size_t>(col - 1)];
+      ASSERT_EQ(pc_.Char(r, col), static_cast<uint8_t>(was)) << r << "," << col;
+    }
+  }
+  forms::FormMessageBox("");
+  EXPECT_FALSE(forms::FormMessageBoxOpen());
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(pc_.RowText(r), before[static_cast<size_t>(r - 1)]);
+  EXPECT_EQ(pc_.Attr(top, left), form_test::kScreenAttribute);
+}
+
+TEST_F(FormEditTest, MessageBoxBreaksAtBlanksAndMovesAboveNearTheBottom) {
+  const std::string text = std::string(60, 'x') + " " + std::string(39, 'y');
+  console::Locate(22, 1);
+  forms::FormMessageBox(text);
+  // Two lines: bottom would be 22 + 1 + 3 = 26, so the box moves up: top 17, bottom 20.
+  const int W = 62, left = 40 - W / 2;
+  EXPECT_EQ(pc_.Char(17, left), 218);
+  EXPECT_EQ(pc_.RowText(18, left + 1, left + 60), std::string(60, 'x'));
+  EXPECT_EQ(pc_.RowText(19, left + 1, left + 40), std::string(39, 'y') + " ");
+  EXPECT_EQ(pc_.Char(20, left), 192);
+  forms::FormMessageBox("");
+}
+
+TEST_F(FormEditTest, ListBesideOrBelowTheField) {
+  Open(FormBytes({Field(forms::TextField, 3, 10, 19, 10), Field(forms::ListChoiceField, 5, 60, 69, 10)}));
+  forms::ChoiceListTable lists(3, 0);
+  lists(0, 0) = "2";
+  lists(1, 0) = "RED";
+  lists(2, 0) = "GREEN";
+  forms::ProgramChoiceLists() = lists;
+  in_.Enter();
+  Run(2, 1);
+  EXPECT_EQ(pc_.Char(6, 65), 201) << "70 > 65: the list opens at column 65 below the field";
+  in_.Extended(80).Enter();
+  Drain();
+  EXPECT_EQ(form_.text(2, 0), "GREEN     ");
+  EXPECT_NE(pc_.Char(6, 65), 201) << "the screen under the list is back";
+}
+
+TEST_F(FormEditTest, ListTooWideForTheScreenClosesAgain) {
+  Open(FormBytes({Field(forms::ListChoiceField, 3, 1, 10, 78), Field(forms::TextField, 5, 10, 19, 10)}));
+  forms::ChoiceListTable lists(2, 0);
+  lists(0, 0) = "1";
+  lists(1, 0) = "GREEN";
+  forms::ProgramChoiceLists() = lists;
+  in_.Text("G").Key(9);
+  const int16_t lastKey = Run(1, 1);
+  EXPECT_EQ(lastKey, 9);
+  EXPECT_EQ(state_.CurrentField, 2) << "keys go on after the list failed to open";
+  EXPECT_EQ(form_.text(1, 0), "          ");
+}
+
+TEST_F(FormEditTest, NotesFieldReportsKeysOnePollLate) {
+  Open(FormBytes({Field(forms::NotesField, 3, 10, 40, 0).Rows(5), Field(forms::TextField, 8, 10, 19, 10)},
+                 {{'H', {"Notes help", ""}}}));
+  Run(1, 0);  // set-up shows the notes field, which reads (and drops) a pending key
+  std::vector<int16_t> seen;
+  in_.Text("AB");
+  Call();
+  seen.push_back(state_.LastKey);
+  Call();
+  seen.push_back(state_.LastKey);
+  Call();
+  seen.push_back(state_.LastKey);
+  EXPECT_EQ(seen, (std::vector<int16_t>{0, 65, 66}));
+  in_.Extended(59);
+  Call();
+  EXPECT_TRUE(ScreenHas("Notes help"));
+  in_.Text("x");
+  Call();
+  EXPECT_FALSE(ScreenHas("Notes help")) << "any key closes the box";
+  in_.Key(9);
+  Call();
+  EXPECT_EQ(state_.LastKey, 9) << "Tab at once";
+  EXPECT_EQ(state_.CurrentField, 2);
+  EXPECT_EQ(state_.FormChanged, 0);
+}
+
+TEST_F(FormEditTest, RecalcHookAfterEachStoreOnly) {
+  Open(EditForm(), kEditTexts);
+  int calls = forms::RecalcHookCalls();
+  in_.Text("Q").Extended(60).Extended(60);
+  Run(1, 0);
+  EXPECT_EQ(forms::RecalcHookCalls() - calls, 2) << "stored again at each unhandled key";
+  calls = forms::RecalcHookCalls();
+  in_.Text("150").Key(9);
+  Run(3, 0);
+  EXPECT_EQ(forms::RecalcHookCalls() - calls, 0) << "not after a refused value";
+  calls = forms::RecalcHookCalls();
+  in_.Text(" ");
+  Run(6, 0);
+  EXPECT_EQ(forms::RecalcHookCalls() - calls, 1) << "a letter field's key at once";
+
+  Open(EditForm(), kEditTexts, 0);
+  calls = forms::RecalcHookCalls();
+  in_.Text("Q").Key(9);
+  Run(1, 0);
+  EXPECT_EQ(forms::RecalcHookCalls() - calls, 0) << "texts without more columns";
+  EXPECT_EQ(state_.FormChanged, -1);
+}
+
+TEST_F(FormEditTest, TypingTheLastCharacterOfAOneLetterFieldMovesOn) {
+  Open(FormBytes({Field(forms::UpperCaseField, 3, 10, 10, 1), Field(forms::TextField, 5, 10, 19, 10)}));
+  in_.Text("b");
+  Run(1, 1);
+  EXPECT_EQ(form_.text(1, 0), "B");
+  EXPECT_EQ(state_.CurrentField, 2);
+  EXPECT_EQ(Stored(1), "B");
 }
 
 }  // namespace
