@@ -34,6 +34,11 @@ std::string Normalized(std::string_view expression) {
 
 int EntrySizeFor(int keyLength) { return (keyLength + 8 + 3) & ~3; }
 
+// A stored key against a target over the target's own length.
+int ComparePrefix(const uint8_t* key, std::string_view target) {
+  return target.empty() ? 0 : std::memcmp(key, target.data(), target.size());
+}
+
 // An entry as the splits handle it.
 struct Entry {
   uint32_t child = 0;
@@ -227,7 +232,7 @@ Status NdxTree::FetchLeaf(uint32_t number) {
 }
 
 bool NdxTree::LeafSatisfies(const uint8_t* entry, const Target& t) const {
-  int c = std::memcmp(entry + 8, t.key.data(), t.key.size());
+  int c = ComparePrefix(entry + 8, t.key);
   if (c != 0) return c > 0;
   const uint32_t record = Get32(entry + 4);
   return t.strict ? record > t.record : record >= t.record;
@@ -244,7 +249,7 @@ Status NdxTree::DescendTo(const Target& t, std::vector<Step>& path, bool& atEnd)
     const int n = Get16(d);
     if (Get32(d + 4) != 0) {  // inner block
       int i = 0;
-      while (i < n && std::memcmp(d + 4 + i * entrySize_ + 8, t.key.data(), t.key.size()) < 0) ++i;
+      while (i < n && ComparePrefix(d + 4 + i * entrySize_ + 8, t.key) < 0) ++i;
       path.push_back({number, i});
       number = Get32(d + 4 + i * entrySize_);
       continue;
