@@ -187,6 +187,7 @@ void NcursesDisplay::Close() {
 
 void NcursesDisplay::Resized() {
   lastPage_.clear();
+  cursorVisible_ = cursorBlock_ = -1;
   shadow_.assign(shadow_.size(), kUnknown);
   shownRows_ = 0;
   cursorRow_ = cursorColumn_ = -1;
@@ -195,6 +196,13 @@ void NcursesDisplay::Resized() {
 
 void NcursesDisplay::Send(const std::string& bytes) {
   if (open_) Put(bytes);
+}
+
+void NcursesDisplay::Resume() {
+  if (!open_) return;
+  Put(Cap("smcup"));
+  Put(kMouseOn);
+  Resized();
 }
 
 void NcursesDisplay::Bell() {

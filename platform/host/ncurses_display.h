@@ -36,6 +36,9 @@ class NcursesDisplay {
   void Draw(const pc::Machine& machine);
   // The terminal changed size: the next Draw repaints everything.
   void Resized();
+  // The terminal was given back to the shell for a while (a stop): set it up again, and
+  // the next Draw repaints everything.
+  void Resume();
   void Bell();
   // Sends a request of our own to the terminal, after what ncurses has sent.
   void Send(const std::string& bytes);

@@ -52,14 +52,26 @@ void OnFatalSignal(int sig) {
   raise(sig);
 }
 
-void OnResize(int) {
+constexpr char kWakeResize = 'w';
+constexpr char kWakeContinued = 'c';
+
+void Wake(char why) {
   int saved = errno;
   if (restore.wakeWrite >= 0) {
-    char b = 'w';
-    ssize_t ignored = write(restore.wakeWrite, &b, 1);
+    ssize_t ignored = write(restore.wakeWrite, &why, 1);
     (void)ignored;
   }
   errno = saved;
+}
+
+void OnResize(int) { Wake(kWakeResize); }
+
+// Stopped from outside (the terminal's own Ctrl-Z is a key here): the terminal goes back
+// to the shell while we are stopped and is taken over again when we go on.
+void OnStop(int) {
+  RestoreTerminalNow();
+  raise(SIGSTOP);  // stops here until SIGCONT, whatever the process group
+  Wake(kWakeContinued);
 }
 
 double SteadySeconds() {
@@ -161,6 +173,9 @@ void TerminalHost::InstallSignals() {
   sa.sa_handler = OnResize;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = OnStop;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &sa, nullptr);
   restore.installed = true;
 }
 
@@ -168,6 +183,7 @@ void TerminalHost::RemoveSignals() {
   if (!restore.installed) return;
   for (int sig : kFatalSignals) signal(sig, SIG_DFL);
   signal(SIGWINCH, SIG_DFL);
+  signal(SIGTSTP, SIG_DFL);
   restore.length = 0;
   restore.haveModes = false;
   if (restore.wakeRead >= 0) close(restore.wakeRead);
@@ -217,7 +233,13 @@ void TerminalHost::Pump(pc::Machine& machine, int waitMs) {
   int n = poll(fds, restore.wakeRead >= 0 ? 2 : 1, timeout < 0 ? 0 : timeout);
   if (n > 0 && (fds[1].revents & POLLIN)) {
     char drain[64];
-    while (read(restore.wakeRead, drain, sizeof drain) > 0) {
+    bool continued = false;
+    for (ssize_t got; (got = read(restore.wakeRead, drain, sizeof drain)) > 0;)
+      for (ssize_t k = 0; k < got; ++k) continued = continued || drain[k] == kWakeContinued;
+    if (continued) {
+      SetRawModes();
+      display_.Resume();
+      if (decoder_.keyReports()) display_.Send(kKeyReportsOn);
     }
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)

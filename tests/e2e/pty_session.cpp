@@ -217,6 +217,15 @@ termios PtySession::Modes() const {
 
 void PtySession::Signal(int sig) { kill(pid_, sig); }
 
+bool PtySession::WaitStopped(int timeoutMs) {
+  return WaitUntil(
+      [&] {
+        int st = 0;
+        return waitpid(pid_, &st, WNOHANG | WUNTRACED) == pid_ && WIFSTOPPED(st);
+      },
+      timeoutMs);
+}
+
 int PtySession::WaitExit(int timeoutMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (status_ < 0) {

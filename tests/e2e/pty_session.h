@@ -70,6 +70,8 @@ class PtySession {
   // The terminal modes the program left (read through the master side).
   termios Modes() const;
   void Signal(int sig);
+  // True once the program is stopped (by SIGTSTP, say), within the time.
+  bool WaitStopped(int timeoutMs = 5000);
   // Waits for the program to end; its exit status as waitpid gives it, -1 on a timeout.
   int WaitExit(int timeoutMs = 5000);
   pid_t pid() const { return pid_; }

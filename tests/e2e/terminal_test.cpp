@@ -207,6 +207,21 @@ TEST(Terminal, TerminalIsRestoredOnEveryWayOut) {
   }
 }
 
+TEST(Terminal, StoppedProgramGivesTheTerminalBackAndTakesItAgain) {
+  PtySession s(Program(), {"idle"});
+  ASSERT_TRUE(s.WaitForText(1, 1, "idle ready"));
+  s.Signal(SIGTSTP);
+  ASSERT_TRUE(s.WaitStopped());
+  s.Drain(50);
+  ExpectSane(s);
+  s.Signal(SIGCONT);
+  EXPECT_TRUE(s.WaitUntil([&] { return s.AltScreen() && s.MouseReporting(); }));
+  EXPECT_TRUE(s.WaitForText(1, 1, "idle ready")) << "repainted";
+  s.Type("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+  ExpectSane(s);
+}
+
 TEST(Terminal, KeysAndMouseReachTheBiosAsTyped) {
   PtySession s(Program(), {"keys"});
   ASSERT_TRUE(s.WaitForText(1, 1, "keys ready"));
