@@ -401,7 +401,12 @@ TEST_F(VehicleProgramTest, WithoutItsIndexTheProgramAddsNothing) {
   MakeVehicles({{"Alpha"}});
   fs::remove(dir_ / "VEHICNDX.NDX");
   // the open error, then Enter on ADD: refused with a box, no form
-  pc_.host().Enter().Enter().Text("ghost").Extended(kPgDn);
+  pc_.host().Enter().Enter();
+  EXPECT_EQ(Run(), "waiting");
+  EXPECT_EQ(pc_.RowText(10, 17, 44), "A PROGRAM ERROR HAS OCCURRED");
+  EXPECT_NE(pc_.RowText(11).find("no change possible"), std::string::npos) << pc_.RowText(11);
+  CloseAllFiles();
+  pc_.host().Enter().Enter().Enter().Text("ghost").Extended(kPgDn);
   EXPECT_EQ(Run(), "waiting");
   EXPECT_EQ(RowWith("VEHICLE DETAILS"), 0);
   EXPECT_EQ(Records().size(), 1u);
