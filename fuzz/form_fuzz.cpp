@@ -1,0 +1,128 @@
+// Form definition files from arbitrary bytes, loaded and edited on a headless machine.
+// Input: byte 0 the number k of scripted events (low four bits), bytes 1 to k the events
+// (each picks a key, or a mouse press on a cell), the rest the form file. A form that loads
+// is set up with a text in every field and a list for one of them, then polled once per
+// event and a few times more.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "forms/form_boxes.h"
+#include "forms/form_edit.h"
+#include "forms/form_file.h"
+#include "platform/console/console.h"
+#include "platform/host/headless_host.h"
+#include "primitives/dosfile.h"
+#include "primitives/mouse.h"
+
+namespace {
+
+constexpr int16_t kMaxFields = 400;  // bounds the arrays a hostile count can ask for
+constexpr int kIdlePolls = 3;
+
+// Form files are DOS names of the current directory: each input runs in a scratch
+// directory and returns to the fuzzer's own, so corpus and crash files land as expected.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    char dir[] = "/tmp/form_fuzz_XXXXXX";
+    home_ = open(".", O_RDONLY | O_DIRECTORY);
+    if (home_ < 0 || mkdtemp(dir) == nullptr) std::abort();
+    path_ = dir;
+  }
+  ~ScratchDirectory() {
+    std::remove((path_ + "/" + kFileName).c_str());
+    rmdir(path_.c_str());
+  }
+  void Enter() const {
+    if (chdir(path_.c_str()) != 0) std::abort();
+  }
+  void Leave() const {
+    if (fchdir(home_) != 0) std::abort();
+  }
+  const std::string& path() const { return path_; }
+  static constexpr const char* kFileName = "FUZZ.Frm";
+
+ private:
+  int home_ = -1;
+  std::string path_;
+};
+
+void Script(host::HeadlessHost& in, uint8_t event) {
+  static constexpr uint8_t kScans[] = {15, 59, 60, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 117, 119};
+  static constexpr uint8_t kChars[] = {8, 9, 13, 27, ' ', '0', '5', '-', '.', ',', 'A', 'g', 'Y', 'N', 'E'};
+  const uint8_t kind = event >> 6;
+  const uint8_t pick = event & 0x3F;
+  if (kind == 0) {
+    in.Extended(kScans[pick % sizeof kScans]);
+  } else if (kind == 1) {
+    in.Key(kChars[pick % sizeof kChars]);
+  } else if (kind == 2) {
+    in.Key(static_cast<uint8_t>(32 + pick * 3));
+  } else {
+    const int row = 1 + pick % 25, column = 1 + (pick * 7) % 80;
+    in.Mouse(row, column, 1).Mouse(row, column, 0);
+  }
+}
+
+void Edit(host::HeadlessHost& in, forms::FieldTable& table, forms::FormText& text,
+          const uint8_t* events, size_t count) {
+  forms::ChoiceListTable lists(3, 0);
+  lists(0, 0) = std::to_string(table.size() > 2 ? 2 : 1) + ",1";
+  lists(1, 0) = "GREEN";
+  lists(2, 0) = "RED";
+  forms::ProgramChoiceLists() = lists;
+  for (int i = 1; i <= text.UpperRow(); ++i) text(i, 0) = "12-05-89 (1,234.5)";
+  forms::FormState state;
+  state.CurrentField = 1;
+  widgets::ScreenSettings settings;
+  int16_t callMode = 1;
+  for (size_t i = 0; i < count; ++i) Script(in, events[i]);
+  for (size_t poll = 0; poll < count * 2 + kIdlePolls; ++poll)
+    forms::FormEdit(text, table, state, settings, callMode);
+  while (!console::Inkey().empty()) {
+  }
+  forms::FormMessageBox("");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static host::HeadlessPc pc(7);
+  static ScratchDirectory scratch;
+  static bool mouseReady = false;
+  if (!mouseReady) {
+    int16_t status = 0;
+    prim::MouseReset(status);
+    mouseReady = true;
+  }
+  if (size < 1) return 0;
+  const size_t events = std::min<size_t>(data[0] & 0x0F, size - 1);
+  {
+    std::ofstream out(scratch.path() + "/" + ScratchDirectory::kFileName, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data + 1 + events),
+              static_cast<std::streamsize>(size - 1 - events));
+  }
+  scratch.Enter();
+  const int16_t n = forms::CountFormFields("FUZZ");
+  if (n > 0 && n <= kMaxFields) {
+    forms::FieldTable table(static_cast<size_t>(n) + 1);
+    forms::FormText text(n, 2);
+    forms::LoadFormFile("FUZZ", 0, table, text);
+    if (prim::IsIoError() == 0) {
+      try {
+        Edit(pc.host(), table, text, data + 1, events);
+      } catch (const host::ScriptExhausted&) {
+      }
+    }
+  }
+  scratch.Leave();
+  return 0;
+}
