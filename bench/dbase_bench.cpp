@@ -186,12 +186,15 @@ int main() {
   const double lookupSeconds = Seconds(start);
   const dbase::IoCounts after = dbase::CurrentIoCounts();
   const int height = dbase::IndexHeight(ndx);
+  start = std::chrono::steady_clock::now();
   CloseDBF(dbf, st, 0);
   CloseNDX(ndx, st);
+  const double closeSeconds = Seconds(start);
 
   const double sqliteSeconds = SqliteBuild(rows, dir);
   std::printf("records                      %d\n", kRecords);
   std::printf("build (PutREC + AddKEY)      %.3f s\n", buildSeconds);
+  std::printf("close, flushed to disk       %.3f s\n", closeSeconds);
   if (sqliteSeconds >= 0) {
     std::printf("sqlite3 insert + index, 1 tx %.3f s  (ratio %.2f)\n", sqliteSeconds, buildSeconds / sqliteSeconds);
   } else {

@@ -31,6 +31,7 @@ BlockCache& BlockCache::Instance() {
 
 void BlockCache::SetCapacity(size_t blocks) {
   capacity_ = blocks < 8 ? 8 : blocks;
+  blocks_.reserve(capacity_ + 64);
   Evict();
 }
 

@@ -29,7 +29,7 @@ class BlockCache {
   // The program's pool; its capacity comes from DBPOOL (kilobytes) on first use.
   static BlockCache& Instance();
 
-  explicit BlockCache(size_t capacityBlocks) : capacity_(capacityBlocks) {}
+  explicit BlockCache(size_t capacityBlocks) : capacity_(capacityBlocks) { blocks_.reserve(capacityBlocks + 64); }
   void SetCapacity(size_t blocks);
   size_t Capacity() const { return capacity_; }
   size_t Resident() const { return blocks_.size(); }

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -322,6 +323,30 @@ Status BlockFile::WriteAt(uint64_t offset, const void* data, size_t size) {
     offset += static_cast<uint64_t>(n);
   }
   return kOk;
+}
+
+Status BlockFile::WriteAt(uint64_t offset, const void* first, size_t firstSize, const void* second,
+                          size_t secondSize) {
+  if (fd_ < 0) return kBadHandle;
+  if (!writable_) return kReadOnly;
+  if (int error = 0; InjectedFault(error)) return StatusFromErrno(error);
+  ++gWrites;
+  written_ = true;
+  iovec pieces[2] = {{const_cast<void*>(first), firstSize}, {const_cast<void*>(second), secondSize}};
+  ssize_t n;
+  do {
+    n = ::pwritev(fd_, pieces, 2, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return StatusFromErrno(errno);
+  if (static_cast<size_t>(n) == firstSize + secondSize) return kOk;
+  // A short write: the rest one piece at a time.
+  const size_t done = static_cast<size_t>(n);
+  --gWrites;
+  if (done < firstSize) {
+    if (Status s = WriteAt(offset + done, static_cast<const char*>(first) + done, firstSize - done); s != kOk) return s;
+    return WriteAt(offset + firstSize, second, secondSize);
+  }
+  return WriteAt(offset + done, static_cast<const char*>(second) + (done - firstSize), secondSize - (done - firstSize));
 }
 
 Status BlockFile::Size(uint64_t& size) const {

@@ -47,6 +47,8 @@ class BlockFile {
   // Reads exactly `size` bytes at `offset`; a short read is kIoError at the file's end.
   Status ReadAt(uint64_t offset, void* data, size_t size) const;
   Status WriteAt(uint64_t offset, const void* data, size_t size);
+  // Two pieces written one after the other from `offset` in one call.
+  Status WriteAt(uint64_t offset, const void* first, size_t firstSize, const void* second, size_t secondSize);
   Status Size(uint64_t& size) const;
   Status Truncate(uint64_t size);
   Status Sync();

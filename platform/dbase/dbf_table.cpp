@@ -183,10 +183,9 @@ Status DbfTable::Append(const std::string& record, uint32_t& number) {
   if (s == kOk) {
     // The record and the end mark first: a count raised before them could name a record
     // that was never written.
-    std::string bytes = record;
-    bytes.push_back(static_cast<char>(kEndOfFile));
+    const uint8_t end = kEndOfFile;
     count_ = count + 1;
-    s = file_.WriteAt(RecordOffset(count_), bytes.data(), bytes.size());
+    s = file_.WriteAt(RecordOffset(count_), record.data(), record.size(), &end, 1);
     if (s == kOk) s = WriteCountAndDate(count_);
     if (s != kOk) count_ = count;
   }

@@ -160,7 +160,7 @@ TEST_F(TableTest, HandlesAreCheckedAndSeveralMayShareAFile) {
 
 TEST(ErrorMsg, EveryStatusHasItsOwnText) {
   std::set<std::string> texts;
-  for (int16_t s = 0; s <= dbase::kTooManyFields; ++s) {
+  for (int16_t s = 0; s <= dbase::kFileInUse; ++s) {
     std::string text;
     ErrorMSG(s, text);
     EXPECT_FALSE(text.empty());
