@@ -3,6 +3,7 @@
 // under a record lock, deleting, the refusals, and the ends on a missing or damaged form.
 #include "programs/masters/velmvehc.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include "platform/dbase/dbase.h"
 #include "platform/dbase/dbf_table.h"
 #include "platform/dos/chain.h"
+#include "platform/dos/files.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
 
@@ -216,6 +218,17 @@ TEST_F(VehicleProgramTest, FreshDirectoryGetsTheTemplatesAndAMenuOfTheAddEntryOn
   EXPECT_EQ(pc_.RowText(2, 28, 44), "   VEHICLE UPDATE");
   EXPECT_EQ(pc_.RowText(24, 22, 56), "There are  0  vehicles in the file.");
   EXPECT_EQ(MenuShown(), std::vector<std::string>{"-- ADD A VEHICLE --"});
+}
+
+TEST_F(VehicleProgramTest, ALookForTheDataFileThatFailsIsAnErrorAndCopiesNothing) {
+  // injected: the disk fails every directory search
+  dos::Files().injectErrno = [](dos::HostCall call) { return call == dos::HostCall::kFind ? EIO : 0; };
+  EXPECT_EQ(Run(), "waiting");
+  dos::Files().injectErrno = nullptr;
+  EXPECT_EQ(pc_.RowText(10, 17, 44), "A PROGRAM ERROR HAS OCCURRED");
+  EXPECT_NE(pc_.RowText(11).find("looking for VEHICMST.DBF"), std::string::npos) << pc_.RowText(11);
+  EXPECT_FALSE(fs::exists(dir_ / "VEHICMST.DBF"));
+  EXPECT_FALSE(fs::exists(dir_ / "VEHICNDX.NDX"));
 }
 
 TEST_F(VehicleProgramTest, EscChainsBackToTheMainMenuAndAnExistingFileIsKept) {
