@@ -150,10 +150,11 @@ void ReadFields(SlotTable& table, bool fitted) {
   FileSlot& slot = table.Current();
   table.Fields.MakeRoom(table.CurrentSlot, slot.FieldCount);
   for (int16_t k = 1; k <= slot.FieldCount; ++k) {
+    // The description first, so that a failing read names its own field.
+    DescribeField(table, k);
     table.FieldStatus = 0;
     table.FieldNumber = k;
     GetFieldValue(table);
-    DescribeField(table, k);
     const std::string value =
         fitted ? FitToWidth(table.FieldValue, table.FieldWidth, table.FieldTypeLetter == "N") : table.FieldValue;
     table.Fields.Set(table.CurrentSlot, k, value);
@@ -181,8 +182,7 @@ void SetSlot(SlotTable& table, int16_t slotNumber, const DataFileSpec& files) {
   slot.NdxOption2 = 0;
 }
 
-void CreateMissingFiles(SlotTable& table, int16_t slot, const DataFileSpec& files) {
-  (void)slot;
+void CreateMissingFiles(SlotTable& table, const DataFileSpec& files) {
   if (prim::FileExists(files.dbfName) != 0) return;
   if (prim::IsIoError() != 0) {
     Fatal(table, Numbered(prim::GetIoErrorNumber()) + " looking for " + files.dbfName);
@@ -191,8 +191,7 @@ void CreateMissingFiles(SlotTable& table, int16_t slot, const DataFileSpec& file
   ShellCopy(table, files.ndxTemplate, files.ndxName);
 }
 
-void CopyReportIndex(SlotTable& table, int16_t slot, const DataFileSpec& files) {
-  (void)slot;
+void CopyReportIndex(SlotTable& table, const DataFileSpec& files) {
   ShellCopy(table, files.ndxTemplate, files.ndxName);
 }
 
@@ -200,11 +199,11 @@ void SetUpSlots(SlotTable& table, const DataFileSpec& reportIndex) {
   const DataFileSpec* const standard[] = {&kVehicleFile, &kCategoryFile, &kVehicleCategoryFile, &kHistoryFile};
   for (int16_t slot = 1; slot <= 4 && slot <= table.SlotCount; ++slot) {
     SetSlot(table, slot, *standard[slot - 1]);
-    CreateMissingFiles(table, slot, *standard[slot - 1]);
+    CreateMissingFiles(table, *standard[slot - 1]);
   }
   if (table.SlotCount >= 5) {
     SetSlot(table, 5, reportIndex);
-    CopyReportIndex(table, 5, reportIndex);
+    CopyReportIndex(table, reportIndex);
   }
 }
 

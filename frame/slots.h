@@ -107,14 +107,14 @@ struct SlotTable {
 // Puts the names, the open parameters (3, 0 and 3, 0, the key expression and length, 0, 0)
 // of a data file and index pair into slot `slot`.
 void SetSlot(SlotTable& table, int16_t slot, const DataFileSpec& files);
-// Makes the slot's data file and its index from their templates ("COPY " commands through
+// Makes a data file and its index from their templates ("COPY " commands through
 // the command shell) when the data file is absent. A look for the file that fails for
 // another reason than its absence is a fatal error: it must never put an empty file over
 // real data. A failed copy is fatal too.
-void CreateMissingFiles(SlotTable& table, int16_t slot, const DataFileSpec& files);
-// Copies the slot's report index template over its index, as every run of the report does.
+void CreateMissingFiles(SlotTable& table, const DataFileSpec& files);
+// Copies a report index template over its index, as every run of the report does.
 // A failed copy is fatal: the old index would still hold the keys of the last run.
-void CopyReportIndex(SlotTable& table, int16_t slot, const DataFileSpec& files);
+void CopyReportIndex(SlotTable& table, const DataFileSpec& files);
 // The set-up of a report or purge program: slots 1 to 4 the vehicle, category, link and
 // history pairs, each made from its template when missing, and when the table has a slot 5,
 // the history file with `reportIndex` (copied from its template).

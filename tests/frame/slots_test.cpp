@@ -116,7 +116,7 @@ TEST(SlotSetUp, ALookForTheDataFileThatFailsIsAnErrorNotAbsence) {
   SlotTable table(1);
   frame::SetSlot(table, 1, frame::kVehicleFile);
   pc.host().Enter();
-  EXPECT_THROW(frame::CreateMissingFiles(table, 1, frame::kVehicleFile), dos::ProgramEnd);
+  EXPECT_THROW(frame::CreateMissingFiles(table, frame::kVehicleFile), dos::ProgramEnd);
   dos::Files().injectErrno = nullptr;
   EXPECT_NE(table.ErrorText.find("looking for VEHICMST.DBF"), std::string::npos) << table.ErrorText;
   EXPECT_FALSE(dir.Exists("VEHICMST.DBF"));
@@ -129,7 +129,7 @@ TEST(SlotSetUp, AFailedTemplateCopyIsFatal) {
   SlotTable table(1);
   frame::SetSlot(table, 1, frame::kVehicleFile);
   pc.host().Enter();
-  EXPECT_THROW(frame::CreateMissingFiles(table, 1, frame::kVehicleFile), dos::ProgramEnd);
+  EXPECT_THROW(frame::CreateMissingFiles(table, frame::kVehicleFile), dos::ProgramEnd);
   EXPECT_EQ(table.ErrorText, "error on COPY VEHICMST.DDF VEHICMST.DBF");
 }
 
