@@ -15,7 +15,9 @@ constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kCursorHiddenBit = 0x20;
 constexpr uint8_t kScanLineBits = 0x1F;
 constexpr uint8_t kDefaultAttribute = 0x07;
-constexpr int kKeyIdleMs = 5;
+// An empty key read waits this long for host input; input ends the wait at once. Long enough
+// that a polling loop sleeps (about 50 wake-ups a second), well under a timer tick.
+constexpr int kKeyIdleMs = 20;
 constexpr int kTabWidth = 8;
 
 constexpr uint8_t kBell = 7;
