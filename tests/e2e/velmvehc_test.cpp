@@ -143,7 +143,9 @@ TEST_F(VehicleProgramE2e, AnExistingNameIsRefusedAndEscWritesNothing) {
   ASSERT_TRUE(WaitForCount(1));
   Esc();
   s.WaitExit();
-  if (access("/usr/bin/dbview", X_OK) == 0) EXPECT_EQ(Records(), "bravo||||0.0|M|\n");
+  if (access("/usr/bin/dbview", X_OK) == 0) {
+    EXPECT_EQ(Records(), "bravo||||0.0|M|\n");
+  }
 }
 
 TEST_F(VehicleProgramE2e, ChangeAndDelete) {
@@ -169,7 +171,9 @@ TEST_F(VehicleProgramE2e, ChangeAndDelete) {
   EXPECT_EQ(RowWith("bravo"), 0);
   Esc();
   s.WaitExit();
-  if (access("/usr/bin/dbview", X_OK) == 0) EXPECT_EQ(Records(), "Alpha||||0.0|M|\nbravo|*|Red van||0.0|M|\n");
+  if (access("/usr/bin/dbview", X_OK) == 0) {
+    EXPECT_EQ(Records(), "Alpha||||0.0|M|\nbravo|*|Red van||0.0|M|\n");
+  }
 }
 
 TEST_F(VehicleProgramE2e, AMissingFormEndsWithItsMessageAndATerminalInOrder) {
