@@ -5,7 +5,8 @@
 //
 // Failures are worded as the program asks (SlotMessages) and shown on the frame's error
 // screens: open, status, close, field and write failures end in ShowFatalError (back to
-// the main menu); a failed record read in ShowProgramError, after which the caller goes on.
+// the main menu), the table's open files closed first; a failed record read, and a refused
+// write-back, in ShowProgramError, after which the caller goes on.
 // A key search that finds nothing is ordinary flow: HitFlag "N", nothing shown.
 #pragma once
 #include <cstdint>
@@ -131,8 +132,8 @@ void CloseSlot(SlotTable& table);
 // OpenSlot / CloseSlot for slots firstSlot to SlotCount, CurrentSlot set to each in turn.
 void OpenSlots(SlotTable& table, int16_t firstSlot);
 void CloseSlots(SlotTable& table, int16_t firstSlot);
-// For the program's way out after a fatal error: closes whatever is still open, reporting
-// nothing.
+// Closes whatever of the table is still open, reporting nothing (the fatal error screen
+// does this before it leaves for the main menu).
 void ReleaseSlots(SlotTable& table);
 
 // Index search of CurrentSlot with SearchKey and SearchMode: RecordNumber and SearchKey of
