@@ -142,8 +142,10 @@ bool NumberFromImage(int16_t type, const std::string& image, double& v) {
     }
     case SingleRealField: {
       if (ValueOf<uint32_t>(image) == kBlankSingleBits) return false;
-      v = ValueOf<float>(image);
-      return std::isfinite(v);
+      const float single = ValueOf<float>(image);
+      if (!std::isfinite(single)) return false;
+      v = console::Val(console::NumberText(single));  // its own seven digits, not the double's
+      return true;
     }
     default: {
       double blank;

@@ -440,3 +440,63 @@ TEST_F(FormEditTest, TypingTheLastCharacterOfAOneLetterFieldMovesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// One field of each type, rows 2 to 19.
+std::vector<uint8_t> EachTypeForm() {
+  return FormBytes({
+      Field(forms::TextField, 2, 10, 19, 10),
+      Field(forms::UpperCaseField, 3, 10, 19, 10),
+      Field(forms::IntegerField, 4, 10, 15, 2),
+      Field(forms::SingleRealField, 5, 10, 19, 4).Decimals(2),
+      Field(forms::DoubleRealField, 6, 10, 19, 8).Decimals(-1),
+      Field(forms::DateField, 7, 10, 19, 2).Limits(prim::kFirstDay, prim::kLastTextDay),
+      Field(forms::PhoneField, 8, 10, 23, 10),
+      Field(forms::SocialSecurityField, 9, 10, 20, 9),
+      Field(forms::ZipCodeField, 10, 10, 19, 9),
+      Field(forms::CurrencyField, 11, 10, 21, 8).Decimals(2).Currency("DM"),
+      Field(forms::CalculatedField, 12, 10, 15, 4).Rows(forms::LongIntegerField),
+      Field(forms::LetterChoiceField, 13, 10, 10, 1).Param("M K"),
+      Field(forms::DigitTextField, 14, 10, 14, 5),
+      Field(forms::NotesField, 15, 40, 60, 0).Rows(17),
+      Field(forms::LongIntegerField, 18, 10, 19, 4),
+      Field(forms::DayFirstDateField, 19, 10, 19, 2).Limits(prim::kFirstDay, prim::kLastTextDay),
+      Field(forms::ListChoiceField, 20, 10, 17, 8),
+      Field(forms::CapitalizedField, 21, 10, 29, 20),
+  });
+}
+
+TEST_F(FormEditTest, EachTypeIsSetUpStoredAndMadeAgain) {
+  Open(EachTypeForm(), {"", "plain", "upper", "42", "2.5", "1234.5", "12-25-89", "(555) 123-4567",
+                        "123-45-6789", "12345-6789", "1234.5", "-77", "k", "12345", "notes", "100000",
+                        "25-12-1989", "RED", "ann de boer"});
+  Run(1, 0);
+  const std::vector<std::string> shown = {"",           "plain     ", "UPPER     ", "    42",
+                                          "      2.50", "    1234.5", "12-25-1989", "(555) 123-4567",
+                                          "123-45-6789", "12345-6789", " DM 1,234.50", "   -77",
+                                          "k",          "12345",      "notes",      "   100,000",
+                                          "25-12-1989", "RED     ",   "Ann De Boer         "};
+  for (int i = 1; i <= 18; ++i) EXPECT_EQ(form_.text(i, 0), shown[static_cast<size_t>(i)]) << "field " << i;
+  EXPECT_EQ(form_.text(0, 0).size(), static_cast<size_t>(forms::BufferLength(form_.table)));
+  EXPECT_EQ(Stored(11), Image<int32_t>(-77));
+  EXPECT_EQ(Stored(12), "k") << "set-up stores the text as it stands";
+
+  std::vector<std::string> before;
+  for (int i = 1; i <= 18; ++i) before.push_back(form_.text(i, 0));
+  for (int i = 1; i <= 18; ++i)
+    if (i != 14) form_.text(i, 0).clear();
+  int16_t first = 1, last = 0;
+  forms::UnpackFormBuffer(first, last, form_.text, form_.table);
+  for (int i = 1; i <= 18; ++i) {
+    if (i == 13 || i == 14) continue;  // the letter's case and the notes are the texts' own
+    EXPECT_EQ(form_.text(i, 0), before[static_cast<size_t>(i - 1)]) << "field " << i;
+  }
+
+  // Tab through every field: the notes field takes the Tab at once too.
+  for (int i = 0; i < 20; ++i) in_.Key(9);
+  Drain(1);
+  EXPECT_EQ(state_.CurrentField, 18);
+}
+
+}  // namespace
