@@ -337,6 +337,7 @@ void PackFieldValue(int16_t field, FormText& formText, FieldTable& fieldTable,
       !formText.Holds(field, kTextColumn))
     return;
   const FieldRecord& f = fieldTable[static_cast<size_t>(field)];
+  if (f.FieldType == PageHeaderType) return;
   std::string& t = formText(field, kTextColumn);
   const int16_t type = EffectiveType(f);
   if (IsNumberType(type)) {
