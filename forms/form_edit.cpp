@@ -452,6 +452,8 @@ void FormEdit(FormText& formText, FieldTable& fieldTable, FormState& formState,
   Call c{formText, fieldTable, formState, settings, callMode};
   formState.LastKey = 0;
   if (!Usable(c)) {
+    // Arrays that cannot be a form: the keys are still read, so the caller's loop can end.
+    formState.LastKey = KeyCodeOf(console::Inkey());
     callMode = 3;
     return;
   }

@@ -500,3 +500,17 @@ TEST_F(FormEditTest, EachTypeIsSetUpStoredAndMadeAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormEditTest, ArraysThatAreNoFormStillReportKeys) {
+  form_.table.assign(3, forms::FieldRecord{});  // headers with no fields
+  form_.text = forms::FormText(1, 2);           // and fewer rows than the table
+  in_.Esc();
+  callMode_ = 1;
+  Call();
+  EXPECT_EQ(state_.LastKey, 27);
+  EXPECT_EQ(callMode_, 3);
+}
+
+}  // namespace
