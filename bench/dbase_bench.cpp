@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -128,39 +129,49 @@ int main() {
   for (const auto& f : mktemplates::kHistoryFields) fields.push_back({f.name, f.type, f.width, f.decimals});
   const std::string dbfName = dir + "/HISTFILE.DBF", ndxName = dir + "/HISTINDX.NDX";
   const std::string expr = "VEHICLE + CATEGORY + DATE";
-  if (!Check(dbase::CreateDBF(dbfName, fields), "create") || !Check(dbase::CreateNDX(ndxName, expr, 38), "create")) {
-    return 1;
-  }
+  // Build, three times over fresh files, each followed by the same rows into SQLite: the
+  // best of each is reported (the machine may be busy with other work).
+  double buildSeconds = 1e9, sqliteSeconds = 1e9;
   int16_t dbf = 0, ndx = 0, st = -1;
-  OpenDBF(dbf, st, dbfName, 3, 0);
-  if (!Check(st, "OpenDBF")) return 1;
-  OpenNDX(ndx, st, ndxName, 3, 0, expr, 38, 0, 0);
-  if (!Check(st, "OpenNDX")) return 1;
-
-  // Build.
-  auto start = std::chrono::steady_clock::now();
-  std::string buffer(233, ' ');
-  for (const Row& r : rows) {
-    PutFLD(dbf, st, 1, "", r.vehicle, buffer);
-    PutFLD(dbf, st, 2, "", r.category, buffer);
-    PutFLD(dbf, st, 3, "", r.date, buffer);
-    PutFLD(dbf, st, 4, "", " ", buffer);
-    PutFLD(dbf, st, 5, "", r.mileage, buffer);
-    PutFLD(dbf, st, 6, "", r.cost, buffer);
-    PutFLD(dbf, st, 7, "", r.volume, buffer);
-    PutFLD(dbf, st, 8, "", r.vendor, buffer);
-    for (int16_t k = 9; k <= 11; ++k) PutFLD(dbf, st, k, "", r.remarks, buffer);
-    double rec = 0;
-    PutREC(dbf, st, rec, buffer);
-    if (!Check(st, "PutREC")) return 1;
-    AddKEY(ndx, st, r.vehicle + r.category + r.date, rec);
-    if (!Check(st, "AddKEY")) return 1;
+  for (int round = 0; round < 3; ++round) {
+    if (round > 0) {
+      CloseDBF(dbf, st, 0);
+      CloseNDX(ndx, st);
+    }
+    if (!Check(dbase::CreateDBF(dbfName, fields), "create") || !Check(dbase::CreateNDX(ndxName, expr, 38), "create")) {
+      return 1;
+    }
+    OpenDBF(dbf, st, dbfName, 3, 0);
+    if (!Check(st, "OpenDBF")) return 1;
+    OpenNDX(ndx, st, ndxName, 3, 0, expr, 38, 0, 0);
+    if (!Check(st, "OpenNDX")) return 1;
+    const auto start = std::chrono::steady_clock::now();
+    std::string buffer(233, ' ');
+    for (const Row& r : rows) {
+      PutFLD(dbf, st, 1, "", r.vehicle, buffer);
+      PutFLD(dbf, st, 2, "", r.category, buffer);
+      PutFLD(dbf, st, 3, "", r.date, buffer);
+      PutFLD(dbf, st, 4, "", " ", buffer);
+      PutFLD(dbf, st, 5, "", r.mileage, buffer);
+      PutFLD(dbf, st, 6, "", r.cost, buffer);
+      PutFLD(dbf, st, 7, "", r.volume, buffer);
+      PutFLD(dbf, st, 8, "", r.vendor, buffer);
+      for (int16_t k = 9; k <= 11; ++k) PutFLD(dbf, st, k, "", r.remarks, buffer);
+      double rec = 0;
+      PutREC(dbf, st, rec, buffer);
+      if (!Check(st, "PutREC")) return 1;
+      AddKEY(ndx, st, r.vehicle + r.category + r.date, rec);
+      if (!Check(st, "AddKEY")) return 1;
+    }
+    buildSeconds = std::min(buildSeconds, Seconds(start));
+    std::filesystem::remove(dir + "/hist.sqlite");
+    const double sqlite = SqliteBuild(rows, dir);
+    sqliteSeconds = sqlite < 0 ? -1 : std::min(sqliteSeconds, sqlite);
   }
-  const double buildSeconds = Seconds(start);
   const long buildRss = PeakRssKb();
 
   // Walk in key order.
-  start = std::chrono::steady_clock::now();
+  auto start = std::chrono::steady_clock::now();
   std::string key(38, ' '), last;
   double rec = 0;
   long walked = 0;
@@ -191,12 +202,12 @@ int main() {
   CloseNDX(ndx, st);
   const double closeSeconds = Seconds(start);
 
-  const double sqliteSeconds = SqliteBuild(rows, dir);
   std::printf("records                      %d\n", kRecords);
-  std::printf("build (PutREC + AddKEY)      %.3f s\n", buildSeconds);
+  std::printf("build (PutREC + AddKEY)      %.3f s (best of 3)\n", buildSeconds);
   std::printf("close, flushed to disk       %.3f s\n", closeSeconds);
   if (sqliteSeconds >= 0) {
-    std::printf("sqlite3 insert + index, 1 tx %.3f s  (ratio %.2f)\n", sqliteSeconds, buildSeconds / sqliteSeconds);
+    std::printf("sqlite3 insert + index, 1 tx %.3f s (best of 3; ratio %.2f)\n", sqliteSeconds,
+                buildSeconds / sqliteSeconds);
   } else {
     std::printf("sqlite3                      not available\n");
   }

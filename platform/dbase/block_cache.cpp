@@ -29,42 +29,116 @@ BlockCache& BlockCache::Instance() {
   return *cache;
 }
 
+BlockCache::BlockCache(size_t capacityBlocks) : capacity_(capacityBlocks < 8 ? 8 : capacityBlocks) {
+  Rehash(2 * capacity_);
+}
+
 void BlockCache::SetCapacity(size_t blocks) {
   capacity_ = blocks < 8 ? 8 : blocks;
-  blocks_.reserve(capacity_ + 64);
-  Evict();
+  // Blocks beyond the new capacity are let go when unpinned; pinned ones on release.
+  for (size_t i = pool_.size(); i-- > 0;) {
+    if (pool_.size() <= capacity_) break;
+    CachedBlock* b = pool_[i].get();
+    if (b->file != 0) {
+      if (b->pins > 0) continue;
+      TableErase(b);
+      --resident_;
+    }
+    if (b->pins == 0) pool_.erase(pool_.begin() + static_cast<long>(i));
+  }
+  hand_ = 0;
+  Rehash(2 * (capacity_ > pool_.size() ? capacity_ : pool_.size()));
 }
 
-CachedBlock* BlockCache::Insert(uint32_t fileId, uint32_t number) {
-  Evict();
-  auto block = std::make_unique<CachedBlock>();
-  CachedBlock* b = block.get();
-  b->file = fileId;
-  b->number = number;
-  lru_.push_front(b);
-  b->lruPos = lru_.begin();
-  blocks_[Key(fileId, number)] = std::move(block);
-  return b;
-}
-
-void BlockCache::Evict() {
-  auto it = lru_.end();
-  while (blocks_.size() >= capacity_ && it != lru_.begin()) {
-    --it;
-    CachedBlock* b = *it;
-    if (b->pins > 0) continue;
-    it = lru_.erase(it);
-    blocks_.erase(Key(b->file, b->number));
+void BlockCache::Rehash(size_t minimumSlots) {
+  size_t slots = 16;
+  int bits = 4;
+  while (slots < minimumSlots) {
+    slots <<= 1;
+    ++bits;
+  }
+  shift_ = 64 - bits;
+  table_.assign(slots, nullptr);
+  for (auto& b : pool_) {
+    if (b->file != 0) TableInsert(b.get());
   }
 }
 
-Status BlockCache::Fetch(uint32_t fileId, uint32_t number, const BlockFile& file,
-                         CachedBlock*& out) {
+CachedBlock* BlockCache::Find(uint64_t key) const {
+  const size_t mask = table_.size() - 1;
+  for (size_t i = Slot(key);; i = (i + 1) & mask) {
+    CachedBlock* b = table_[i];
+    if (!b) return nullptr;
+    if (Key(b->file, b->number) == key) return b;
+  }
+}
+
+void BlockCache::TableInsert(CachedBlock* block) {
+  const size_t mask = table_.size() - 1;
+  size_t i = Slot(Key(block->file, block->number));
+  while (table_[i]) i = (i + 1) & mask;
+  table_[i] = block;
+}
+
+// Linear probing: the entries after the gap that would no longer be found move back.
+void BlockCache::TableErase(CachedBlock* block) {
+  const size_t mask = table_.size() - 1;
+  size_t i = Slot(Key(block->file, block->number));
+  while (table_[i] != block) i = (i + 1) & mask;
+  table_[i] = nullptr;
+  for (size_t j = (i + 1) & mask; table_[j]; j = (j + 1) & mask) {
+    CachedBlock* b = table_[j];
+    const size_t home = Slot(Key(b->file, b->number));
+    // b may fill the gap at i when its home is not in (i, j].
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      table_[i] = b;
+      table_[j] = nullptr;
+      i = j;
+    }
+  }
+}
+
+CachedBlock* BlockCache::Take(uint32_t fileId, uint32_t number) {
+  CachedBlock* b = nullptr;
+  if (pool_.size() < capacity_) {
+    pool_.push_back(std::make_unique<CachedBlock>());
+    b = pool_.back().get();
+  } else {
+    // Two rounds at most clear every reference bit; a pool that is all pinned grows.
+    for (size_t tries = 0; tries < 2 * pool_.size() && !b; ++tries) {
+      CachedBlock* c = pool_[hand_].get();
+      hand_ = (hand_ + 1) % pool_.size();
+      if (c->pins > 0) continue;
+      if (c->referenced) {
+        c->referenced = false;
+        continue;
+      }
+      b = c;
+    }
+    if (!b) {
+      pool_.push_back(std::make_unique<CachedBlock>());
+      b = pool_.back().get();
+    } else if (b->file != 0) {
+      TableErase(b);
+      --resident_;
+    }
+  }
+  if (2 * (resident_ + 1) > table_.size()) Rehash(4 * (resident_ + 1));
+  b->file = fileId;
+  b->number = number;
+  b->pins = 1;
+  b->checked = false;
+  b->referenced = true;
+  TableInsert(b);
+  ++resident_;
+  return b;
+}
+
+Status BlockCache::Fetch(uint32_t fileId, uint32_t number, const BlockFile& file, CachedBlock*& out) {
   ++fetches_;
-  if (auto it = blocks_.find(Key(fileId, number)); it != blocks_.end()) {
-    CachedBlock* b = it->second.get();
-    lru_.splice(lru_.begin(), lru_, b->lruPos);
+  if (CachedBlock* b = Find(Key(fileId, number))) {
     ++b->pins;
+    b->referenced = true;
     out = b;
     return kOk;
   }
@@ -73,24 +147,22 @@ Status BlockCache::Fetch(uint32_t fileId, uint32_t number, const BlockFile& file
   if (Status s = file.ReadAt(uint64_t{number} * kBlockSize, data, kBlockSize); s != kOk) {
     return s == kIoError ? kIndexCorrupt : s;
   }
-  CachedBlock* b = Insert(fileId, number);
+  CachedBlock* b = Take(fileId, number);
   std::memcpy(b->data, data, kBlockSize);
-  b->pins = 1;
   out = b;
   return kOk;
 }
 
 CachedBlock* BlockCache::Fresh(uint32_t fileId, uint32_t number) {
-  if (auto it = blocks_.find(Key(fileId, number)); it != blocks_.end()) {
-    CachedBlock* b = it->second.get();
+  if (CachedBlock* b = Find(Key(fileId, number))) {
     std::memset(b->data, 0, kBlockSize);
     b->checked = false;
-    lru_.splice(lru_.begin(), lru_, b->lruPos);
+    b->referenced = true;
     ++b->pins;
     return b;
   }
-  CachedBlock* b = Insert(fileId, number);
-  b->pins = 1;
+  CachedBlock* b = Take(fileId, number);
+  std::memset(b->data, 0, kBlockSize);
   return b;
 }
 
@@ -103,23 +175,22 @@ void BlockCache::Release(CachedBlock* block) {
         break;
       }
     }
-    return;
   }
-  if (blocks_.size() > capacity_) Evict();
 }
 
 void BlockCache::DropFile(uint32_t fileId) {
-  for (auto it = lru_.begin(); it != lru_.end();) {
-    CachedBlock* b = *it;
-    if (b->file != fileId) {
-      ++it;
-      continue;
-    }
-    it = lru_.erase(it);
-    auto node = blocks_.extract(Key(fileId, b->number));
+  for (size_t i = 0; i < pool_.size(); ++i) {
+    CachedBlock* b = pool_[i].get();
+    if (b->file != fileId) continue;
+    TableErase(b);
+    --resident_;
     if (b->pins > 0) {
+      // Its holders still read it: it leaves the ring, and a new block takes its place.
       b->file = 0;
-      orphans_.push_back(std::move(node.mapped()));
+      orphans_.push_back(std::move(pool_[i]));
+      pool_[i] = std::make_unique<CachedBlock>();
+    } else {
+      b->file = 0;
     }
   }
 }

@@ -1,13 +1,13 @@
 // The block cache of the index files: one pool of 512-byte blocks for the whole program,
 // sized by DBPOOL, shared by every open index. A block in use is pinned and never evicted;
-// unpinned blocks leave in least-recently-used order. The cache never writes on its own:
-// the tree writes each changed block through, in the order it chooses, before an
-// operation returns, so a block here is never newer than the file.
+// unpinned blocks leave in clock order (a block used since the hand last passed gets one
+// more round). The cache never writes on its own: the tree writes each changed block
+// through, in the order it chooses, before an operation returns, so a block here is never
+// newer than the file.
 #pragma once
 #include <cstdint>
-#include <list>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/dbase/block_file.h"
 
@@ -17,11 +17,11 @@ inline constexpr uint32_t kBlockSize = 512;
 
 struct CachedBlock {
   uint8_t data[kBlockSize] = {};
-  uint32_t file = 0;
+  uint32_t file = 0;  // 0: not in use
   uint32_t number = 0;
   int pins = 0;
-  bool checked = false;  // the tree has checked its structure since it was read
-  std::list<CachedBlock*>::iterator lruPos;
+  bool checked = false;     // the tree has checked its structure since it was read
+  bool referenced = false;  // used since the clock hand last passed
 };
 
 class BlockCache {
@@ -29,10 +29,10 @@ class BlockCache {
   // The program's pool; its capacity comes from DBPOOL (kilobytes) on first use.
   static BlockCache& Instance();
 
-  explicit BlockCache(size_t capacityBlocks) : capacity_(capacityBlocks) { blocks_.reserve(capacityBlocks + 64); }
+  explicit BlockCache(size_t capacityBlocks);
   void SetCapacity(size_t blocks);
   size_t Capacity() const { return capacity_; }
-  size_t Resident() const { return blocks_.size(); }
+  size_t Resident() const { return resident_; }
 
   uint32_t NewFileId() { return ++lastFileId_; }
 
@@ -41,7 +41,7 @@ class BlockCache {
   // A pinned zero block for a block number about to be written for the first time.
   CachedBlock* Fresh(uint32_t fileId, uint32_t number);
   void Release(CachedBlock* block);
-  // Forgets every block of a file (unpinned ones; a pinned one is forgotten on release).
+  // Forgets every block of a file; a pinned one stays with its holder until released.
   void DropFile(uint32_t fileId);
 
   uint64_t Fetches() const { return fetches_; }
@@ -49,16 +49,25 @@ class BlockCache {
 
  private:
   static uint64_t Key(uint32_t file, uint32_t number) { return (uint64_t{file} << 32) | number; }
-  CachedBlock* Insert(uint32_t fileId, uint32_t number);
-  void Evict();
+  // The open-addressed table from (file, block) to a block.
+  size_t Slot(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+  CachedBlock* Find(uint64_t key) const;
+  void TableInsert(CachedBlock* block);
+  void TableErase(CachedBlock* block);
+  void Rehash(size_t minimumSlots);
+  // A block to fill: a new one while below capacity, else one taken from the clock.
+  CachedBlock* Take(uint32_t fileId, uint32_t number);
 
   size_t capacity_;
+  size_t resident_ = 0;
   uint32_t lastFileId_ = 0;
   uint64_t fetches_ = 0;
   uint64_t misses_ = 0;
-  std::unordered_map<uint64_t, std::unique_ptr<CachedBlock>> blocks_;
-  std::list<CachedBlock*> lru_;  // front: most recently used
-  std::list<std::unique_ptr<CachedBlock>> orphans_;  // dropped while pinned
+  std::vector<std::unique_ptr<CachedBlock>> pool_;  // the clock ring
+  size_t hand_ = 0;
+  std::vector<CachedBlock*> table_;
+  int shift_ = 64;
+  std::vector<std::unique_ptr<CachedBlock>> orphans_;  // dropped while pinned
 };
 
 // A pin that releases itself.

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 
+#include "platform/dbase/block_cache.h"
 #include "platform/dbase/status.h"
 #include "tests/dbase/dbase_fixture.h"
 
@@ -275,6 +276,14 @@ void ModelRun(DbaseTest& t, const std::string& name, const std::string& expr, in
 TEST_F(DbaseTest, TreeMatchesModelWithShortKeys) { ModelRun(*this, "SHORT.NDX", "VEHICLE", 15, 6000, 1); }
 TEST_F(DbaseTest, TreeMatchesModelWithLongKeys) {
   ModelRun(*this, "LONG.NDX", "VENDOR + CATEGORY + VEHICLE + DATE", 53, 6000, 2);
+}
+TEST_F(DbaseTest, TreeMatchesModelThroughASmallCache) {
+  auto& cache = dbase::BlockCache::Instance();
+  const size_t capacity = cache.Capacity();
+  cache.SetCapacity(8);  // every operation evicts
+  ModelRun(*this, "SMALL.NDX", "VENDOR + CATEGORY + VEHICLE + DATE", 53, 3000, 3);
+  EXPECT_LE(cache.Resident(), 8u);
+  cache.SetCapacity(capacity);
 }
 
 TEST_F(DbaseTest, KeysAddedInOrderFillBlocks) {
