@@ -503,7 +503,10 @@ void UnpackFormBuffer(int16_t& first, int16_t& last, FormText& formText, FieldTa
     } else if (type != NotesField) {
       std::string stored;
       const size_t length = static_cast<size_t>(std::max<int16_t>(f.StorageLength, 0));
-      if (!ReadImage(formText, f, length, stored)) stored.clear();
+      const std::string& record = formText(0, kTextColumn);
+      const size_t start = static_cast<size_t>(std::max<int16_t>(f.BufferPosition, 1) - 1);
+      if (f.BufferPosition >= 1 && start < record.size())
+        stored = record.substr(start, length);  // what the record holds of it
       FitToLength(stored, t.size());
       t = stored;
     }
