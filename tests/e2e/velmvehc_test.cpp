@@ -10,6 +10,8 @@
 #include <string>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/support/dbview.h"
+#include "tests/support/scratch_dir.h"
 
 namespace e2e {
 namespace {
@@ -22,27 +24,12 @@ constexpr const char* kDown = "\x1b[B";
 constexpr const char* kF4 = "\x1bOS";
 constexpr const char* kCountRowStart = "There are ";
 
-std::string Slurp(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 class VehicleProgramE2e : public ::testing::Test {
  protected:
   void SetUp() override {
     const fs::path bin = VELM_BIN_DIR;
     const fs::path data = bin.parent_path() / "data";
     if (!fs::exists(bin / "VELMVEHC") || !fs::exists(data / "VELMVEHC.Frm")) GTEST_SKIP() << "VELMVEHC is not built";
-    dir_ = fs::temp_directory_path() / ("velmvehc_e2e_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     // The program directory is the executable's: a copy here chains to a main menu that
     // is not here, so Esc ends with the run-time's message.
     fs::copy_file(bin / "VELMVEHC", dir_ / "VELMVEHC");
@@ -52,7 +39,6 @@ class VehicleProgramE2e : public ::testing::Test {
   }
   void TearDown() override {
     session_.reset();
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   PtySession& Start() {
@@ -83,9 +69,10 @@ class VehicleProgramE2e : public ::testing::Test {
     s.Type(kPgDn);
     ASSERT_TRUE(WaitForCount(countAfter)) << name;
   }
-  std::string Records() { return Slurp("dbview -b -t -d '|' " + (dir_ / "VEHICMST.DBF").string()); }
+  std::string Records() { return testsupport::DbviewRecords((dir_ / "VEHICMST.DBF").string()); }
 
-  fs::path dir_;
+  testsupport::ScratchDir scratch_{"velmvehc-e2e"};
+  const fs::path dir_ = scratch_.path();
   std::unique_ptr<PtySession> session_;
 };
 
@@ -121,7 +108,7 @@ TEST_F(VehicleProgramE2e, AddsVehiclesAndListsThemSorted) {
   Esc();
   EXPECT_NE(s.WaitExit(), -1);
   ExpectTerminalRestored(s);
-  if (access("/usr/bin/dbview", X_OK) == 0) {
+  if (testsupport::HaveDbview()) {
     EXPECT_EQ(Records(), "bravo||||0.0|M|\nAlpha||||0.0|M|\ncharlie||||0.0|M|\ntruck||Blue box van||12345.6|K|\n");
   }
 }
@@ -143,7 +130,7 @@ TEST_F(VehicleProgramE2e, AnExistingNameIsRefusedAndEscWritesNothing) {
   ASSERT_TRUE(WaitForCount(1));
   Esc();
   s.WaitExit();
-  if (access("/usr/bin/dbview", X_OK) == 0) {
+  if (testsupport::HaveDbview()) {
     EXPECT_EQ(Records(), "bravo||||0.0|M|\n");
   }
 }
@@ -171,7 +158,7 @@ TEST_F(VehicleProgramE2e, ChangeAndDelete) {
   EXPECT_EQ(RowWith("bravo"), 0);
   Esc();
   s.WaitExit();
-  if (access("/usr/bin/dbview", X_OK) == 0) {
+  if (testsupport::HaveDbview()) {
     EXPECT_EQ(Records(), "Alpha||||0.0|M|\nbravo|*|Red van||0.0|M|\n");
   }
 }

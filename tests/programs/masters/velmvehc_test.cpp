@@ -23,6 +23,8 @@
 #include "platform/dos/files.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/support/dbview.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -40,30 +42,13 @@ std::string Fit(const std::string& text, size_t width) {
   return s + std::string(width - s.size(), ' ');
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 class VehicleProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("velmvehc_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     for (const char* f : kFormFiles) {
       ASSERT_TRUE(fs::exists(fs::path(VELM_DATA_DIR) / f)) << f << " is built into " << VELM_DATA_DIR;
       fs::copy_file(fs::path(VELM_DATA_DIR) / f, dir_ / f);
     }
-    old_ = fs::current_path();
-    fs::current_path(dir_);
     dos::SetProgramDirectory(dir_.string());
     prim::ResetVideoState();
     console::SetCommandLine("");
@@ -73,8 +58,6 @@ class VehicleProgramTest : public ::testing::Test {
   void TearDown() override {
     CloseAllFiles();
     dbase::SetRecordLockWait(5000);
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
 
   // A run that stopped waiting for keys left its files open.
@@ -205,7 +188,8 @@ class VehicleProgramTest : public ::testing::Test {
   // Types a new vehicle into the add form: name, then PgDn.
   void AddVehicle(const std::string& name) { pc_.host().Enter().Text(name).Extended(kPgDn); }
 
-  fs::path dir_, old_;
+  testsupport::ScratchDir scratch_{"velmvehc"};
+  const fs::path dir_ = scratch_.path();
   host::HeadlessPc pc_;
   dos::ProgramEnd end_;
 };
@@ -457,12 +441,12 @@ TEST_F(VehicleProgramTest, AFormThatCannotBeShownEndsTheProgramWithItsMessage) {
 }
 
 TEST_F(VehicleProgramTest, AnIndependentReaderSeesTheRecordsAsTyped) {
-  if (access("/usr/bin/dbview", X_OK) != 0) GTEST_SKIP() << "dbview is not installed";
+  if (!testsupport::HaveDbview()) GTEST_SKIP() << "dbview is not installed";
   pc_.host().Enter().Text("bravo").Enter().Text("Blue van").Enter().Enter().Text("12,345.6").Enter().Text("K").Extended(kPgDn);
   AddVehicle("Alpha");
   pc_.host().Esc();
   EXPECT_EQ(Run(), "VELMMENU");
-  EXPECT_EQ(RunCommand("dbview -b -t -d '|' VEHICMST.DBF"), "bravo||Blue van||12345.6|K|\nAlpha||||0.0|M|\n");
+  EXPECT_EQ(testsupport::DbviewRecords("VEHICMST.DBF"), "bravo||Blue van||12345.6|K|\nAlpha||||0.0|M|\n");
 }
 
 }  // namespace

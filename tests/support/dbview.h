@@ -1,0 +1,33 @@
+// An independent dBASE III reader for the tests: runs dbview (Debian's package) on a file and
+// gives back what it printed, so a test can check that the files the system writes open in
+// another program with the records as written.
+#pragma once
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace testsupport {
+
+// Runs a command line and gives back its standard output.
+inline std::string RunCommand(const std::string& command, int* exitCode = nullptr) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = ::pclose(p);
+  if (exitCode) *exitCode = status;
+  return out;
+}
+
+inline bool HaveDbview() { return ::access("/usr/bin/dbview", X_OK) == 0; }
+
+// The records of a data file as dbview lists them: one line a record, fields trimmed and
+// separated by "|", deleted-flag records included.
+inline std::string DbviewRecords(const std::string& path) {
+  return RunCommand("dbview -b -t -d '|' '" + path + "'");
+}
+
+}  // namespace testsupport
