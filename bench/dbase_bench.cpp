@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +60,13 @@ std::vector<Row> MakeRows() {
   return rows;
 }
 
+// Processor time of this thread, user and system: steadier than the clock on a busy machine.
+double CpuNow() {
+  timespec t {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -78,7 +86,7 @@ bool Check(int16_t status, const char* what) {
 }
 
 // SQLite through its shared library, found at run time.
-double SqliteBuild(const std::vector<Row>& rows, const std::string& dir) {
+double SqliteBuild(const std::vector<Row>& rows, const std::string& dir, double& cpu) {
   void* lib = dlopen("libsqlite3.so.0", RTLD_NOW);
   if (!lib) return -1;
   auto open = reinterpret_cast<decltype(&sqlite3_open)>(dlsym(lib, "sqlite3_open"));
@@ -100,6 +108,7 @@ double SqliteBuild(const std::vector<Row>& rows, const std::string& dir) {
   sqlite3_stmt* insert = nullptr;
   prepare(db, "INSERT INTO hist VALUES(?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = CpuNow();
   exec(db, "BEGIN", nullptr, nullptr, nullptr);
   for (const Row& r : rows) {
     const std::string* values[] = {&r.vehicle, &r.category, &r.date, nullptr, &r.mileage, &r.cost,
@@ -113,6 +122,7 @@ double SqliteBuild(const std::vector<Row>& rows, const std::string& dir) {
   }
   exec(db, "COMMIT", nullptr, nullptr, nullptr);
   const double seconds = Seconds(start);
+  cpu = CpuNow() - cpuStart;
   finalize(insert);
   close(db);
   return seconds;
@@ -131,7 +141,7 @@ int main() {
   const std::string expr = "VEHICLE + CATEGORY + DATE";
   // Build, three times over fresh files, each followed by the same rows into SQLite: the
   // best of each is reported (the machine may be busy with other work).
-  double buildSeconds = 1e9, sqliteSeconds = 1e9;
+  double buildSeconds = 1e9, sqliteSeconds = 1e9, buildCpu = 1e9, sqliteCpu = 1e9;
   int16_t dbf = 0, ndx = 0, st = -1;
   for (int round = 0; round < 3; ++round) {
     if (round > 0) {
@@ -146,6 +156,7 @@ int main() {
     OpenNDX(ndx, st, ndxName, 3, 0, expr, 38, 0, 0);
     if (!Check(st, "OpenNDX")) return 1;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuNow();
     std::string buffer(233, ' ');
     for (const Row& r : rows) {
       PutFLD(dbf, st, 1, "", r.vehicle, buffer);
@@ -164,9 +175,12 @@ int main() {
       if (!Check(st, "AddKEY")) return 1;
     }
     buildSeconds = std::min(buildSeconds, Seconds(start));
+    buildCpu = std::min(buildCpu, CpuNow() - cpuStart);
     std::filesystem::remove(dir + "/hist.sqlite");
-    const double sqlite = SqliteBuild(rows, dir);
+    double cpu = 0;
+    const double sqlite = SqliteBuild(rows, dir, cpu);
     sqliteSeconds = sqlite < 0 ? -1 : std::min(sqliteSeconds, sqlite);
+    sqliteCpu = std::min(sqliteCpu, cpu);
   }
   const long buildRss = PeakRssKb();
 
@@ -203,11 +217,12 @@ int main() {
   const double closeSeconds = Seconds(start);
 
   std::printf("records                      %d\n", kRecords);
-  std::printf("build (PutREC + AddKEY)      %.3f s (best of 3)\n", buildSeconds);
+  std::printf("build (PutREC + AddKEY)      %.3f s (best of 3), processor %.3f s\n", buildSeconds, buildCpu);
   std::printf("close, flushed to disk       %.3f s\n", closeSeconds);
   if (sqliteSeconds >= 0) {
-    std::printf("sqlite3 insert + index, 1 tx %.3f s (best of 3; ratio %.2f)\n", sqliteSeconds,
-                buildSeconds / sqliteSeconds);
+    std::printf("sqlite3 insert + index, 1 tx %.3f s (best of 3), processor %.3f s\n", sqliteSeconds, sqliteCpu);
+    std::printf("ratio build / sqlite3        %.2f elapsed, %.2f processor\n", buildSeconds / sqliteSeconds,
+                buildCpu / sqliteCpu);
   } else {
     std::printf("sqlite3                      not available\n");
   }

@@ -58,7 +58,7 @@ void BlockCache::Rehash(size_t minimumSlots) {
     ++bits;
   }
   shift_ = 64 - bits;
-  table_.assign(slots, nullptr);
+  table_.assign(slots, TableSlot{0, nullptr});
   for (auto& b : pool_) {
     if (b->file != 0) TableInsert(b.get());
   }
@@ -67,32 +67,32 @@ void BlockCache::Rehash(size_t minimumSlots) {
 CachedBlock* BlockCache::Find(uint64_t key) const {
   const size_t mask = table_.size() - 1;
   for (size_t i = Slot(key);; i = (i + 1) & mask) {
-    CachedBlock* b = table_[i];
-    if (!b) return nullptr;
-    if (Key(b->file, b->number) == key) return b;
+    const TableSlot& t = table_[i];
+    if (!t.block) return nullptr;
+    if (t.key == key) return t.block;
   }
 }
 
 void BlockCache::TableInsert(CachedBlock* block) {
   const size_t mask = table_.size() - 1;
-  size_t i = Slot(Key(block->file, block->number));
-  while (table_[i]) i = (i + 1) & mask;
-  table_[i] = block;
+  const uint64_t key = Key(block->file, block->number);
+  size_t i = Slot(key);
+  while (table_[i].block) i = (i + 1) & mask;
+  table_[i] = {key, block};
 }
 
 // Linear probing: the entries after the gap that would no longer be found move back.
 void BlockCache::TableErase(CachedBlock* block) {
   const size_t mask = table_.size() - 1;
   size_t i = Slot(Key(block->file, block->number));
-  while (table_[i] != block) i = (i + 1) & mask;
-  table_[i] = nullptr;
-  for (size_t j = (i + 1) & mask; table_[j]; j = (j + 1) & mask) {
-    CachedBlock* b = table_[j];
-    const size_t home = Slot(Key(b->file, b->number));
-    // b may fill the gap at i when its home is not in (i, j].
+  while (table_[i].block != block) i = (i + 1) & mask;
+  table_[i].block = nullptr;
+  for (size_t j = (i + 1) & mask; table_[j].block; j = (j + 1) & mask) {
+    const size_t home = Slot(table_[j].key);
+    // The entry at j may fill the gap at i when its home is not in (i, j].
     if (((j - home) & mask) >= ((j - i) & mask)) {
-      table_[i] = b;
-      table_[j] = nullptr;
+      table_[i] = table_[j];
+      table_[j].block = nullptr;
       i = j;
     }
   }

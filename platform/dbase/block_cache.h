@@ -65,7 +65,11 @@ class BlockCache {
   uint64_t misses_ = 0;
   std::vector<std::unique_ptr<CachedBlock>> pool_;  // the clock ring
   size_t hand_ = 0;
-  std::vector<CachedBlock*> table_;
+  struct TableSlot {
+    uint64_t key;
+    CachedBlock* block;  // nullptr: empty
+  };
+  std::vector<TableSlot> table_;
   int shift_ = 64;
   std::vector<std::unique_ptr<CachedBlock>> orphans_;  // dropped while pinned
 };

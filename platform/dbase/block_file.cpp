@@ -65,6 +65,7 @@ bool InjectedFault(int& error) {
 constexpr uint64_t kPresence = uint64_t{1} << 62;
 constexpr uint64_t kSoleMark = kPresence + 1;
 constexpr uint64_t kSoleCheckNs = 2'000'000;  // a sole user looks for newcomers this often
+constexpr uint64_t kWatchNs = 10'000'000;     // and the watcher, for an idle one
 constexpr int kJoinWaitMs = 30'000;            // how long a newcomer waits to be let in
 constexpr unsigned kTakeOverEvery = 32;         // shared operations between take-over tries
 
@@ -86,8 +87,10 @@ bool gWatcherRunning = false;
 // ends when no file is taken over.
 void Watch() {
   for (;;) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(kSoleCheckNs));
-    std::lock_guard<std::mutex> guard(Mutex());
+    std::this_thread::sleep_for(std::chrono::nanoseconds(kWatchNs));
+    // A program in the middle of an operation looks for itself at its next one.
+    std::unique_lock<std::mutex> guard(Mutex(), std::try_to_lock);
+    if (!guard.owns_lock()) continue;
     bool anySole = false;
     const int pid = static_cast<int>(::getpid());
     for (BlockFile* f : OpenFiles()) {

@@ -75,12 +75,18 @@ bool ToRecord(double value, uint32_t& record) {
   return true;
 }
 
-// The key padded with blanks to the key length; false when it is longer.
-bool FullKey(const NdxTree& index, const std::string& key, std::string& full) {
+// The key padded with blanks to the key length (in `scratch` when it needs padding);
+// false when it is longer.
+bool FullKey(const NdxTree& index, const std::string& key, std::string& scratch, std::string_view& full) {
   const size_t length = static_cast<size_t>(index.KeyLength());
   if (key.size() > length) return false;
-  full = key;
-  full.resize(length, ' ');
+  if (key.size() == length) {
+    full = key;
+    return true;
+  }
+  scratch = key;
+  scratch.resize(length, ' ');
+  full = scratch;
   return true;
 }
 
@@ -292,12 +298,13 @@ void AddKEY(const int16_t& index, int16_t& status, const std::string& key, const
   auto guard = LibraryLock();
   NdxTree* tree = IndexOf(index);
   uint32_t record = 0;
-  std::string full;
+  std::string scratch;
+  std::string_view full;
   if (!tree) {
     status = kBadHandle;
   } else if (!ToRecord(recordNumber, record) || record == 0) {
     status = kBadRecordNumber;
-  } else if (!FullKey(*tree, key, full)) {
+  } else if (!FullKey(*tree, key, scratch, full)) {
     status = kKeyTooLong;
   } else {
     status = tree->Insert(full, record);
@@ -308,12 +315,13 @@ void DeleteKEY(const int16_t& index, int16_t& status, const std::string& key, co
   auto guard = LibraryLock();
   NdxTree* tree = IndexOf(index);
   uint32_t record = 0;
-  std::string full;
+  std::string scratch;
+  std::string_view full;
   if (!tree) {
     status = kBadHandle;
   } else if (!ToRecord(recordNumber, record) || record == 0) {
     status = kBadRecordNumber;
-  } else if (!FullKey(*tree, key, full)) {
+  } else if (!FullKey(*tree, key, scratch, full)) {
     status = kKeyTooLong;
   } else {
     status = tree->Remove(full, record);

@@ -26,13 +26,20 @@ void Put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// Today's date as the header holds it; worked out again at most once a minute.
 void Today(uint8_t date[3]) {
-  std::time_t t = std::time(nullptr);
-  std::tm tm {};
-  localtime_r(&t, &tm);
-  date[0] = static_cast<uint8_t>(tm.tm_year);
-  date[1] = static_cast<uint8_t>(tm.tm_mon + 1);
-  date[2] = static_cast<uint8_t>(tm.tm_mday);
+  static std::time_t lastMinute = -1;
+  static uint8_t today[3];
+  const std::time_t t = std::time(nullptr);
+  if (t / 60 != lastMinute) {
+    lastMinute = t / 60;
+    std::tm tm {};
+    localtime_r(&t, &tm);
+    today[0] = static_cast<uint8_t>(tm.tm_year);
+    today[1] = static_cast<uint8_t>(tm.tm_mon + 1);
+    today[2] = static_cast<uint8_t>(tm.tm_mday);
+  }
+  std::memcpy(date, today, 3);
 }
 
 // The field table of a header: descriptors from byte 32 up to the 0Dh.

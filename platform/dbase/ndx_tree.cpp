@@ -628,7 +628,7 @@ Status NdxTree::Insert(std::string_view key, uint32_t record) {
   if (!file_.Writable()) return kReadOnly;
   Op op(*this, true);
   if (op.status() != kOk) return op.status();
-  std::vector<Step> path;
+  std::vector<Step>& path = path_;
   bool atEnd = false;
   if (Status s = Seek({key, record, false}, path, atEnd); s != kOk) return s;
   if (!atEnd) {
@@ -648,7 +648,7 @@ Status NdxTree::Remove(std::string_view key, uint32_t record) {
   if (!file_.Writable()) return kReadOnly;
   Op op(*this, true);
   if (op.status() != kOk) return op.status();
-  std::vector<Step> path;
+  std::vector<Step>& path = path_;
   bool atEnd = false;
   if (Status s = Seek({key, record, false}, path, atEnd); s != kOk) return s;
   if (atEnd) return kNotFound;

@@ -125,6 +125,7 @@ class NdxTree {
   int height_ = 0;
   uint64_t budget_ = 0;  // block fetches left in this operation
   BlockRef leaf_;        // the leaf the last step ended on, during an operation
+  std::vector<Step> path_;  // the path of the change under way
 
   // This handle's position and the path to it while the tree has not changed.
   bool hasPosition_ = false;
