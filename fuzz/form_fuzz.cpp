@@ -1,11 +1,14 @@
 // Form definition files from arbitrary bytes, loaded and edited on a headless machine.
-// Input: byte 0 the number k of scripted events (low four bits), bytes 1 to k the events
-// (each picks a key, or a mouse press on a cell), the rest the form file. A form that loads
-// is set up with a text in every field and a list for one of them, then polled once per
-// event and a few times more.
+// Input: byte 0 the number k of scripted events (low four bits) and the mode (bit 7), bytes
+// 1 to k the events (each picks a key, or a mouse press on a cell), the rest the form file;
+// in the patch mode the rest is laid with exclusive-or over a built-in form of one field of
+// each type instead, so that most inputs still give a form that loads. A form that loads is
+// set up with a text in every field and a list for one of them, then polled once per event
+// and a few times more.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +58,62 @@ class ScratchDirectory {
   std::string path_;
 };
 
+forms::FieldRecord FieldOf(int16_t type, int16_t row, int16_t first, int16_t last, int16_t storage) {
+  forms::FieldRecord r;
+  r.FieldType = type;
+  r.FieldRow = row;
+  r.FirstColumn = first;
+  r.LastColumn = last;
+  r.StorageLength = storage;
+  r.LowerLimit = -1e9;
+  r.UpperLimit = 1e9;
+  return r;
+}
+
+// One field of each type, with a help and a formula section.
+std::vector<uint8_t> BuiltInForm() {
+  using namespace forms;
+  std::vector<FieldRecord> f = {
+      FieldOf(TextField, 2, 10, 19, 10),         FieldOf(UpperCaseField, 3, 10, 19, 10),
+      FieldOf(IntegerField, 4, 10, 15, 2),       FieldOf(SingleRealField, 5, 10, 19, 4),
+      FieldOf(DoubleRealField, 6, 10, 19, 8),    FieldOf(DateField, 7, 10, 19, 2),
+      FieldOf(PhoneField, 8, 10, 23, 10),        FieldOf(SocialSecurityField, 9, 10, 20, 9),
+      FieldOf(ZipCodeField, 10, 10, 19, 9),      FieldOf(CurrencyField, 11, 10, 21, 8),
+      FieldOf(CalculatedField, 12, 10, 15, 4),   FieldOf(LetterChoiceField, 13, 10, 10, 1),
+      FieldOf(DigitTextField, 14, 10, 14, 5),    FieldOf(NotesField, 15, 40, 60, 0),
+      FieldOf(LongIntegerField, 18, 10, 19, 4),  FieldOf(DayFirstDateField, 19, 10, 19, 2),
+      FieldOf(ListChoiceField, 20, 10, 17, 8),   FieldOf(CapitalizedField, 21, 70, 79, 10)};
+  f[2].LowerLimit = 1;
+  f[2].UpperLimit = 99;
+  f[5].LowerLimit = f[15].LowerLimit = -29219;
+  f[5].UpperLimit = f[15].UpperLimit = 31368;
+  f[9].DecimalPlaces = 2;
+  f[10].LastRow = LongIntegerField;
+  f[11].TypeParameter[0] = 'Y';
+  f[11].TypeParameter[2] = 'N';
+  f[13].LastRow = 17;
+  f[1].Protected = 1;
+  FieldRecord header;
+  header.BufferPosition = static_cast<int16_t>(f.size());
+  std::vector<uint8_t> bytes;
+  auto put = [&](const FieldRecord& r) {
+    auto b = FieldRecordBytes(r);
+    bytes.insert(bytes.end(), b.begin(), b.end());
+  };
+  put(header);
+  for (const FieldRecord& r : f) put(r);
+  for (char marker : {'H', 'F'}) {
+    bytes.push_back(static_cast<uint8_t>(marker));
+    for (size_t i = 0; i < f.size(); ++i) {
+      std::string line = i % 3 == 0 ? std::string() : "text " + std::to_string(i);
+      bytes.insert(bytes.end(), line.begin(), line.end());
+      bytes.push_back(13);
+      bytes.push_back(10);
+    }
+  }
+  return bytes;
+}
+
 void Script(host::HeadlessHost& in, uint8_t event) {
   static constexpr uint8_t kScans[] = {15, 59, 60, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 117, 119};
   static constexpr uint8_t kChars[] = {8, 9, 13, 27, ' ', '0', '5', '-', '.', ',', 'A', 'g', 'Y', 'N', 'E'};
@@ -103,12 +162,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prim::MouseReset(status);
     mouseReady = true;
   }
+  static const std::vector<uint8_t> builtIn = BuiltInForm();
   if (size < 1) return 0;
   const size_t events = std::min<size_t>(data[0] & 0x0F, size - 1);
+  std::vector<uint8_t> file(data + 1 + events, data + size);
+  if (data[0] & 0x80) {
+    std::vector<uint8_t> patched = builtIn;
+    for (size_t i = 0; i < file.size(); ++i) patched[i % patched.size()] ^= file[i];
+    file = patched;
+  }
   {
     std::ofstream out(scratch.path() + "/" + ScratchDirectory::kFileName, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data + 1 + events),
-              static_cast<std::streamsize>(size - 1 - events));
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   }
   scratch.Enter();
   const int16_t n = forms::CountFormFields("FUZZ");
