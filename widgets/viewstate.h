@@ -3,8 +3,9 @@
 //
 // Line n of the file starts at byte LineStart(n) (1-based); entry n + 1 is set whenever line
 // n is read, as entry n + the line's length as read + 2 (every line taken to end in CR LF).
-// The handle's position is shared by all reads; the end-of-file tests of Down and PgDn are
-// made there, so every way back to the key loop leaves it at the start of line NextLine.
+// The handle's position is shared by all reads, so an end-of-file test first goes to the
+// start of the line it is about (NextLine for Down and PgDn, IndexLine for the background
+// step): a test made wherever the last read left the handle would answer for another line.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/dos/files.h"
 #include "platform/host/headless_host.h"
 #include "primitives/dosfile.h"
 #include "tests/support/scratch_dir.h"
@@ -314,6 +315,23 @@ TEST_F(ViewFileTest, WindowsThatDoNotFitOrHaveNoRoomForBars) {
     EXPECT_EQ(s.Char(kTop + rows + 1, kLeft), 200) << "the bottom border is left alone";
     EXPECT_EQ(s.Char(kTop, kLeft + 11), 187) << "no thumb on the top border";
   }
+}
+
+TEST_F(ViewFileTest, OpeningAgainOverAViewerStillHeldClosesItsFile) {
+  dir.Write("A.TXT", Numbered(30));
+  dir.Write("B.TXT", Numbered(5));
+  int baseline = dos::Files().OpenFiles();
+  name = "A.TXT";
+  mode = 1;
+  in.Esc();
+  View();
+  EXPECT_EQ(dos::Files().OpenFiles(), baseline + 1);
+  name = "B.TXT";
+  mode = 0;
+  in.Esc();
+  View();
+  EXPECT_EQ(shots[0].Window(), Showing(1, 5));
+  EXPECT_EQ(dos::Files().OpenFiles(), baseline) << "neither file left open";
 }
 
 // --- Search ---------------------------------------------------------------------------------
