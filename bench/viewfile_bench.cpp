@@ -23,7 +23,8 @@ constexpr int kLines = 16000;
 double Milliseconds(const std::function<void()>& work) {
   auto start = std::chrono::steady_clock::now();
   work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 // One viewer run over the script: opened in mode 1 and left open, so that only the keys
@@ -44,7 +45,8 @@ int main() {
   {
     std::ofstream out("REPORT.TXT", std::ios::binary);
     for (int i = 1; i <= kLines; ++i)
-      out << "  " << i << "  VEHICLE 1234  OIL CHANGE AND FILTER        01/02/90     45,120      $123.45\r\n";
+      out << "  " << i
+          << "  VEHICLE 1234  OIL CHANGE AND FILTER        01/02/90     45,120      $123.45\r\n";
   }
   auto bytes = std::filesystem::file_size("REPORT.TXT");
 

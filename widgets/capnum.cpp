@@ -39,7 +39,8 @@ Shown& S() {
 
 void Indicator(int column, const char* label, bool on) {
   console::Locate(kIndicatorRow, column);
-  prim::PrintAtCursor(on ? std::string(label) : std::string(5, ' '), on ? kOnAttribute : kOffAttribute);
+  prim::PrintAtCursor(on ? std::string(label) : std::string(5, ' '),
+                      on ? kOnAttribute : kOffAttribute);
 }
 
 }  // namespace

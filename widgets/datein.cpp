@@ -30,8 +30,8 @@ constexpr uint8_t kScanRight = 77;
 constexpr uint8_t kScanDown = 80;
 
 struct Field {
-  std::string text;      // MM/DD/YY
-  int position = 1;      // 1 to 8, never on a "/", or 9 after the last character
+  std::string text;  // MM/DD/YY
+  int position = 1;  // 1 to 8, never on a "/", or 9 after the last character
   int row = 1, column = 1;
   int16_t color = 7;
   int16_t& exitCode;
@@ -94,9 +94,7 @@ void Type(Field& f, char c) {
 bool ExtendedKey(Field& f, uint8_t scan) {
   switch (scan) {
     case kScanShiftTab:
-    case kScanUp:
-      f.exitCode = kDateBack;
-      return true;
+    case kScanUp: f.exitCode = kDateBack; return true;
     case kScanAltC:
       f.text = kBlankField;
       f.position = 1;
@@ -114,10 +112,8 @@ bool ExtendedKey(Field& f, uint8_t scan) {
       if (f.position == kFieldLength) return true;
       MoveRight(f);
       return false;
-    case kScanDown:
-      return true;
-    default:
-      return false;
+    case kScanDown: return true;
+    default: return false;
   }
 }
 
@@ -128,16 +124,11 @@ bool OrdinaryKey(Field& f, char c) {
     return false;
   }
   switch (c) {
-    case kBackspace:
-      return ExtendedKey(f, kScanLeft);  // as Left: nothing is erased
+    case kBackspace: return ExtendedKey(f, kScanLeft);  // as Left: nothing is erased
     case kTab:
-    case kEnter:
-      return true;
-    case kEscape:
-      f.exitCode = kDateEscape;
-      return true;
-    default:
-      return false;  // other printable and control characters are ignored
+    case kEnter: return true;
+    case kEscape: f.exitCode = kDateEscape; return true;
+    default: return false;  // other printable and control characters are ignored
   }
 }
 
@@ -147,8 +138,12 @@ void DateIn(std::string& DateText, int16_t& DateExitCode, int16_t TextColor) {
   DateExitCode = kDateForward;
   std::string date = DateText.empty() ? std::string(kDateLength, ' ') : DateText;
   if (date.size() != kDateLength) return;
-  Field f{date.substr(0, 2) + kSlash + date.substr(2, 2) + kSlash + date.substr(4, 2), 1,
-          console::CursorRow(), console::CursorColumn(), TextColor, DateExitCode};
+  Field f{date.substr(0, 2) + kSlash + date.substr(2, 2) + kSlash + date.substr(4, 2),
+          1,
+          console::CursorRow(),
+          console::CursorColumn(),
+          TextColor,
+          DateExitCode};
   Draw(f);
   console::ShowCursor(true);
   for (;;) {
@@ -156,8 +151,8 @@ void DateIn(std::string& DateText, int16_t& DateExitCode, int16_t TextColor) {
     if (f.position == kPastEnd && Validate(f, DateText)) return;
     std::string key = console::Inkey();
     if (key.empty()) continue;
-    bool leave = key.size() == 1 ? OrdinaryKey(f, key[0])
-                                 : ExtendedKey(f, static_cast<uint8_t>(key[1]));
+    bool leave =
+        key.size() == 1 ? OrdinaryKey(f, key[0]) : ExtendedKey(f, static_cast<uint8_t>(key[1]));
     if (leave && Validate(f, DateText)) return;
   }
 }

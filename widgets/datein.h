@@ -10,9 +10,10 @@
 namespace widgets {
 
 // DateExitCode values.
-constexpr int16_t kDateForward = 0;  // Tab, Enter, Down, Right on the last character, or typed to the end
-constexpr int16_t kDateBack = 1;     // Shift-Tab, Up, Left on the first character
-constexpr int16_t kDateEscape = 2;   // Esc
+constexpr int16_t kDateForward =
+    0;  // Tab, Enter, Down, Right on the last character, or typed to the end
+constexpr int16_t kDateBack = 1;    // Shift-Tab, Up, Left on the first character
+constexpr int16_t kDateEscape = 2;  // Esc
 
 // `DateText`: six characters MMDDYY or "" (taken as six blanks); any other length returns at
 // once with exit code 0 and nothing drawn. A field of blanks only is accepted as it is;

@@ -39,7 +39,8 @@ struct Pick {
   std::span<int16_t> picked;       // 1-based
   int16_t& count;
   int16_t capacity() const {
-    return static_cast<int16_t>(picked.empty() ? 0 : std::min<size_t>(picked.size() - 1, INT16_MAX));
+    return static_cast<int16_t>(picked.empty() ? 0
+                                               : std::min<size_t>(picked.size() - 1, INT16_MAX));
   }
   int16_t size() const { return static_cast<int16_t>(lines.size() - 1); }
 };
@@ -118,8 +119,10 @@ void PickList(std::vector<std::string>& ListLines, std::span<int16_t> PickedLine
   int16_t width = 0;
   for (size_t i = 1; i < ListLines.size() && !ListLines[i].empty() && i <= INT16_MAX; ++i) {
     p.lines.push_back(WithMarkColumn(ListLines[i]));
-    width = static_cast<int16_t>(std::max<size_t>(static_cast<size_t>(width), std::min<size_t>(p.lines.back().size(), INT16_MAX)));
-    if (p.count < p.capacity() && PickedLines[static_cast<size_t>(p.count + 1)] == static_cast<int16_t>(i)) {
+    width = static_cast<int16_t>(std::max<size_t>(
+        static_cast<size_t>(width), std::min<size_t>(p.lines.back().size(), INT16_MAX)));
+    if (p.count < p.capacity() &&
+        PickedLines[static_cast<size_t>(p.count + 1)] == static_cast<int16_t>(i)) {
       p.lines.back().back() = kMark;
       ++p.count;
     }

@@ -58,12 +58,15 @@ void SetNextEntry(Viewer& v, int32_t n, const std::string& asRead) {
   if (n < 1 || n >= kTableEntries) return;
   int64_t next = static_cast<int64_t>(v.lineStart[static_cast<size_t>(n)]) +
                  static_cast<int64_t>(asRead.size()) + 2;
-  v.lineStart[static_cast<size_t>(n + 1)] = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
+  v.lineStart[static_cast<size_t>(n + 1)] =
+      static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
 }
 
 void Prepare(Viewer& v, std::string& text, bool widen) {
   CleanLine(text, v.cleanText);
-  if (widen) v.widestLine = std::max(v.widestLine, static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
+  if (widen)
+    v.widestLine =
+        std::max(v.widestLine, static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
 }
 
 bool EndsAtLine(Viewer& v, int32_t n) { return !SeekLine(v, n) || AtEnd(v); }
@@ -116,8 +119,8 @@ bool PageDown(Viewer& v) {
 
 void RepaintRows(const Viewer& v, int16_t attribute) {
   console::Locate(v.topRow + 1, v.leftColumn + 1);
-  prim::PrintArrayRowsPage0(v.windowLines, 1, v.textRows, static_cast<int16_t>(v.startColumn), v.textWidth,
-                            attribute);
+  prim::PrintArrayRowsPage0(v.windowLines, 1, v.textRows, static_cast<int16_t>(v.startColumn),
+                            v.textWidth, attribute);
 }
 
 }  // namespace view
@@ -154,26 +157,33 @@ constexpr uint8_t kScanPgDn = 81;
 constexpr uint8_t kScanCtrlLeft = 115;
 
 int16_t BottomRow(const Viewer& v) { return static_cast<int16_t>(v.topRow + v.textRows + 1); }
-int16_t RightColumn(const Viewer& v) { return static_cast<int16_t>(v.leftColumn + v.textWidth + 1); }
+int16_t RightColumn(const Viewer& v) {
+  return static_cast<int16_t>(v.leftColumn + v.textWidth + 1);
+}
 bool HasVerticalBar(const Viewer& v) { return v.textRows > 2; }
 
 // MID$-style: characters of `text` written over `target` from 1-based `position`, never
 // past its end.
 void Overwrite(std::string& target, size_t position, const std::string& text) {
-  for (size_t i = 0; i < text.size() && position - 1 + i < target.size(); ++i) target[position - 1 + i] = text[i];
+  for (size_t i = 0; i < text.size() && position - 1 + i < target.size(); ++i)
+    target[position - 1 + i] = text[i];
 }
 
 std::string TopBorder(const std::string& name, int16_t textWidth) {
-  std::string border = kTopLeft + std::string(static_cast<size_t>(textWidth), kHorizontal) + kTopRight;
+  std::string border =
+      kTopLeft + std::string(static_cast<size_t>(textWidth), kHorizontal) + kTopRight;
   size_t length = border.size();
-  if (name.size() + 6 < length) Overwrite(border, (length - name.size() - 4) / 2, "[ " + name + " ]");
+  if (name.size() + 6 < length)
+    Overwrite(border, (length - name.size() - 4) / 2, "[ " + name + " ]");
   if (name.size() + 17 < length) Overwrite(border, 3, "[F3-Search]");
   return border;
 }
 
 std::string TrimmedUpper(const std::string& text) {
   size_t first = text.find_first_not_of(' ');
-  std::string s = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  std::string s = first == std::string::npos
+                      ? std::string()
+                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
@@ -193,7 +203,8 @@ void DrawFrame(Viewer& v) {
     prim::PrintAtRowColPage0(std::string(1, cell), row, right, v.reverseColor);
   }
   std::string bottom = std::string{kBottomLeft, kLeftArrow, kThumb} +
-                       std::string(static_cast<size_t>(v.textWidth - 3), kTrack) + kRightArrow + kBottomRight;
+                       std::string(static_cast<size_t>(v.textWidth - 3), kTrack) + kRightArrow +
+                       kBottomRight;
   prim::PrintAtRowColPage0(bottom, BottomRow(v), v.leftColumn, v.textColor);
   prim::PaintAttrRectPage0(BottomRow(v), static_cast<int16_t>(v.leftColumn + 1), BottomRow(v),
                            static_cast<int16_t>(v.leftColumn + v.textWidth), v.reverseColor);
@@ -209,8 +220,10 @@ void ThumbCell(int16_t row, int16_t column, char c, int16_t attribute) {
 void UpdateThumbs(Viewer& v) {
   if (v.startColumn != v.thumbStartColumn) {
     if (v.widestLine > v.startColumn) {
-      int32_t p = static_cast<int32_t>(static_cast<int64_t>(v.textWidth - 2) * v.startColumn / v.widestLine);
-      ThumbCell(BottomRow(v), static_cast<int16_t>(v.leftColumn + 2 + v.horizontalThumb), kTrack, v.reverseColor);
+      int32_t p = static_cast<int32_t>(static_cast<int64_t>(v.textWidth - 2) * v.startColumn /
+                                       v.widestLine);
+      ThumbCell(BottomRow(v), static_cast<int16_t>(v.leftColumn + 2 + v.horizontalThumb), kTrack,
+                v.reverseColor);
       ThumbCell(BottomRow(v), static_cast<int16_t>(v.leftColumn + 2 + p), kThumb, v.reverseColor);
       v.horizontalThumb = p;
     }
@@ -220,7 +233,8 @@ void UpdateThumbs(Viewer& v) {
   int64_t p = static_cast<int64_t>(v.nextLine - v.textRows) * (v.textRows - 2) / v.indexLine;
   p = std::clamp<int64_t>(p, 0, v.textRows - 3);
   if (p == v.verticalThumb) return;
-  ThumbCell(static_cast<int16_t>(v.topRow + 2 + v.verticalThumb), RightColumn(v), kTrack, v.reverseColor);
+  ThumbCell(static_cast<int16_t>(v.topRow + 2 + v.verticalThumb), RightColumn(v), kTrack,
+            v.reverseColor);
   ThumbCell(static_cast<int16_t>(v.topRow + 2 + p), RightColumn(v), kThumb, v.reverseColor);
   v.verticalThumb = static_cast<int32_t>(p);
 }
@@ -241,7 +255,8 @@ bool SetUp(Viewer& v, std::string& name, int16_t textWidth, int16_t textRows, in
   int16_t mode = 0, page = 0, pageSize = 0, rows = 0, columns = 0;
   prim::GetVideoInfo(mode, page, pageSize, rows, columns);
   int top = console::CursorRow(), left = console::CursorColumn();
-  if (textWidth < 3 || textRows < 1 || top + textRows + 1 > rows || left + textWidth + 1 > kScreenColumns)
+  if (textWidth < 3 || textRows < 1 || top + textRows + 1 > rows ||
+      left + textWidth + 1 > kScreenColumns)
     return false;
   if (v.fileOpen) prim::CloseHandle(v.handle);  // a viewer still held is given up
   uint64_t serial = v.machineSerial;
@@ -367,9 +382,7 @@ bool Dispatch(Viewer& v, uint8_t scan) {
     case kScanRight:
       if (v.startColumn <= v.widestLine && v.startColumn < INT16_MAX) ++v.startColumn;
       return true;
-    case kScanCtrlLeft:
-      v.startColumn = 1;
-      return true;
+    case kScanCtrlLeft: v.startColumn = 1; return true;
     case kScanF3: return view::Search(v);
     default: return true;
   }

@@ -105,7 +105,8 @@ Outcome SearchLoop(Viewer& v, SearchState& s) {
   for (;;) {
     if (s.matchColumn == 0 && !FetchLine(v, s)) return Outcome::kLowSpace;
     size_t at = s.lineText.find(s.searchText, static_cast<size_t>(s.matchColumn));
-    s.matchColumn = at == std::string::npos ? 0 : static_cast<int32_t>(std::min<size_t>(at + 1, INT32_MAX));
+    s.matchColumn =
+        at == std::string::npos ? 0 : static_cast<int32_t>(std::min<size_t>(at + 1, INT32_MAX));
     if (s.matchColumn != 0) return Outcome::kMatch;
     ++s.searchLine;
     if (s.searchLine > v.indexLine && v.indexDone) {
@@ -113,7 +114,8 @@ Outcome SearchLoop(Viewer& v, SearchState& s) {
       s.wrapped = true;
       ++passes;
     }
-    if (s.wrapped && s.searchLine > s.startLine && (!s.matchFound || passes > 1)) return Outcome::kNoMatch;
+    if (s.wrapped && s.searchLine > s.startLine && (!s.matchFound || passes > 1))
+      return Outcome::kNoMatch;
   }
 }
 
@@ -124,7 +126,8 @@ bool ShowMatch(Viewer& v, SearchState& s) {
     if (!PageDown(v)) return false;
   }
   // A window that the file does not fill holds line n on row n.
-  int32_t row = v.nextLine <= v.textRows ? s.searchLine : v.textRows + s.searchLine - v.nextLine + 1;
+  int32_t row =
+      v.nextLine <= v.textRows ? s.searchLine : v.textRows + s.searchLine - v.nextLine + 1;
   row = std::clamp<int32_t>(row, 1, v.textRows);
   int32_t length = static_cast<int32_t>(s.searchText.size());
   if (v.startColumn >= s.matchColumn) v.startColumn = 1;
@@ -135,8 +138,8 @@ bool ShowMatch(Viewer& v, SearchState& s) {
   int32_t last = std::min<int32_t>(column + length - 1, v.textWidth);
   if (column >= 1 && column <= last) {
     auto r = static_cast<int16_t>(v.topRow + row);
-    prim::PaintAttrRect(r, static_cast<int16_t>(v.leftColumn + column), r, static_cast<int16_t>(v.leftColumn + last),
-                        kMatchAttribute);
+    prim::PaintAttrRect(r, static_cast<int16_t>(v.leftColumn + column), r,
+                        static_cast<int16_t>(v.leftColumn + last), kMatchAttribute);
   }
   v.repaintAttribute = prim::kKeepAttribute;
   s.lastMatchNextLine = v.nextLine;

@@ -84,7 +84,10 @@ TEST_F(DateInTest, ExitCodesOfTheKeysThatLeave) {
       {"Left on the first character", [](host::HeadlessHost& h) { h.Extended(kScanLeft); }, 1},
       {"Backspace on the first character", [](host::HeadlessHost& h) { h.Key(8); }, 1},
       {"Right on the last character",
-       [](host::HeadlessHost& h) { for (int i = 0; i < 6; ++i) h.Extended(kScanRight); }, 0},
+       [](host::HeadlessHost& h) {
+         for (int i = 0; i < 6; ++i) h.Extended(kScanRight);
+       },
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,8 +108,8 @@ TEST_F(DateInTest, WrongPartsPlayTheTuneAndPutTheCursorOnThem) {
     int errorPosition;  // 0: accepted
   };
   const std::vector<Case> cases = {
-      {"130190", 1}, {"000190", 1}, {" 10190", 1}, {"1 0190", 0}, {"023190", 0},
-      {"013290", 4}, {"010090", 4}, {"010100", 7}, {"12    ", 4}, {"1231 0", 7}, {"12319 ", 0},
+      {"130190", 1}, {"000190", 1}, {" 10190", 1}, {"1 0190", 0}, {"023190", 0}, {"013290", 4},
+      {"010090", 4}, {"010100", 7}, {"12    ", 4}, {"1231 0", 7}, {"12319 ", 0},
   };
   for (uint8_t leave : {uint8_t{13}, uint8_t{27}}) {
     for (const Case& c : cases) {
@@ -142,7 +145,8 @@ TEST_F(DateInTest, EditingKeysMoveOverTheSlashesAndEraseNothing) {
   // Right to the day, Backspace over the slash to the month's second digit, type 1.
   widgettest::ScreenProbe probe(pc);
   std::vector<int> columns;
-  for (size_t p = 4; p >= 1; --p) probe.When(p, [&] { columns.push_back(console::CursorColumn()); });
+  for (size_t p = 4; p >= 1; --p)
+    probe.When(p, [&] { columns.push_back(console::CursorColumn()); });
   in.Extended(kScanRight).Extended(kScanRight).Key(8).Text("1").Enter();
   Run("123190");
   EXPECT_EQ(columns, (std::vector<int>{kColumn + 1, kColumn + 3, kColumn + 1, kColumn + 3}));
@@ -201,7 +205,8 @@ TEST(CapNumTest, IndicatorsAreDrawnOnlyWhenALockChanges) {
   console::Color(1, 2);
   console::Print(std::string(20, '#'));
   widgets::CapNum();
-  EXPECT_EQ(pc.RowText(25, 69, 79), std::string(11, '#')) << "both off since the start: nothing drawn";
+  EXPECT_EQ(pc.RowText(25, 69, 79), std::string(11, '#'))
+      << "both off since the start: nothing drawn";
   pc.machine().keyboard().SetFlag(pc::bda::kNumLock, true);
   widgets::CapNum();
   EXPECT_EQ(pc.RowText(25, 69, 79), "###### NUM ");

@@ -47,7 +47,9 @@ struct PickListTest : ::testing::Test {
     return std::vector<int16_t>(picked.begin() + 1, picked.begin() + 1 + count);
   }
   // The item text of list line n as shown.
-  std::string Shown(int n, int width) const { return pc.RowText(kTop + n, kText, kText + width - 1); }
+  std::string Shown(int n, int width) const {
+    return pc.RowText(kTop + n, kText, kText + width - 1);
+  }
 };
 
 TEST_F(PickListTest, MarkColumnFormsAndTheLinesHandedBack) {
@@ -61,12 +63,20 @@ TEST_F(PickListTest, MarkColumnFormsAndTheLinesHandedBack) {
   const std::string pad4 = "Fleet garage 12    ";  // 19 characters, four trailing blanks
   const std::vector<Case> cases = {
       {"text without trailing blanks gets a blank and the mark cell",
-       {"ABCDE", "FGHIJ"}, "FGHIJ  ", std::string("ABCDE ") + kMark, {"ABCDE", "FGHIJ"}},
+       {"ABCDE", "FGHIJ"},
+       "FGHIJ  ",
+       std::string("ABCDE ") + kMark,
+       {"ABCDE", "FGHIJ"}},
       {"text ending in three blanks keeps its width behind a rule",
-       {pad4, pad4}, "Fleet garage 12  " + std::string(1, kRule) + " ",
-       "Fleet garage 12  " + std::string{kRule, kMark}, {"Fleet garage 12", "Fleet garage 12  " + std::string(1, kRule)}},
+       {pad4, pad4},
+       "Fleet garage 12  " + std::string(1, kRule) + " ",
+       "Fleet garage 12  " + std::string{kRule, kMark},
+       {"Fleet garage 12", "Fleet garage 12  " + std::string(1, kRule)}},
       {"two trailing blanks are trimmed before the mark column",
-       {"AB  ", "CD  "}, "CD  ", std::string("AB ") + kMark, {"AB", "CD"}},
+       {"AB  ", "CD  "},
+       "CD  ",
+       std::string("AB ") + kMark,
+       {"AB", "CD"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,7 +105,15 @@ TEST_F(PickListTest, MarkColumnFormsAndTheLinesHandedBack) {
 
 TEST_F(PickListTest, LinesComeBackInMarkingOrder) {
   // Mark 3, then 1, then 2.
-  in.Extended(80).Extended(80).Text(" ").Extended(72).Extended(72).Enter().Extended(80).Text(" ").Esc();
+  in.Extended(80)
+      .Extended(80)
+      .Text(" ")
+      .Extended(72)
+      .Extended(72)
+      .Enter()
+      .Extended(80)
+      .Text(" ")
+      .Esc();
   Run();
   EXPECT_EQ(count, 3);
   EXPECT_EQ(Picked(), (std::vector<int16_t>{3, 1, 2}));
@@ -107,7 +125,8 @@ TEST_F(PickListTest, UnmarkingRemovesTheLineAndClosesTheGap) {
   in.Extended(72).Text(" ").Esc();  // line 1 again: unmarked
   Run();
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(picked, (std::vector<int16_t>{0, 3, 2, 0, 0, 0})) << "the entries behind the removed one moved down";
+  EXPECT_EQ(picked, (std::vector<int16_t>{0, 3, 2, 0, 0, 0}))
+      << "the entries behind the removed one moved down";
 }
 
 TEST_F(PickListTest, PreselectionCountsOnlyInAscendingOrder) {
@@ -143,7 +162,8 @@ TEST_F(PickListTest, F4MarksEveryLineThenClearsThemAll) {
   host::HeadlessPc fresh;
   lines = List({"Alpha", "Bravo", "Charl", "Delta", "Echos"});
   std::fill(picked.begin(), picked.end(), 0);
-  fresh.host().Extended(80).Text(" ").Extended(62).Extended(62).Esc();  // one marked: F4 clears, F4 marks
+  fresh.host().Extended(80).Text(" ").Extended(62).Extended(62).Esc();  // one marked: F4 clears, F4
+                                                                        // marks
   console::Locate(kTop, kLeft);
   PickList(lines, picked, count, settings);
   EXPECT_EQ(Picked(), (std::vector<int16_t>{1, 2, 3, 4, 5}));
@@ -201,7 +221,8 @@ TEST_F(PickListTest, TheScreenUnderTheBoxIsPutBack) {
   uint8_t attr = pc.Attr(12, 30);
   in.Text(" ").Extended(62).Esc();
   Run();
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(pc.RowText(r), before[static_cast<size_t>(r - 1)]) << "row " << r;
+  for (int r = 1; r <= 25; ++r)
+    EXPECT_EQ(pc.RowText(r), before[static_cast<size_t>(r - 1)]) << "row " << r;
   EXPECT_EQ(pc.Attr(12, 30), attr);
 }
 

@@ -11,7 +11,9 @@ namespace widgettest {
 
 class ScreenProbe : public pc::HostLink {
  public:
-  explicit ScreenProbe(host::HeadlessPc& pc) : pc_(pc), inner_(pc.host()) { pc.machine().AttachHost(this); }
+  explicit ScreenProbe(host::HeadlessPc& pc) : pc_(pc), inner_(pc.host()) {
+    pc.machine().AttachHost(this);
+  }
   ~ScreenProbe() override { pc_.machine().AttachHost(&inner_); }
   ScreenProbe(const ScreenProbe&) = delete;
   ScreenProbe& operator=(const ScreenProbe&) = delete;

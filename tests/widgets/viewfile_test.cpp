@@ -26,8 +26,8 @@ constexpr int16_t kWidth = 74, kRows = 22;
 constexpr int kFirstTextColumn = kLeft + 1, kLastTextColumn = kLeft + kWidth;
 constexpr int kRightBorder = kLeft + kWidth + 1, kBottom = kTop + kRows + 1;
 constexpr int16_t kBlue = 0x1F;  // white on blue: a match (112) stands out
-constexpr uint8_t kF1 = 59, kF3 = 61, kHome = 71, kUp = 72, kPgUp = 73, kLeftKey = 75, kRightKey = 77,
-                  kEnd = 79, kDown = 80, kPgDn = 81;
+constexpr uint8_t kF1 = 59, kF3 = 61, kHome = 71, kUp = 72, kPgUp = 73, kLeftKey = 75,
+                  kRightKey = 77, kEnd = 79, kDown = 80, kPgDn = 81;
 
 std::string Numbered(int n, int first = 1) {
   std::string text;
@@ -42,20 +42,28 @@ std::string Trim(std::string s) {
 
 // The whole screen at one moment.
 struct Shot {
-  std::vector<std::string> text;          // rows 1 to 25, index 0 = row 1
+  std::vector<std::string> text;  // rows 1 to 25, index 0 = row 1
   std::vector<std::vector<uint8_t>> attr;
   std::string Row(int row, int first = 1, int last = 80) const {
-    return text.at(static_cast<size_t>(row - 1)).substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+    return text.at(static_cast<size_t>(row - 1))
+        .substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
   }
   // Window row r (1-based) trimmed.
-  std::string WindowRow(int r) const { return Trim(Row(kTop + r, kFirstTextColumn, kLastTextColumn)); }
+  std::string WindowRow(int r) const {
+    return Trim(Row(kTop + r, kFirstTextColumn, kLastTextColumn));
+  }
   std::vector<std::string> Window() const {
     std::vector<std::string> rows;
     for (int r = 1; r <= kRows; ++r) rows.push_back(WindowRow(r));
     return rows;
   }
-  uint8_t Attr(int row, int column) const { return attr.at(static_cast<size_t>(row - 1)).at(static_cast<size_t>(column - 1)); }
-  uint8_t Char(int row, int column) const { return static_cast<uint8_t>(text.at(static_cast<size_t>(row - 1)).at(static_cast<size_t>(column - 1))); }
+  uint8_t Attr(int row, int column) const {
+    return attr.at(static_cast<size_t>(row - 1)).at(static_cast<size_t>(column - 1));
+  }
+  uint8_t Char(int row, int column) const {
+    return static_cast<uint8_t>(
+        text.at(static_cast<size_t>(row - 1)).at(static_cast<size_t>(column - 1)));
+  }
 };
 
 // Window rows showing lines first..last of a Numbered file, then blank rows.
@@ -123,8 +131,17 @@ TEST(CleanLineTest, CleaningClearsBitSevenAndBlanksControlCharacters) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {"A\xC8" "B\x0C" "C", 1, "AHB C"},
-      {"A\xC8" "B\x0C" "C", 0, "A\xC8" "B\x0C" "C"},
+      {"A\xC8"
+       "B\x0C"
+       "C",
+       1, "AHB C"},
+      {"A\xC8"
+       "B\x0C"
+       "C",
+       0,
+       "A\xC8"
+       "B\x0C"
+       "C"},
       {"\tX", 0, std::string(8, ' ') + "X"},
       {"\tX\x01", 1, std::string(8, ' ') + "X "},
       {"", 1, ""},
@@ -166,9 +183,16 @@ TEST_F(ViewFileTest, TheFrameCarriesTheNameTheSearchHintAndTheScrollBars) {
 
 TEST_F(ViewFileTest, AShortFileFillsTheTopRowsAndNeverMoves) {
   dir.Write("REPORT.TXT", Numbered(3));
-  in.Extended(kDown).Extended(kUp).Extended(kPgDn).Extended(kEnd).Extended(kPgUp).Extended(kHome).Esc();
+  in.Extended(kDown)
+      .Extended(kUp)
+      .Extended(kPgDn)
+      .Extended(kEnd)
+      .Extended(kPgUp)
+      .Extended(kHome)
+      .Esc();
   View();
-  for (size_t i = 0; i < shots.size(); ++i) EXPECT_EQ(shots[i].Window(), Showing(1, 3)) << "after event " << i;
+  for (size_t i = 0; i < shots.size(); ++i)
+    EXPECT_EQ(shots[i].Window(), Showing(1, 3)) << "after event " << i;
   EXPECT_EQ(shots[0].Attr(kTop + 5, kFirstTextColumn), 112);
 }
 
@@ -226,7 +250,8 @@ TEST_F(ViewFileTest, LongLinesAreReadInPiecesAndScrolledSideways) {
   EXPECT_EQ(shots[231].WindowRow(2), "T") << "Left shows its last character";
   EXPECT_EQ(shots[232].WindowRow(2), longLine.substr(0, 74)) << "Ctrl-Left: back to column 1";
   EXPECT_EQ(shots[233].WindowRow(1), "Line 6");
-  EXPECT_EQ(shots[233].WindowRow(22), "Line 27") << "the line offsets after the long line are right";
+  EXPECT_EQ(shots[233].WindowRow(22), "Line 27")
+      << "the line offsets after the long line are right";
   // The horizontal thumb: 72 x 131 div 200 = 47 cells along.
   EXPECT_EQ(shots[130].Char(kBottom, kLeft + 2 + 47), 4);
   EXPECT_EQ(shots[130].Char(kBottom, kLeft + 2), 177);
@@ -344,7 +369,8 @@ struct ViewSearchTest : ViewFileTest {
   // Window columns painted in the match colour on window row r.
   static std::string Highlight(const Shot& s, int r) {
     std::string marks;
-    for (int c = kFirstTextColumn; c <= kLastTextColumn; ++c) marks += s.Attr(kTop + r, c) == 112 ? '^' : ' ';
+    for (int c = kFirstTextColumn; c <= kLastTextColumn; ++c)
+      marks += s.Attr(kTop + r, c) == 112 ? '^' : ' ';
     return Trim(marks);
   }
 };
@@ -381,7 +407,7 @@ TEST_F(ViewSearchTest, F3AgainFindsTheNextOccurrenceAndWrapsToLineOne) {
 
 TEST_F(ViewSearchTest, ANewTextOrAMovedWindowStartsAtTheTopLine) {
   dir.Write("REPORT.TXT", "ab\r\n" + Numbered(28, 2) + "ab\r\n");
-  Find("AB");                       // line 1
+  Find("AB");                                // line 1
   in.Extended(kDown).Extended(kF3).Enter();  // window moved: from its top line 2 on
   in.Esc();
   View();
