@@ -369,12 +369,18 @@ TEST_F(FormEditTest, ListBesideOrBelowTheField) {
   lists(1, 0) = "RED";
   lists(2, 0) = "GREEN";
   forms::ProgramChoiceLists() = lists;
+  settings_.HighlightColor = 0x4E;
+  settings_.ItemColor = 0x30;
+  form_.text(2, 0) = "GREEN";
   in_.Enter();
   Run(2, 1);
   EXPECT_EQ(pc_.Char(6, 65), 201) << "70 > 65: the list opens at column 65 below the field";
-  in_.Extended(80).Enter();
+  EXPECT_EQ(pc_.RowText(8, 67, 71), "GREEN");
+  EXPECT_EQ(pc_.Attr(8, 67), 0x4E) << "the field's own text is the highlighted line";
+  EXPECT_NE(pc_.Attr(7, 67), 0x4E);
+  in_.Extended(72).Enter();
   Drain();
-  EXPECT_EQ(form_.text(2, 0), "GREEN     ");
+  EXPECT_EQ(form_.text(2, 0), "RED       ");
   EXPECT_NE(pc_.Char(6, 65), 201) << "the screen under the list is back";
 }
 
@@ -521,6 +527,22 @@ TEST_F(FormEditTest, ArraysThatAreNoFormStillReportKeys) {
   Call();
   EXPECT_EQ(state_.LastKey, 27);
   EXPECT_EQ(callMode_, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChoiceLists, FieldsFindTheirColumn) {
+  forms::ChoiceListTable lists(2, 1);
+  lists(0, 0) = "5";
+  lists(0, 1) = "3,12,7";
+  EXPECT_EQ(forms::FindChoiceList(lists, 12), 1);
+  EXPECT_EQ(forms::FindChoiceList(lists, 7), 1);
+  EXPECT_EQ(forms::FindChoiceList(lists, 5), 0);
+  EXPECT_EQ(forms::FindChoiceList(lists, 4), -1);
+  EXPECT_EQ(forms::FindChoiceList(lists, 1), -1) << "12 is not 1";
+  EXPECT_EQ(forms::FindChoiceList(forms::ChoiceListTable(0, 0), 1), -1);
 }
 
 }  // namespace
