@@ -7,9 +7,9 @@
 namespace dbase {
 namespace {
 
-// DBPOOL is the pool size in kilobytes: 2048 when unset or unreadable, at least 8 blocks.
+// DBPOOL is the pool size in kilobytes: 4096 when unset or unreadable, at least 8 blocks.
 size_t PoolBlocksFromEnvironment() {
-  long kb = 2048;
+  long kb = 4096;
   if (const char* v = std::getenv("DBPOOL")) {
     char* end = nullptr;
     long n = std::strtol(v, &end, 10);

@@ -2,7 +2,7 @@
 // and indexes (.NDX). Every argument goes by reference, the handle first and the status
 // second; status 0 is success and ErrorMSG gives the text of any other. Handles, status,
 // field numbers and widths are 16-bit integers, record numbers and counts 64-bit reals.
-// Settings come from the environment: DBPOOL, the block cache in kilobytes (2048 when
+// Settings come from the environment: DBPOOL, the block cache in kilobytes (4096 when
 // unset); DBFILES, the most files open at once (32 when unset); DBHEAP is not used.
 //
 // Open parameters:

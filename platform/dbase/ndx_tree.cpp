@@ -80,6 +80,7 @@ struct NdxChange {
   std::vector<BlockRef> fresh;                        // new blocks, in allocation order
   std::vector<std::pair<size_t, BlockRef>> changed;   // existing blocks with their level
   bool header = false;
+  NdxChange() { changed.reserve(8); }
   void Changed(size_t level, BlockRef ref) {
     for (auto& c : changed) {
       if (c.second.get() == ref.get()) return;
@@ -463,8 +464,9 @@ Status NdxTree::Commit(NdxChange& change) {
     headerBehind_ = false;
     if (Status s = WriteHeader(); s != kOk) return s;
   }
-  std::stable_sort(change.changed.begin(), change.changed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // One block a level at most: the order among equals does not matter.
+  std::sort(change.changed.begin(), change.changed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& c : change.changed) {
     if (Status s = WriteBlock(c.second.get()); s != kOk) return s;
   }
