@@ -1,0 +1,356 @@
+// The history record form and the writes: the form loaded anew for each add and change,
+// filled from the history fields and the look-ups of the vehicle's distance unit and the
+// category's unit text, edited until Esc or PgDn with the numbers and the date checked,
+// taken back; the record written field by field, appended with its index key, or marked
+// deleted with its key removed. The index follows the data file and never runs ahead of
+// it: a key is added only for a record that was written, and removed only when the
+// deletion mark was.
+#include "forms/field_values.h"
+#include "forms/form_edit.h"
+#include "forms/form_file.h"
+#include "forms/scrndisp.h"
+#include "frame/startup.h"
+#include "platform/console/console.h"
+#include "platform/dbase/dbase.h"
+#include "platform/dos/chain.h"
+#include "primitives/dosfile.h"
+#include "primitives/mouse.h"
+#include "primitives/rect.h"
+#include "primitives/strings.h"
+#include "primitives/video.h"
+#include "programs/history/hist_state.h"
+#include "programs/history/velmhist.h"
+
+namespace history {
+namespace {
+
+using HR = frame::HistoryRecord;
+
+// The form's fields.
+enum : int16_t {
+  kTitleField = 1, kVehicleField, kCategoryField, kDateField, kDistanceField, kMileageField, kVendorField,
+  kCostField, kUnitsField, kVolumeField, kRemarks1Field, kRemarks2Field, kRemarks3Field, kStatusField
+};
+constexpr int16_t kFormFields = kStatusField;
+
+struct NumberField {
+  int16_t formField;
+  int16_t recordField;
+  const char* picture;
+};
+constexpr NumberField kNumberFields[] = {
+    {kMileageField, HR::kMILEAGE, "######.#"},
+    {kCostField, HR::kCOST, "#########.##"},
+    {kVolumeField, HR::kVOLUME, "######.#"},
+};
+
+constexpr int16_t kVolumeRow = 15, kVolumeFirstColumn = 36, kVolumeLastColumn = 45;
+constexpr int16_t kWhiteOnBlue = 31;
+constexpr uint16_t kCrtcPortLow = 0x463;  // absolute address: low byte of the CRT port
+constexpr int16_t kMonochromeCrtc = 0xB4;
+constexpr int16_t kMonochromeConversion = 3;
+inline constexpr const char* kNewDate = "  -  -19  ";
+inline constexpr const char* kNumberDoesNotFit = " THIS NUMBER DOES NOT FIT !    ";
+
+std::string& Field(int16_t field) { return State().FormText(field, forms::kTextColumn); }
+std::string& History(int16_t k) { return State().D.Fields[static_cast<size_t>(k)]; }
+
+// The form cannot be used: what was printed stays on the screen and is said again once the
+// terminal is back.
+[[noreturn]] void EndForFormTrouble(const std::string& message) {
+  if (message.empty()) dos::EndProgram(1);
+  dos::FatalRuntimeError(message);
+}
+
+// A message of DWRITEDATA: written at the cursor, then a line input taken and dropped.
+void WriteMessage(const std::string& text) {
+  console::PrintLine(text);
+  console::LineInput("");
+}
+
+// Fits a value to its field: numbers right-aligned as the file keeps them, every other type
+// left-aligned; too long a value keeps its first `width` characters.
+std::string FitToField(const std::string& value, const std::string& type, int16_t width) {
+  const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
+  if (type == "N") {
+    const size_t first = value.find_first_not_of(' ');
+    const std::string digits =
+        first == std::string::npos ? "" : value.substr(first, value.find_last_not_of(' ') - first + 1);
+    if (digits.size() >= w) return digits.substr(0, w);
+    return std::string(w - digits.size(), ' ') + digits;
+  }
+  if (value.size() >= w) return value.substr(0, w);
+  return value + std::string(w - value.size(), ' ');
+}
+
+// The number of a number field laid out by its picture; false when the text holds no
+// number that fits the picture or the field's limits.
+bool NumberFieldValue(const NumberField& n, std::string& laidOut) {
+  HistoryState& s = State();
+  std::string digits;
+  for (char c : Field(n.formField))
+    if (c != ',') digits += c;
+  if (digits.find('%') != std::string::npos) return false;
+  const double value = console::Val(digits);
+  laidOut = prim::FormatByPicture(console::NumberText(value), n.picture);
+  if (laidOut.empty() || laidOut[0] == '%') return false;
+  const forms::FieldRecord& field = s.FieldTable[static_cast<size_t>(n.formField)];
+  if (prim::IsBlankString(digits) != 0 || !forms::IsNumberType(forms::EffectiveType(field))) return true;
+  return value >= field.LowerLimit && value <= field.UpperLimit;
+}
+
+// True when every number can be stored; otherwise the user is sent back to the first field
+// that cannot, with a word on the status line.
+bool NumbersFit() {
+  HistoryState& s = State();
+  for (const NumberField& n : kNumberFields) {
+    std::string laidOut;
+    if (NumberFieldValue(n, laidOut)) continue;
+    s.FormState.CurrentField = n.formField;
+    s.CallMode = 1;
+    Field(kStatusField) = kNumberDoesNotFit;
+    console::Beep();
+    return false;
+  }
+  return true;
+}
+
+void PollForm() {
+  HistoryState& s = State();
+  for (;;) {
+    forms::FormEdit(s.FormText, s.FieldTable, s.FormState, s.ScreenSettings, s.CallMode);
+    if (s.FormState.LastKey == kEscKey) return;
+    if (s.FormState.LastKey == kPgDnKey && NumbersFit()) return;
+  }
+}
+
+void ShowFormScreen() {
+  HistoryState& s = State();
+  console::Cls();
+  s.ShowOptions = 0;
+  forms::ShowScreenFile(s.FormName, s.ColorMode, s.ShowOptions, s.ScreenErrorCode);
+  std::string message;
+  switch (s.ScreenErrorCode) {
+    case 0: return;
+    case forms::kScreenNotFound: message = "Can't find " + s.FormName + ".Scr"; break;
+    case forms::kScreenDoesNotFit: message = "Screen cannot fit on this monitor."; break;
+    case forms::kScreenNotCompatible: message = s.FormName + " is not a compatible screen."; break;
+    default: EndForFormTrouble("");
+  }
+  console::PrintLine(message);
+  console::LineInput("");
+  EndForFormTrouble(message);
+}
+
+// Puts every field into the record buffer; false when any could not be put.
+bool PutFields() {
+  FilePair& d = State().D;
+  bool allPut = true;
+  for (int16_t k = 1; k <= d.FieldCount && k <= kFieldBound; ++k) {
+    std::string name, type;
+    int16_t width = 0, decimals = 0;
+    d.FieldStatus = 0;
+    ReturnSTR(d.DbfHandle, d.FieldStatus, k, name, type, width, decimals);
+    if (d.FieldStatus != 0) {
+      const std::string text = "error " + console::NumberItem(d.FieldStatus) + " on ReturnSTR in write rtn for " +
+                               console::NumberItem(k);
+      WriteMessage(text);
+      dos::FatalRuntimeError(text);
+    }
+    std::string& value = History(k);
+    value = FitToField(value, type, width);
+    d.FieldStatus = 0;
+    PutFLD(d.DbfHandle, d.FieldStatus, k, name, value, d.RecordBuffer);
+    if (d.FieldStatus != 0) {
+      WriteMessage("error " + console::NumberItem(d.FieldStatus) + " on PutFLD for " + console::NumberItem(k));
+      allPut = false;
+    }
+  }
+  return allPut;
+}
+
+bool OnForm(int16_t recordField) {
+  return recordField != HR::kDELETE && recordField >= HR::kVEHICLE && recordField <= HR::kREMARKS3;
+}
+
+}  // namespace
+
+void LOADFORM() {
+  HistoryState& s = State();
+  s.ScreenErrorCode = 0;
+  s.formTrouble.clear();
+  const int16_t n = forms::CountFormFields(s.FormName);
+  if (n == 0) {
+    s.formTrouble = "Can't find " + s.FormName + ".FRM";
+    console::PrintLine(s.formTrouble);
+    s.ScreenErrorCode = -1;
+    return;
+  }
+  s.FieldTable.assign(static_cast<size_t>(n) + 1, forms::FieldRecord{});
+  s.FormText = forms::FormText(n, 2);
+  forms::LoadFormFile(s.FormName, 0, s.FieldTable, s.FormText);
+  // A form without the program's fourteen fields would have the program write beyond it.
+  if (prim::IsIoError() != 0 || n < kFormFields) s.ScreenErrorCode = -1;
+}
+
+void FILLFORM() {
+  HistoryState& s = State();
+  Field(kTitleField) = "       " + s.ConfigTitle;
+  Field(kVehicleField) = s.CurrentVehicle;
+  Field(kCategoryField) = s.CurrentCategory;
+  if (s.AddMode == 1) {
+    Field(kDateField) = kNewDate;
+  } else {
+    const std::string date = frame::FitToWidth(s.DateKey, frame::kDateWidth, false);
+    Field(kDateField) = date.substr(4, 2) + "-" + date.substr(6, 2) + "-" + date.substr(0, 4);
+  }
+  SOPENDATA();
+  s.S.SearchKey = s.CurrentVehicle;
+  SFINDDATA();
+  SCLOSEDATA();
+  if (s.S.HitFlag == "H") {
+    const std::string& unit = s.S.Fields[frame::VehicleRecord::kDISTUNIT];
+    if (unit == "M") Field(kDistanceField) = "MILEAGE";
+    if (unit == "K") Field(kDistanceField) = "KILOMETERS";
+  }
+  Field(kMileageField) = History(HR::kMILEAGE);
+  Field(kVendorField) = History(HR::kVENDOR);
+  Field(kCostField) = History(HR::kCOST);
+  if (s.LinkedFlag == 1) {
+    IOPENDATA();
+    s.I.SearchKey = s.CurrentVehicle + s.CurrentCategory;
+    IFINDDATA();
+    ICLOSEDATA();
+    if (s.I.HitFlag == "H") Field(kUnitsField) = s.I.Fields[frame::VehicleCategoryRecord::kUNITS];
+  } else {
+    AOPENDATA();
+    s.A.SearchKey = s.CurrentCategory;
+    AFINDDATA();
+    ACLOSEDATA();
+    if (s.A.HitFlag == "H") Field(kUnitsField) = s.A.Fields[frame::CategoryRecord::kUNITS];
+  }
+  Field(kVolumeField) = History(HR::kVOLUME);
+  Field(kRemarks1Field) = History(HR::kREMARKS1);
+  Field(kRemarks2Field) = History(HR::kREMARKS2);
+  Field(kRemarks3Field) = History(HR::kREMARKS3);
+  Field(kStatusField) = s.ModeText;
+}
+
+void FILLDATA() {
+  History(HR::kVEHICLE) = Field(kVehicleField);
+  History(HR::kCATEGORY) = Field(kCategoryField);
+  const std::string date = frame::FitToWidth(Field(kDateField), 10, false);
+  History(HR::kDATE) = date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2);
+  for (const NumberField& n : kNumberFields) {
+    // a number that does not fit keeps the record's value
+    if (std::string laidOut; NumberFieldValue(n, laidOut)) History(n.recordField) = laidOut;
+  }
+  History(HR::kVENDOR) = Field(kVendorField);
+  History(HR::kREMARKS1) = Field(kRemarks1Field);
+  History(HR::kREMARKS2) = Field(kRemarks2Field);
+  History(HR::kREMARKS3) = Field(kRemarks3Field);
+}
+
+void EDITDATA() {
+  HistoryState& s = State();
+  prim::MouseSetPointerColors(-2, -2);
+  const bool mono = frame::MonochromeRequested(console::CommandLine()) ||
+                    prim::PeekByte(0, kCrtcPortLow) == kMonochromeCrtc;
+  s.ColorMode = mono ? kMonochromeConversion : 0;
+  s.FormName = "VELMHIST";
+  LOADFORM();
+  if (s.ScreenErrorCode != 0) EndForFormTrouble(s.formTrouble);
+  FILLFORM();
+  ShowFormScreen();
+  prim::MouseShow();
+  s.FormState.CurrentField = 1;
+  s.FormState.InsertMode = 0;
+  s.CallMode = 1;
+  // The vehicle, the category and the date make the record's index key: only a new record
+  // is given its date, and neither is ever typed over.
+  const bool adding = s.RecordMenuLine == 1 && s.AddMode == 1;
+  s.FieldTable[kVehicleField].Protected = forms::kProtected;
+  s.FieldTable[kCategoryField].Protected = forms::kProtected;
+  s.FieldTable[kDateField].Protected = adding ? forms::kEditable : forms::kProtected;
+  if (prim::IsBlankString(Field(kUnitsField)) != 0) {
+    s.FieldTable[kVolumeField].Protected = forms::kProtected;
+    prim::PaintAttrRectOnPage(kVolumeRow, kVolumeFirstColumn, kVolumeRow, kVolumeLastColumn, kWhiteOnBlue,
+                              prim::kActivePage);
+  }
+  for (;;) {
+    PollForm();
+    prim::MouseHide();
+    console::Color(7, 0);
+    FILLDATA();
+    if (s.FormState.LastKey == kEscKey) return;
+    if (DatePassesCheck(History(HR::kDATE))) return;
+    s.FormState.CurrentField = kDateField;
+    s.CallMode = 1;
+  }
+}
+
+void ADDDATA() {
+  HistoryState& s = State();
+  FilePair& d = s.D;
+  for (int16_t k = 1; k <= kFieldBound; ++k) History(k).clear();
+  History(HR::kVEHICLE) = s.CurrentVehicle;
+  History(HR::kCATEGORY) = s.CurrentCategory;
+  History(HR::kDATE) = s.DateKey;
+  EDITDATA();
+  if (s.FormState.LastKey == kEscKey) return;
+  for (int16_t k = 1; k <= kFieldBound; ++k)
+    if (!OnForm(k)) History(k).clear();
+  d.RecordNumber = 0;
+  d.RecordBuffer.assign(static_cast<size_t>(d.RecordLength > 0 ? d.RecordLength : 0), ' ');
+  if (!DWRITEDATA()) return;
+  const std::string key = History(HR::kVEHICLE) + History(HR::kCATEGORY) + History(HR::kDATE);
+  d.NdxStatus = 0;
+  AddKEY(d.NdxHandle, d.NdxStatus, key, d.RecordNumber);
+  if (d.NdxStatus != 0) {
+    s.ErrorText = "error " + console::NumberText(d.NdxStatus) + " on AddKEY for " + key;
+    ShowError(d.NdxStatus);
+  }
+}
+
+bool DWRITEDATA() {
+  FilePair& d = State().D;
+  if (!PutFields()) {
+    WriteMessage("record " + console::NumberItem(d.RecordNumber) + " not written");
+    return false;
+  }
+  d.DbfStatus = 0;
+  PutREC(d.DbfHandle, d.DbfStatus, d.RecordNumber, d.RecordBuffer);
+  if (d.DbfStatus == 0) return true;
+  WriteMessage("error on writing record " + console::NumberItem(d.RecordNumber) + " by PutREC in write routine");
+  return false;
+}
+
+void DELETEDATA() {
+  HistoryState& s = State();
+  FilePair& d = s.D;
+  const double chosen = s.MenuRecordNumbers[static_cast<size_t>(s.RecordMenuLine)];
+  d.SearchKey = s.CurrentVehicle + s.CurrentCategory;
+  d.KeyMode = 0;
+  for (;;) {
+    DFINDDATA();
+    d.KeyMode = 1;
+    if (d.HitFlag == "R") return;  // the record could not be read: shown, nothing changed
+    if (d.HitFlag != "H") {
+      s.ErrorText = "no record found for key " + d.SearchKey;
+      ShowError(d.NdxStatus);
+      return;
+    }
+    if (History(HR::kVEHICLE) != s.CurrentVehicle || History(HR::kCATEGORY) != s.CurrentCategory) return;
+    if (History(HR::kDATE) == s.DateKey && d.RecordNumber == chosen) break;
+  }
+  History(HR::kDELETE) = frame::kDeletedMark;
+  if (!DWRITEDATA()) return;
+  d.NdxStatus = 0;
+  DeleteKEY(d.NdxHandle, d.NdxStatus, d.SearchKey, d.RecordNumber);
+  if (d.NdxStatus != 0) {
+    s.ErrorText = "error " + console::NumberText(d.NdxStatus) + " on DeleteKEY for " + d.SearchKey;
+    ShowError(d.NdxStatus);
+  }
+}
+
+}  // namespace history
