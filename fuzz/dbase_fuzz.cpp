@@ -10,13 +10,16 @@
 #include <fstream>
 #include <string>
 
+#include "platform/dbase/block_cache.h"
 #include "platform/dbase/dbase.h"
 
 namespace {
 
+// In memory where the machine has it: every close flushes to disk.
 const std::string& Dir() {
   static const std::string dir = [] {
-    std::string d = "/tmp/dbase_fuzz_" + std::to_string(getpid());
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string d = std::string(base) + "/dbase_fuzz_" + std::to_string(getpid());
     mkdir(d.c_str(), 0700);
     return d;
   }();
@@ -86,6 +89,12 @@ void WalkIndex(const std::string& path, const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+// A small pool fills at once, so the runs do not look like leaks, and evicts all the time.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  dbase::BlockCache::Instance().SetCapacity(16);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 64 * 1024) return 0;
