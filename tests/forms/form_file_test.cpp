@@ -43,9 +43,9 @@ TEST_F(FormFileTest, NameWithoutPointGetsFrmAndNameWithPointIsKept) {
 }
 
 TEST_F(FormFileTest, ShortFilesCountNothing) {
-  dir_.Write("EMPTY.Frm", {});
-  dir_.Write("ONE.Frm", {3});
-  dir_.Write("NEG.Frm", {0xFF, 0xFF});
+  dir_.Write("EMPTY.Frm", std::vector<uint8_t>{});
+  dir_.Write("ONE.Frm", std::vector<uint8_t>{3});
+  dir_.Write("NEG.Frm", std::vector<uint8_t>{0xFF, 0xFF});
   EXPECT_EQ(forms::CountFormFields("EMPTY"), 0);
   EXPECT_EQ(forms::CountFormFields("ONE"), 0);
   EXPECT_EQ(forms::CountFormFields("NEG"), 0);

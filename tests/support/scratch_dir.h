@@ -4,11 +4,14 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -32,8 +35,11 @@ class ScratchDir {
   const std::filesystem::path& path() const { return path_; }
 
   // Writes a file of these bytes in the directory.
-  void Write(const std::string& name, const std::string& bytes) const {
+  void Write(const std::string& name, std::string_view bytes) const {
     std::ofstream(path_ / name, std::ios::binary) << bytes;
+  }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    Write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
   // The whole of a file of the directory ("" when it is missing).
   std::string Read(const std::string& name) const {
