@@ -248,9 +248,17 @@ Status NdxTree::DescendTo(const Target& t, std::vector<Step>& path, bool& atEnd)
     if (Status s = Fetch(number, ref); s != kOk) return s;
     const uint8_t* d = ref.data();
     const int n = Get16(d);
-    if (Get32(d + 4) != 0) {  // inner block
-      int i = 0;
-      while (i < n && ComparePrefix(d + 4 + i * entrySize_ + 8, t.key) < 0) ++i;
+    if (Get32(d + 4) != 0) {  // inner block: the first key at or after the target
+      int lo = 0, hi = n;
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (ComparePrefix(d + 4 + mid * entrySize_ + 8, t.key) < 0) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      const int i = lo;
       path.push_back({number, i});
       number = Get32(d + 4 + i * entrySize_);
       continue;
@@ -258,9 +266,16 @@ Status NdxTree::DescendTo(const Target& t, std::vector<Step>& path, bool& atEnd)
     const int depth = static_cast<int>(path.size()) + 1;
     if (height_ == 0) height_ = depth;
     if (depth != height_) return kIndexCorrupt;
-    int i = 0;
-    while (i < n && !LeafSatisfies(d + 4 + i * entrySize_, t)) ++i;
-    path.push_back({number, i});
+    int lo = 0, hi = n;  // entries are in order: the first that satisfies the target
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (LeafSatisfies(d + 4 + mid * entrySize_, t)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    path.push_back({number, lo});
     leaf_ = std::move(ref);
     return SkipTo(t, path, atEnd);
   }
