@@ -490,8 +490,9 @@ Status NdxTree::Commit(NdxChange& change) {
 
 Status NdxTree::InsertAt(std::vector<Step>& path, std::string_view key, uint32_t record, NdxChange& change) {
   const size_t level = path.size() - 1;
-  BlockRef leaf;
-  if (Status s = Fetch(path.back().block, leaf); s != kOk) return s;
+  if (Status s = FetchLeaf(path.back().block); s != kOk) return s;
+  BlockRef leaf(leaf_.get());
+  ++leaf->pins;  // a pin of its own for the change
   uint8_t* d = leaf.data();
   const int n = Get16(d);
   const int p = path.back().index;
@@ -649,9 +650,8 @@ Status NdxTree::Insert(std::string_view key, uint32_t record) {
   bool atEnd = false;
   if (Status s = Seek({key, record, false}, path, atEnd); s != kOk) return s;
   if (!atEnd) {
-    BlockRef leaf;
-    if (Status s = Fetch(path.back().block, leaf); s != kOk) return s;
-    const uint8_t* e = leaf.data() + 4 + path.back().index * entrySize_;
+    if (Status s = FetchLeaf(path.back().block); s != kOk) return s;
+    const uint8_t* e = leaf_.data() + 4 + path.back().index * entrySize_;
     if (Get32(e + 4) == record && std::memcmp(e + 8, key.data(), key.size()) == 0) return kDuplicateEntry;
   }
   NdxChange change;
