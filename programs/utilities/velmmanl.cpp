@@ -1,0 +1,74 @@
+// VELMMANL: the manual in the viewer, then the print question.
+#include "programs/utilities/velmmanl.h"
+
+#include <cstdint>
+
+#include "frame/config.h"
+#include "frame/startup.h"
+#include "platform/console/console.h"
+#include "primitives/sound.h"
+#include "primitives/video.h"
+#include "programs/utilities/screen_text.h"
+#include "widgets/viewfile.h"
+
+namespace utilities {
+namespace {
+
+constexpr const char* kMenuProgram = "VELMMENU";
+constexpr int16_t TextWidth = 74;
+constexpr int16_t TextRows = 22;
+constexpr int16_t kPrinterReady = -1;
+
+void ShowManual() {
+  console::Cls();
+  TextAt(25, 17, std::string("USE PgUp, PgDn, ") + '\x18' + '\x19' + '\x1A' + '\x1B' + " TO MOVE, OR <ESC> TO QUIT");
+  console::Locate(1, 2);
+  console::ShowCursor(false);
+  std::string ViewedFile = kManualFile;
+  int16_t CallMode = 0;
+  widgets::ViewFile(ViewedFile, TextWidth, TextRows, prim::AttrFromColors(0, 7), 0, CallMode);
+}
+
+[[noreturn]] void Notice(const std::string& line) {
+  console::Cls();
+  TextAt(10, 18, line);
+  TextAt(12, 18, "       PRESS A KEY TO CONTINUE.");
+  PaintedBox(9, 15, 13, 60);
+  frame::WaitForKey();
+  console::Chain(kMenuProgram);
+}
+
+[[noreturn]] void OfferToPrint() {
+  console::Cls();
+  TextAt(11, 18, " DO YOU WANT TO PRINT THE MANUAL ?  (Y,N) ");
+  PaintedBox(9, 15, 13, 60);
+  console::Locate(1, 1);
+  console::ShowCursor(false);
+  if (!AnswerYes()) console::Chain(kMenuProgram);
+  if (prim::ProbePrinter(1) != kPrinterReady) Notice("     THE PRINTER IS NOT ON-LINE !");
+  std::string message;
+  if (console::Shell(std::string("TYPE ") + kManualFile + ">PRN", message) != 0) {
+    Notice("   THE MANUAL COULD NOT BE PRINTED !");
+  }
+  console::Chain(kMenuProgram);
+}
+
+}  // namespace
+
+std::string ReadConfigFirstLine() {
+  console::TextFile in;
+  in.Open(frame::kConfigFile, console::FileMode::kInput);
+  std::string line;
+  if (!in.Eof()) line = in.ReadLine();
+  in.Close();
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+void ManualMain() {
+  ReadConfigFirstLine();  // read as every program reads it; the browser shows no title
+  ShowManual();
+  OfferToPrint();
+}
+
+}  // namespace utilities

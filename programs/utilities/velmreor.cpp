@@ -1,0 +1,324 @@
+// VELMREOR: mode and choice, the two sweeps over the chosen rows (the data files, then any
+// ".DEL" files of theirs), and the pack and index rebuild of one file in two passes.
+#include "programs/utilities/velmreor.h"
+
+#include <cctype>
+#include <vector>
+
+#include "frame/progress.h"
+#include "frame/startup.h"
+#include "platform/console/console.h"
+#include "platform/dbase/dbase.h"
+#include "primitives/dosfile.h"
+#include "primitives/mouse.h"
+#include "programs/utilities/screen_text.h"
+#include "programs/utilities/velmprge.h"
+#include "widgets/picklist.h"
+#include "widgets/screen_settings.h"
+
+namespace utilities {
+
+const std::array<ReorgRow, 5> ReorgTable = {{
+    {"       Vehicle Master         ", "VEHICMST.DBF", "VEHICNDX.NDX", "*", "DELETE", "VEHICLE", 15, 1,
+     {"VEHICLE", "", "", ""}, "VEHICMST.DDF"},
+    {"       Category Master        ", "CATEGMST.DBF", "CATEGNDX.NDX", "*", "DELETE", "CATEGORY", 15, 1,
+     {"CATEGORY", "", "", ""}, "CATEGMST.DDF"},
+    {"    Vehicle-Category Master   ", "VHCATMST.DBF", "VHCATNDX.NDX", "*", "DELETE", "VEHICLE + CATEGORY", 30, 2,
+     {"VEHICLE", "CATEGORY", "", ""}, "VHCATMST.DDF"},
+    {"        History File          ", "HISTFILE.DBF", "HISTINDX.NDX", "*", "DELETE", "VEHICLE + CATEGORY + DATE", 38,
+     3, {"VEHICLE", "CATEGORY", "DATE", ""}, "HISTFILE.DDF"},
+    {"XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", "", "", "", "", "", 0, 0, {"", "", "", ""}, ""},
+}};
+
+namespace {
+
+constexpr const char* kMenuProgram = "VELMMENU";
+constexpr size_t kMaxRows = 50;
+constexpr int16_t kOpenAccess = 3;     // shared read and write
+constexpr int16_t kPackOption = 4;     // packing
+constexpr int16_t kStartEmpty = 6;     // the index is written anew, without keys
+constexpr int16_t kErrorExitCode = 1;
+
+// The data file and index one ReorganizeFile works on.
+struct FilePair {
+  std::string dataName, indexName;
+};
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Waits for a line of input (Enter) with an empty prompt.
+void WaitForEnter() { console::LineInput(""); }
+
+// "error ", the status as a printed number, the text and the value, as one line at the cursor.
+void Message(int16_t status, const std::string& text, const std::string& value, bool wait) {
+  console::PrintLine("error " + console::NumberText(status) + text + value);
+  if (wait) WaitForEnter();
+}
+
+std::string WithExtension(const std::string& name, const std::string& extension) {
+  return name.size() < 3 ? name + extension : name.substr(0, name.size() - 3) + extension;
+}
+
+// The shell's COPY; false after the failure has been told and waited for.
+bool CopyFile(const std::string& from, const std::string& to) {
+  const std::string command = "COPY " + from + " " + to;
+  std::string message;
+  if (console::Shell(command, message) == 0) return true;
+  console::PrintLine("error on " + command + " in reorg: " + message);
+  WaitForEnter();
+  return false;
+}
+
+void DiscardWork(const FilePair& work) {
+  console::DeleteFile(work.dataName);
+  console::DeleteFile(work.indexName);
+}
+
+void LeftAsItWas(const FilePair& files) {
+  console::PrintLine(" " + files.dataName + " AND " + files.indexName + " ARE LEFT AS THEY WERE.");
+  WaitForEnter();
+}
+
+// The record count of an open data file; a failure ends the program (to DOS), the working
+// files removed first and the old ones untouched.
+double RecordCount(int16_t dbf, const std::string& text, const FilePair& work) {
+  int16_t status = 0, info1 = 0, info2 = 0, fields = 0, length = 0;
+  double count = 0;
+  std::string date;
+  StatusDBF(dbf, status, info1, info2, count, fields, length, date);
+  if (status == 0) return count;
+  Message(status, text, "", true);
+  int16_t ignored = 0;
+  CloseDBF(dbf, ignored, 0);
+  DiscardWork(work);
+  console::End(kErrorExitCode);
+}
+
+// Pass 1 over the working copy: the records kept move up over the dropped ones and the file
+// is cut behind them. False when the copy cannot be trusted to hold every live record.
+bool PackRecords(const ReorgRow& row, const FilePair& work, frame::ProgressBar& bar) {
+  int16_t dbf = 3, status = 0;
+  OpenDBF(dbf, status, work.dataName, kOpenAccess, kPackOption);
+  if (status != 0) {
+    Message(status, " on .DBF open.-reorg", "", true);
+    return false;
+  }
+  const double count = RecordCount(dbf, " in StatusDBF-reorg", work);
+  double kept = 0;
+  bool whole = true;
+  std::string buffer, value;
+  for (double r = 1; r <= count && whole; ++r) {
+    bar.Advance(r, count);
+    GetREC(dbf, status, r, buffer);
+    if (status != 0) {
+      Message(status, " on GetREC in reorg routine record ", console::NumberText(r), true);
+      whole = false;  // a record left out unread would be lost
+      break;
+    }
+    value.clear();  // a failed read must not leave another record's mark behind
+    GetFLD(dbf, status, 0, row.deleteField, value, buffer);
+    if (status != 0) Message(status, " on GetFLD in reorg for ", row.deleteField, true);
+    if (status == 0 && value == row.deleteMark) continue;
+    double at = ++kept;
+    PutREC(dbf, status, at, buffer);
+    if (status != 0) {
+      Message(status, " on PutREC in reorg for ", buffer, true);
+      whole = false;
+    }
+  }
+  if (whole) {
+    SizeDBF(dbf, status, kept);
+    if (status != 0) {
+      Message(status, " on SizeDBF in reorg for ", console::NumberText(kept), true);
+      whole = false;
+    }
+  }
+  CloseDBF(dbf, status, 0);
+  if (status != 0) {
+    Message(status, " on CloseDBF in reorg routine", "", true);
+    whole = false;  // what was written may not be on the disk
+  }
+  return whole;
+}
+
+// The key of the record in `buffer`: the stored values of the row's key fields, joined.
+// False when a field could not be read (the record then gets no key).
+bool RecordKey(const ReorgRow& row, int16_t dbf, const std::string& buffer, std::string& key) {
+  key.clear();
+  for (int16_t k = 0; k < row.keyFieldCount; ++k) {
+    int16_t status = 0;
+    std::string value;
+    GetFLD(dbf, status, 0, row.keyFields[static_cast<size_t>(k)], value, buffer);
+    if (status != 0) {
+      Message(status, " on #2 GetFLD in reorg for ", row.keyFields[static_cast<size_t>(k)], true);
+      return false;
+    }
+    key += value;
+  }
+  return true;
+}
+
+// Pass 2: the working index, started empty, gets the key of every record of the packed
+// copy. False when the index cannot be trusted to be complete on the disk.
+bool BuildIndex(const ReorgRow& row, const FilePair& work, frame::ProgressBar& bar) {
+  int16_t dbf = 3, status = 0;
+  OpenDBF(dbf, status, work.dataName, kOpenAccess, kPackOption);
+  if (status != 0) {
+    Message(status, " on .DBF open#2 in reorg.", "", true);
+    return false;
+  }
+  const double count = RecordCount(dbf, " in StatusDBF-reorg#2", work);
+  int16_t ndx = 4;
+  OpenNDX(ndx, status, work.indexName, kOpenAccess, 0, row.keyExpression, row.keyLength, 0, kStartEmpty);
+  if (status != 0) {
+    Message(status, " on .NDX open in reorg.", "", true);
+    CloseDBF(dbf, status, 0);
+    return false;
+  }
+  std::string buffer, key;
+  for (double r = 1; r <= count; ++r) {
+    bar.Advance(r, count);
+    GetREC(dbf, status, r, buffer);
+    if (status != 0) {
+      Message(status, " on #2 GetREC in reorg routine record ", console::NumberText(r), true);
+      continue;
+    }
+    if (!RecordKey(row, dbf, buffer, key)) continue;
+    AddKEY(ndx, status, key, r);
+    if (status != 0) Message(status, " on AddKEY for ", key + " in reorg", false);
+  }
+  CloseDBF(dbf, status, 0);
+  if (status != 0) Message(status, " on CloseDBF", "", true);
+  CloseNDX(ndx, status);
+  if (status != 0) {
+    Message(status, " on CloseNDX", "", true);
+    return false;
+  }
+  return true;
+}
+
+void ShowFileTitle(const ReorgRow& row, int16_t ReorgSweep) {
+  console::Cls();
+  if (ReorgSweep == 1) TextAt(9, 22, "          DELETED");
+  TextAt(10, 24, row.title);
+  TextAt(11, 22, "    IS BEING REORGANIZED    ");
+  PaintedBox(8, 10, 13, 65);
+}
+
+// Packs and re-indexes one file pair: in a working copy first, then over the old pair.
+void ReorganizeFile(const ReorgRow& row, const FilePair& files, int16_t ReorgSweep) {
+  ShowFileTitle(row, ReorgSweep);
+  frame::ProgressBar bar(20);
+  bar.Draw("PASS 1 OF 2");
+  const FilePair work{PackWorkName(files.dataName), IndexWorkName(files.indexName)};
+  if (!CopyFile(files.dataName, work.dataName) || !PackRecords(row, work, bar)) {
+    DiscardWork(work);
+    LeftAsItWas(files);
+    return;
+  }
+  bar.Draw("PASS 2 OF 2");
+  if (!BuildIndex(row, work, bar) || !CopyFile(work.dataName, files.dataName)) {
+    DiscardWork(work);
+    LeftAsItWas(files);
+    return;
+  }
+  // The packed file is in place; an index that cannot follow it is rebuilt by the next run.
+  CopyFile(work.indexName, files.indexName);
+  DiscardWork(work);
+}
+
+// Makes a missing data file from its template; false when it is not there to work on.
+// Only a file surely absent is copied: a look that fails is no absence.
+bool EnsureDataFile(const ReorgRow& row) {
+  if (prim::FileExists(row.dataFile) != 0) return true;
+  if (prim::IsIoError() != 0) {
+    Message(prim::GetIoErrorNumber(), " looking for ", row.dataFile, true);
+    return false;
+  }
+  return CopyFile(row.dataTemplate, row.dataFile);
+}
+
+void ReorganizeRound(const ReorgRow& row, int16_t ReorgSweep) {
+  if (ReorgSweep == 0) {
+    if (EnsureDataFile(row)) ReorganizeFile(row, {row.dataFile, row.indexFile}, ReorgSweep);
+    return;
+  }
+  const FilePair deleted{WithExtension(row.dataFile, "DEL"), WithExtension(row.indexFile, "DEX")};
+  if (prim::FileExists(deleted.dataName) != 0) ReorganizeFile(row, deleted, ReorgSweep);
+}
+
+// The mode: the command line upper-cased, or ALL after a purge.
+std::string ReadMode() {
+  std::string ReorgMode = Trim(Upper(console::CommandLine()));
+  if (prim::FileExists(kPurgeHandOverFile) != 0) {
+    console::TextFile in;
+    in.Open(kPurgeHandOverFile, console::FileMode::kInput);
+    const std::string item = in.ReadItem();
+    in.Close();
+    if (item == kPurgeHandOverWord) ReorgMode = "ALL";
+  }
+  return ReorgMode;
+}
+
+// The rows chosen, in the order they were marked (in table order with ALL).
+std::vector<int16_t> ChooseRows(const std::string& ReorgMode, const widgets::ScreenSettings& settings) {
+  const int16_t rows = CountReorgTable();
+  std::vector<int16_t> chosen;
+  if (ReorgMode == "ALL") {
+    for (int16_t i = 1; i <= rows; ++i) chosen.push_back(i);
+    return chosen;
+  }
+  std::vector<std::string> FileList(static_cast<size_t>(rows) + 1);
+  for (int16_t i = 1; i <= rows; ++i) FileList[static_cast<size_t>(i)] = std::string(ReorgTable[i - 1].title) + "   ";
+  std::vector<int16_t> PickedLines(kMaxRows + 1, 0);
+  int16_t PickedCount = 0;
+  console::Cls();
+  console::ShowCursor(false);
+  TextAt(5, 10, "Choose the files to reorganize by pressing the space bar.");
+  TextAt(6, 10, "          Use F4 to select/deselect ALL files.");
+  TextAt(7, 10, "         Press [ESC] after selecting the files.");
+  console::Locate(10, 20);
+  prim::MouseSetPointerColors(-2, -2);
+  prim::MouseShow();
+  widgets::PickList(FileList, PickedLines, PickedCount, settings);
+  prim::MouseHide();
+  for (int16_t i = 1; i <= PickedCount; ++i) chosen.push_back(PickedLines[static_cast<size_t>(i)]);
+  return chosen;
+}
+
+}  // namespace
+
+int16_t CountReorgTable() {
+  int16_t rows = 0;
+  while (static_cast<size_t>(rows) < ReorgTable.size() && std::string(ReorgTable[rows].title).rfind("XXXXX", 0) != 0) {
+    ++rows;
+  }
+  return rows;
+}
+
+std::string PackWorkName(const std::string& dataFile) { return WithExtension(dataFile, "RWK"); }
+std::string IndexWorkName(const std::string& indexFile) { return WithExtension(indexFile, "RWX"); }
+
+void ReorgMain() {
+  widgets::ScreenSettings settings;
+  frame::StartUp(settings);
+  const std::string ReorgMode = ReadMode();
+  const std::vector<int16_t> chosen = ChooseRows(ReorgMode, settings);
+  if (chosen.empty()) console::Chain(kMenuProgram);
+  for (int16_t ReorgSweep = 0; ReorgSweep <= 1; ++ReorgSweep) {
+    for (int16_t row : chosen) ReorganizeRound(ReorgTable[static_cast<size_t>(row - 1)], ReorgSweep);
+  }
+  if (prim::FileExists(kPurgeHandOverFile) != 0) console::DeleteFile(kPurgeHandOverFile);
+  console::Chain(kMenuProgram);
+}
+
+}  // namespace utilities
