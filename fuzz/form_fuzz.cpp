@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_scratch.h"
 #include "forms/form_boxes.h"
 #include "forms/form_edit.h"
 #include "forms/form_file.h"
@@ -30,33 +31,7 @@ namespace {
 constexpr int16_t kMaxFields = 400;  // bounds the arrays a hostile count can ask for
 constexpr int kIdlePolls = 3;
 
-// Form files are DOS names of the current directory: each input runs in a scratch
-// directory and returns to the fuzzer's own, so corpus and crash files land as expected.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    char dir[] = "/tmp/form_fuzz_XXXXXX";
-    home_ = open(".", O_RDONLY | O_DIRECTORY);
-    if (home_ < 0 || mkdtemp(dir) == nullptr) std::abort();
-    path_ = dir;
-  }
-  ~ScratchDirectory() {
-    std::remove((path_ + "/" + kFileName).c_str());
-    rmdir(path_.c_str());
-  }
-  void Enter() const {
-    if (chdir(path_.c_str()) != 0) std::abort();
-  }
-  void Leave() const {
-    if (fchdir(home_) != 0) std::abort();
-  }
-  const std::string& path() const { return path_; }
-  static constexpr const char* kFileName = "FUZZ.Frm";
-
- private:
-  int home_ = -1;
-  std::string path_;
-};
+constexpr const char* kFileName = "FUZZ.Frm";
 
 forms::FieldRecord FieldOf(int16_t type, int16_t row, int16_t first, int16_t last, int16_t storage) {
   forms::FieldRecord r;
@@ -155,7 +130,7 @@ void Edit(host::HeadlessHost& in, forms::FieldTable& table, forms::FormText& tex
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static host::HeadlessPc pc(7);
-  static ScratchDirectory scratch;
+  static const fuzzsupport::FuzzScratch scratch("form_fuzz");
   static bool mouseReady = false;
   if (!mouseReady) {
     int16_t status = 0;
@@ -172,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file = patched;
   }
   {
-    std::ofstream out(scratch.path() + "/" + ScratchDirectory::kFileName, std::ios::binary);
+    std::ofstream out(scratch.path() + "/" + kFileName, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   }
   scratch.Enter();

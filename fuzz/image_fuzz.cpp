@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/dos/files.h"
 #include "platform/host/headless_host.h"
 #include "primitives/image.h"
@@ -24,40 +25,7 @@ namespace {
 
 constexpr int kRowChoices[] = {25, 43, 50, 25};
 
-// Image files are DOS names of the current directory: each load runs in a scratch
-// directory of its own and returns to the directory the fuzzer started in, so that
-// libFuzzer's corpus and crash files land where they are expected.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    char dir[] = "/tmp/image_fuzz_XXXXXX";
-    home_ = open(".", O_RDONLY | O_DIRECTORY);
-    if (home_ < 0 || mkdtemp(dir) == nullptr) std::abort();
-    path_ = dir;
-  }
-  ~ScratchDirectory() {
-    std::remove((path_ + "/" + kFileName).c_str());
-    rmdir(path_.c_str());
-  }
-  void Enter() const {
-    if (chdir(path_.c_str()) != 0) std::abort();
-  }
-  void Leave() const {
-    if (fchdir(home_) != 0) std::abort();
-  }
-  static constexpr const char* kFileName = "FUZZ.SCR";
-
- private:
-  int home_ = -1;
-  std::string path_;
-};
-
-void WriteFile(const char* name, std::span<const uint8_t> bytes) {
-  FILE* f = std::fopen(name, "wb");
-  if (f == nullptr) std::abort();
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+constexpr const char* kFileName = "FUZZ.SCR";
 
 // Draws image after image, as a screen file holds them, until the bytes run out.
 void ShowAll(std::span<const uint8_t> images, int16_t mode) {
@@ -89,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint16_t> page(static_cast<size_t>(geometry & 0x7F) * 37);
   prim::UnpackImageToBuffer(image, page, mode);
 
-  static const ScratchDirectory scratch;
+  static const fuzzsupport::FuzzScratch scratch("image_fuzz");
   scratch.Enter();
-  WriteFile(ScratchDirectory::kFileName, image);
+  scratch.Write(kFileName, image);
   std::vector<uint8_t> loaded(static_cast<size_t>(geometry) * 3);
   const size_t got = prim::LoadImageFile("fuzz.scr", loaded);
   scratch.Leave();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_scratch.h"
 #include "forms/scrndisp.h"
 #include "platform/host/headless_host.h"
 
@@ -22,40 +23,8 @@ namespace {
 
 // The files are DOS names of the current directory: each input works in a scratch
 // directory and returns to the fuzzer's own, where its corpus and crash files belong.
-class Scratch {
- public:
-  Scratch() {
-    char dir[] = "/tmp/screen_fuzz_XXXXXX";
-    home_ = open(".", O_RDONLY | O_DIRECTORY);
-    if (home_ < 0 || mkdtemp(dir) == nullptr) std::abort();
-    path_ = dir;
-  }
-  ~Scratch() {
-    std::remove((path_ + "/F.SCR").c_str());
-    std::remove((path_ + "/F.QSL").c_str());
-    rmdir(path_.c_str());
-    close(home_);
-  }
-  void Enter() const {
-    if (chdir(path_.c_str()) != 0) std::abort();
-  }
-  void Leave() const {
-    if (fchdir(home_) != 0) std::abort();
-  }
-  void Write(const char* name, std::span<const uint8_t> bytes) const {
-    FILE* f = std::fopen(name, "wb");
-    if (f == nullptr) std::abort();
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-
- private:
-  std::string path_;
-  int home_ = -1;
-};
-
-const Scratch& Dir() {
-  static const Scratch scratch;
+const fuzzsupport::FuzzScratch& Dir() {
+  static const fuzzsupport::FuzzScratch scratch("screen_fuzz");
   return scratch;
 }
 

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/console/console.h"
 #include "platform/host/headless_host.h"
 #include "widgets/vertmenu.h"
@@ -22,39 +23,8 @@ namespace {
 
 // The file is a DOS name of the current directory: each input works in a scratch
 // directory and returns to the fuzzer's own, where its corpus and crash files belong.
-class Scratch {
- public:
-  Scratch() {
-    char dir[] = "/tmp/viewfile_fuzz_XXXXXX";
-    home_ = open(".", O_RDONLY | O_DIRECTORY);
-    if (home_ < 0 || mkdtemp(dir) == nullptr) std::abort();
-    path_ = dir;
-  }
-  ~Scratch() {
-    std::remove((path_ + "/F.TXT").c_str());
-    rmdir(path_.c_str());
-    close(home_);
-  }
-  void Enter() const {
-    if (chdir(path_.c_str()) != 0) std::abort();
-  }
-  void Leave() const {
-    if (fchdir(home_) != 0) std::abort();
-  }
-  void Write(std::span<const uint8_t> bytes) const {
-    FILE* f = std::fopen("F.TXT", "wb");
-    if (f == nullptr) std::abort();
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-
- private:
-  std::string path_;
-  int home_ = -1;
-};
-
-const Scratch& Dir() {
-  static const Scratch scratch;
+const fuzzsupport::FuzzScratch& Dir() {
+  static const fuzzsupport::FuzzScratch scratch("viewfile_fuzz");
   return scratch;
 }
 
@@ -68,7 +38,7 @@ void Run(const uint8_t* data, size_t size) {
   const auto rows = static_cast<int16_t>(1 + (data[0] >> 3) % 8 * 3);  // 1 to 22
   const int16_t clean = data[0] >> 7;
   const std::string search{static_cast<char>(data[9]), static_cast<char>(data[10])};
-  Dir().Write(std::span<const uint8_t>(data + kHeader, size - kHeader));
+  Dir().Write("F.TXT", std::span<const uint8_t>(data + kHeader, size - kHeader));
 
   host::HeadlessPc pc;
   host::HeadlessHost& in = pc.host();
