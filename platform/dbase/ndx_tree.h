@@ -1,10 +1,12 @@
 // A .NDX index: a B-tree of 512-byte blocks over the block cache. Keys are byte strings of
 // the index's key length; equal keys are kept and ordered by record number, so every walk
-// is the same. Each operation locks the header block (shared to read, exclusive to
-// change), checks the header's change count against what this handle cached, and writes
-// every changed block through before it returns: new blocks first, then the header, then
-// the changed blocks from the root down, so that a program killed between two writes
-// leaves a tree that still finds every key it held before.
+// is the same. While other handles have the file open, each operation locks the header
+// block (shared to read, exclusive to change) and checks the header's change count
+// against what this handle cached; a handle alone on the file skips both (block_file.h).
+// Every changed block is written through before the operation returns: new blocks first,
+// then the header, then the changed blocks from the root down, so that a program killed
+// between two writes leaves a tree that still finds every key it held before (a kill
+// inside a block split can leave copies of some entries behind, which walks pass over).
 //
 // Header, block 0:
 //   offset size  meaning
