@@ -1,0 +1,443 @@
+#include "programs/reports/report_flow.h"
+
+#include <algorithm>
+
+#include "frame/loaders.h"
+#include "frame/startup.h"
+#include "platform/dbase/dbase.h"
+#include "primitives/mouse.h"
+#include "primitives/rect.h"
+#include "primitives/sound.h"
+#include "primitives/video.h"
+#include "widgets/picklist.h"
+#include "widgets/viewfile.h"
+
+namespace reports {
+
+namespace {
+
+constexpr const char* kEsc = "\x1b";
+constexpr int16_t kBoxAttribute = 31;
+
+frame::SlotMessages MessagesOf(const ReportDefinition& def) {
+  return def.reportIndex ? frame::SlotMessages::kLibraryText : frame::SlotMessages::kErrorNumber;
+}
+
+std::string LibraryText(int16_t status) {
+  std::string text;
+  dbase::ErrorMSG(status, text);
+  return text;
+}
+
+}  // namespace
+
+// --- Work file ----------------------------------------------------------------------------
+
+void ReportFile::Create(const std::string& name) {
+  if (console::FileExists(name)) console::DeleteFile(name);
+  file_.Open(name, console::FileMode::kOutput);
+  column_ = 1;
+}
+
+void ReportFile::Close() {
+  if (file_.IsOpen()) file_.Close();
+}
+
+void ReportFile::At(int column, const std::string& item) {
+  if (column_ < column) {
+    file_.Write(std::string(static_cast<size_t>(column - column_), ' '));
+  } else if (column_ > column) {
+    file_.WriteLine("");
+    file_.Write(std::string(static_cast<size_t>(column - 1), ' '));
+  }
+  column_ = column;
+  file_.Write(item);
+  column_ += static_cast<int>(item.size());
+}
+
+void ReportFile::EndLine() {
+  file_.WriteLine("");
+  column_ = 1;
+}
+
+void ReportFile::FormFeed() { file_.Write("\f"); }
+
+// --- State and start ----------------------------------------------------------------------
+
+ReportState::ReportState(const ReportDefinition& d)
+    : def(d), ReportTitle(d.title), Table(d.reportIndex ? 5 : 4, MessagesOf(d)), Bar(d.progressRow) {}
+
+void CleanUp(ReportState& s) {
+  frame::ReleaseSlots(s.Table);
+  s.Out.Close();
+  if (console::FileExists(s.def.workFile)) console::DeleteFile(s.def.workFile);
+  if (s.def.reportIndex && console::FileExists(s.def.reportIndex->ndxName))
+    console::DeleteFile(s.def.reportIndex->ndxName);
+}
+
+CleanUpGuard::~CleanUpGuard() { CleanUp(s_); }
+
+void StartReport(ReportState& s) {
+  frame::StartProgram(s.ScreenSettings, s.Config, s.PickCapacity);
+  s.ReportTitle = s.def.title;
+  s.Bar.ProgressRow = s.def.progressRow;
+  frame::SetUpSlots(s.Table, s.def.reportIndex ? *s.def.reportIndex : frame::kHistoryByCategory);
+}
+
+void ReturnToMenu(ReportState& s) {
+  CleanUp(s);
+  console::Chain(kMenuProgram);
+}
+
+// --- Dialogs ------------------------------------------------------------------------------
+
+void WriteAt(int row, int column, const std::string& text) {
+  console::Locate(row, column);
+  console::Print(text);
+}
+
+void DrawReportBox(int16_t top, int16_t left, int16_t bottom, int16_t right) {
+  prim::DrawBoxOnPage(top, left, bottom, right, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
+  prim::PaintAttrRect(top, left, bottom, right, kBoxAttribute);
+}
+
+void ShowPassBox(const std::string& text) {
+  WriteAt(10, 20, text);
+  console::ShowCursor(false);
+  DrawReportBox(8, 10, 13, 65);
+}
+
+int16_t RunPick(ReportState& s, PickKind kind, const PickTexts& texts) {
+  frame::ShowWorking();
+  std::vector<std::string> items(static_cast<size_t>(s.PickCapacity) + 1);
+  int16_t itemCount = 0;
+  if (kind == PickKind::kVehicles) {
+    frame::LoadVehicleList(s.Table, s.PickCapacity, items, itemCount);
+  } else {
+    frame::LoadCategoryList(s.Table, s.PickCapacity, items, itemCount);
+    frame::AddLinkCategories(s.Table, s.PickCapacity, items, itemCount);
+  }
+  if (itemCount == 0) {
+    WriteAt(10, 7,
+            kind == PickKind::kVehicles ? "       YOU MUST SET UP VEHICLES BEFORE REQUESTING REPORTS !"
+                                        : "      YOU MUST SET UP CATEGORIES BEFORE REQUESTING REPORTS !");
+    WriteAt(11, 7, "                   PRESS A KEY TO CONTINUE.");
+    DrawReportBox(8, 4, 13, 75);
+    frame::WaitForKey();
+    ReturnToMenu(s);
+  }
+  std::vector<int16_t> picked(static_cast<size_t>(s.PickCapacity) + 1, 0);
+  int16_t pickedCount = 0;
+  console::Cls();
+  console::ShowCursor(false);
+  WriteAt(1, 34, s.ReportTitle);
+  for (int i = 0; i < 4; ++i) WriteAt(3 + i, 9, texts[static_cast<size_t>(i)]);
+  console::Locate(10, 25);
+  prim::MouseSetPointerColors(-2, -2);
+  prim::MouseShow();
+  widgets::PickList(items, picked, pickedCount, s.ScreenSettings);
+  prim::MouseHide();
+
+  std::vector<std::string> chosen(1);
+  for (int16_t i = 1; i <= pickedCount; ++i) chosen.push_back(items[static_cast<size_t>(picked[static_cast<size_t>(i)])]);
+  if (kind == PickKind::kVehicles) {
+    s.Choice.ChosenVehicles = chosen;
+    s.Choice.ChosenVehicleCount = pickedCount;
+    s.HighestMileage.assign(static_cast<size_t>(pickedCount) + 1, 0.0);
+  } else {
+    s.Choice.ChosenCategories = chosen;
+    s.Choice.ChosenCategoryCount = pickedCount;
+  }
+  return pickedCount;
+}
+
+bool AskSummary(ReportState& s, const char* question) {
+  for (;;) {
+    s.SummaryOnly = 0;
+    console::Cls();
+    WriteAt(10, 15, question);
+    WriteAt(11, 15, "                    (Y,N)");
+    console::ShowCursor(false);
+    DrawReportBox(8, 10, 13, 65);
+    const std::string key = frame::WaitForKey();
+    if (key == kEsc) return false;
+    if (key == "Y" || key == "y") {
+      s.SummaryOnly = 1;
+      return true;
+    }
+    if (key == "N" || key == "n") return true;
+  }
+}
+
+void ViewReport(ReportState& s) {
+  console::Color(0, 7);
+  console::Cls();
+  console::Locate(25, 17);
+  console::ShowCursor(false);
+  console::Print(std::string("USE PgUp, PgDn, ") + "\x18\x19\x1a\x1b" + " TO MOVE, OR <ESC> TO QUIT");
+  console::Locate(1, 2);
+  std::string name = s.def.workFile;
+  int16_t callMode = 0;
+  widgets::ViewFile(name, 74, 22, 112, 0, callMode);
+}
+
+void AskPrint(ReportState& s) {
+  console::Cls();
+  WriteAt(11, 18, " DO YOU WANT TO PRINT THE REPORT ?  (Y,N) ");
+  DrawReportBox(9, 15, 13, 60);
+  console::Locate(1, 1);
+  console::ShowCursor(false);
+  std::string key;
+  while (key != "N" && key != "n" && key != "Y" && key != "y") key = console::Inkey();
+  if (key == "N" || key == "n") return;
+  if (prim::ProbePrinter(1) != 0) {
+    console::Shell(std::string("TYPE ") + s.def.workFile + ">PRN");
+    return;
+  }
+  console::Cls();
+  WriteAt(10, 18, "     THE PRINTER IS NOT ON-LINE !");
+  WriteAt(12, 18, "       PRESS A KEY TO CONTINUE.");
+  DrawReportBox(9, 15, 13, 60);
+  console::ShowCursor(false);
+  frame::WaitForKey();
+}
+
+void FinishReport(ReportState& s) {
+  ViewReport(s);
+  AskPrint(s);
+  ReturnToMenu(s);
+}
+
+// --- Passes -------------------------------------------------------------------------------
+
+void BeginReportPass(ReportState& s, int16_t firstSlot, const std::string& label) {
+  s.GroupsOpen = false;
+  s.PageNo = 1;
+  s.LineCount = kNoPageYet;
+  s.Out.Create(s.def.workFile);
+  frame::OpenSlots(s.Table, firstSlot);
+  s.Table.Fields.Clear();
+  frame::ShowWorking();
+  s.Bar.Draw(label);
+  s.RecordsRead = 0;
+}
+
+bool WalkSlot(ReportState& s, int16_t slot, int keyLength, bool filter, const std::function<void()>& onSelected) {
+  frame::SlotTable& t = s.Table;
+  t.CurrentSlot = slot;
+  t.Current().SearchKey = std::string(static_cast<size_t>(keyLength), ' ');
+  t.Current().SearchMode = 3;
+  frame::GETBYKEY(t);
+  s.RecordsRead += 1;
+  if (t.HitFlag != "H") return false;
+  for (;;) {
+    std::string selectFlag = "X";
+    if (filter) frame::FilterRecord(t, slot, s.Choice, selectFlag);
+    if (selectFlag == "X") onSelected();
+    t.CurrentSlot = slot;
+    t.Current().SearchMode = 1;
+    frame::GETBYKEY(t);
+    if (t.HitFlag != "H") break;
+    s.RecordsRead += 1;
+    s.Bar.Advance(s.RecordsRead, t.Slot(slot).RecordCount);
+  }
+  return true;
+}
+
+void NothingToReport(ReportState& s) {
+  // CleanUp closes the slots, closes the work file and deletes it.
+  ReturnToMenu(s);
+}
+
+void EndReportPass(ReportState& s, int16_t firstSlot) {
+  frame::CloseSlots(s.Table, firstSlot);
+  s.Out.FormFeed();
+  s.Out.Close();
+}
+
+namespace {
+
+// One record by number into the slot's buffer and the named fields out of it, with the
+// messages of the first passes. False when the record is to be passed over.
+bool ReadFields(ReportState& s, frame::FileSlot& slot, double record, const std::vector<const char*>& names,
+                std::vector<std::string>& values) {
+  int16_t status = 0;
+  dbase::GetREC(slot.DbfHandle, status, record, slot.RecordBuffer);
+  if (status != 0) frame::ShowProgramError(LibraryText(status) + "-GetREC in REORG ");
+  values.clear();
+  for (const char* name : names) {
+    std::string value;
+    status = 0;
+    dbase::GetFLD(slot.DbfHandle, status, 0, name, value, slot.RecordBuffer);
+    if (status != 0) {
+      frame::ShowProgramError(LibraryText(status) + "-GetFLD in REORG-" + name);
+      return false;
+    }
+    values.push_back(value);
+  }
+  return true;
+}
+
+}  // namespace
+
+void BuildReportIndex(ReportState& s) {
+  console::Cls();
+  ShowPassBox("    INDEX IS BEING BUILT    ");
+  s.Bar.Draw("PASS 1 OF 2");
+  frame::SlotTable& t = s.Table;
+  t.CurrentSlot = kReportIndexSlot;
+  frame::FileSlot& slot = t.Current();
+  // The index is opened in its starting-empty form, so no key of an earlier run (a copy of
+  // the template that failed, an index left behind) can stay in it.
+  slot.NdxOption2 = 6;
+  frame::OpenSlot(t);
+  slot.NdxOption2 = 0;
+  const bool byVendor = s.def.reportIndex == &frame::kHistoryByVendor;
+  const std::vector<const char*> names =
+      byVendor ? std::vector<const char*>{"VENDOR", "CATEGORY", "VEHICLE", "DATE"}
+               : std::vector<const char*>{"CATEGORY", "VEHICLE", "DATE"};
+  const double count = slot.RecordCount;
+  std::vector<std::string> values;
+  for (double r = 1; r <= count; ++r) {
+    s.Bar.Advance(r, count);
+    if (!ReadFields(s, slot, r, names, values)) continue;
+    slot.SearchKey.clear();
+    for (const std::string& v : values) slot.SearchKey += v;
+    int16_t status = 0;
+    dbase::AddKEY(slot.NdxHandle, status, slot.SearchKey, r);
+    if (status != 0) frame::ShowProgramError(LibraryText(status) + "-ADDKEY -" + slot.SearchKey);
+  }
+  t.CurrentSlot = kReportIndexSlot;
+  frame::CloseSlot(t);
+}
+
+void ScanHighestMileage(ReportState& s) {
+  console::Cls();
+  ShowPassBox("GETTING HIGHEST MILEAGE FOR EACH VEHICLE");
+  s.Bar.Draw("PASS 1 OF 2");
+  frame::SlotTable& t = s.Table;
+  t.CurrentSlot = kHistorySlot;
+  frame::OpenSlot(t);
+  frame::FileSlot& slot = t.Current();
+  const double count = slot.RecordCount;
+  std::vector<std::string> values;
+  for (double r = 1; r <= count; ++r) {
+    s.Bar.Advance(r, count);
+    if (!ReadFields(s, slot, r, {"VEHICLE", "MILEAGE"}, values)) continue;
+    const double mileage = NumberOf(values[1]);
+    for (int16_t i : ChosenVehicleIndexes(s, values[0])) {
+      double& highest = s.HighestMileage[static_cast<size_t>(i)];
+      if (highest < mileage) highest = mileage;
+    }
+  }
+  t.CurrentSlot = kHistorySlot;
+  frame::CloseSlot(t);
+}
+
+// --- Page layout --------------------------------------------------------------------------
+
+void WritePageHeader(ReportState& s, const std::string& title, const std::vector<LineItems>& headings,
+                     bool trailingBlank) {
+  if (s.LineCount != kNoPageYet) s.Out.FormFeed();
+  s.Out.At(1, console::Date());
+  s.Out.At(20, kProgramTitle);
+  s.Out.At(50, title);
+  if (s.def.pageNumbers) {
+    s.Out.At(105, "PAGE");
+    s.Out.At(112, Picture(kPagePicture, s.PageNo));
+  }
+  s.Out.EndLine();
+  s.Out.At(1, " ");
+  s.Out.EndLine();
+  for (const LineItems& line : headings) {
+    for (const auto& [column, text] : line) s.Out.At(column, text);
+    s.Out.EndLine();
+  }
+  if (trailingBlank) {
+    s.Out.At(1, " ");
+    s.Out.EndLine();
+  }
+  s.PageNo = static_cast<int16_t>(s.PageNo + 1);
+  s.LineCount = 5;
+}
+
+void PageTest(ReportState& s, const std::function<void()>& header) {
+  if (s.LineCount > kPageLimit) header();
+}
+
+std::string ShownDate(const std::string& stored) {
+  const std::string d = frame::FitToWidth(stored, 8, false);
+  return d.substr(4, 2) + "/" + d.substr(6, 2) + "/" + d.substr(0, 4);
+}
+
+double NumberOf(const std::string& text) { return console::Val(text); }
+
+std::string Picture(const char* picture, double value) { return console::PictureText(picture, value); }
+
+std::string Trimmed(const std::string& text) {
+  const size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+std::vector<int16_t> ChosenVehicleIndexes(const ReportState& s, const std::string& vehicle) {
+  std::vector<int16_t> found;
+  const std::string name = Trimmed(vehicle);
+  for (int16_t i = 1; i <= s.Choice.ChosenVehicleCount; ++i)
+    if (Trimmed(s.Choice.ChosenVehicles[static_cast<size_t>(i)]) == name) found.push_back(i);
+  return found;
+}
+
+void TrackReading(double reading, double& lowest, double& highest) {
+  if (lowest == 0 && reading != 0) lowest = highest = reading;
+  if (reading < lowest && reading != 0) lowest = reading;
+  if (reading > highest) highest = reading;
+}
+
+double Ratio(double numerator, double denominator) { return denominator == 0 ? 0 : numerator / denominator; }
+
+void WriteRemarks(ReportState& s, int16_t slot, int column) {
+  using H = frame::HistoryRecord;
+  for (int16_t field : {H::kREMARKS1, H::kREMARKS2, H::kREMARKS3}) {
+    const std::string& remark = s.Table.Fields(slot, field);
+    if (Trimmed(remark).empty()) continue;
+    s.Out.At(column, remark);
+    s.Out.EndLine();
+    s.LineCount = static_cast<int16_t>(s.LineCount + 1);
+  }
+}
+
+void WriteTotalLine(ReportState& s, const LineItems& names, double miles, std::optional<double> volume,
+                    double cost, double costPerMile, double milesPerVolume,
+                    const std::optional<std::string>& units, const char* marker) {
+  for (const auto& [column, text] : names) s.Out.At(column, text);
+  s.Out.At(63, Picture(kMilesPicture, miles));
+  if (volume) s.Out.At(73, Picture(kVolumePicture, *volume));
+  s.Out.At(83, Picture(kCostPicture, cost));
+  if (costPerMile != 0) s.Out.At(95, Picture(kCostPerMilePicture, costPerMile));
+  if (milesPerVolume != 0) s.Out.At(105, Picture(kVolumePicture, milesPerVolume));
+  if (units) s.Out.At(114, units->substr(0, 10));
+  s.Out.At(126, marker);
+  s.Out.EndLine();
+  s.Out.At(1, " ");
+  s.Out.EndLine();
+  s.LineCount = static_cast<int16_t>(s.LineCount + 2);
+}
+
+std::string LookUpUnits(ReportState& s, const std::string& vehicle, const std::string& category) {
+  std::string units;
+  if (Trimmed(vehicle).empty() && Trimmed(category).empty()) return units;
+  frame::SlotTable& t = s.Table;
+  t.CurrentSlot = frame::kCategorySlot;
+  t.Current().SearchKey = frame::CategoryKey(category);
+  t.Current().SearchMode = 0;
+  frame::GETBYKEY(t);
+  if (t.HitFlag == "H") units = t.Fields(frame::kCategorySlot, frame::CategoryRecord::kUNITS);
+  t.CurrentSlot = frame::kLinkSlot;
+  t.Current().SearchKey = frame::VehicleCategoryKey(vehicle, category);
+  t.Current().SearchMode = 0;
+  frame::GETBYKEY(t);
+  if (t.HitFlag == "H") units = t.Fields(frame::kLinkSlot, frame::VehicleCategoryRecord::kUNITS);
+  return units;
+}
+
+}  // namespace reports
