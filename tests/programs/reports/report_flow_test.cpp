@@ -1,0 +1,127 @@
+// The common flow, run through a whole report program on the headless PC: the dialogs and
+// their ways back, the printer question, the empty lists, the clean-up on every way out, and
+// the progress bar.
+#include "programs/reports/report_flow.h"
+
+#include <stdlib.h>
+
+#include "platform/dos/shell.h"
+#include "programs/reports/velmrpt1.h"
+#include "tests/programs/reports/report_fixture.h"
+
+namespace {
+
+using reporttest::History;
+
+class ReportFlowTest : public reporttest::ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    if (const char* p = std::getenv("VELM_PRINTER")) savedPrinter_ = p, hadPrinter_ = true;
+    setenv("VELM_PRINTER", (dir_ / "printed").c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadPrinter_) setenv("VELM_PRINTER", savedPrinter_.c_str(), 1); else unsetenv("VELM_PRINTER");
+    ReportTest::TearDown();
+  }
+  void OneRecord() {
+    AddVehicle("VAN");
+    AddCategory("OIL", "OIL CHANGE", "90", "3000.0", "QTS");
+    AddHistory({"VAN", "OIL", "20240105", "1000.0", "25.50", "5.0", "JIFFY"});
+  }
+  // Both picks take their first line; no summary; an open date range.
+  void ThroughTheDialogs() {
+    pc_.host().Text(" ").Esc().Text(" ").Esc().Text("N").Enter().Enter().Text("Y");
+  }
+  int RowWith(const std::string& text) const {
+    for (int r = 1; r <= 25; ++r)
+      if (pc_.RowText(r).find(text) != std::string::npos) return r;
+    return 0;
+  }
+  std::string savedPrinter_;
+  bool hadPrinter_ = false;
+};
+
+TEST_F(ReportFlowTest, AReadyPrinterGetsTheWorkFileAndTheWorkFileIsDeletedAfter) {
+  OneRecord();
+  pc_.machine().printer().ready = [] { return true; };
+  ThroughTheDialogs();
+  pc_.host().Esc().Text("xY");  // leave the viewer; "x" is no answer to the print question
+  EXPECT_EQ(Run(reports::VehicleReportMain), "VELMMENU");
+  const std::string printed = scratch_.Read("printed");
+  EXPECT_NE(printed.find("VAN             OIL              01/05/2024  JIFFY"), std::string::npos) << printed;
+  EXPECT_EQ(printed.back(), '\f');
+  EXPECT_FALSE(scratch_.Exists("VELM1PRT.WRK"));
+}
+
+TEST_F(ReportFlowTest, APrinterOffLineIsReportedOnceAndNothingIsPrinted) {
+  OneRecord();
+  pc_.machine().printer().ready = [] { return false; };
+  ThroughTheDialogs();
+  pc_.host().Esc().Text("y");
+  EXPECT_EQ(Run(reports::VehicleReportMain), "waiting");
+  EXPECT_EQ(pc_.RowText(10, 18, 50), "     THE PRINTER IS NOT ON-LINE !");
+  EXPECT_EQ(pc_.RowText(12, 18, 48), "       PRESS A KEY TO CONTINUE.");
+  EXPECT_FALSE(scratch_.Exists("printed"));
+}
+
+TEST_F(ReportFlowTest, AnyWayOutDeletesTheWorkFile) {
+  OneRecord();
+  pc_.machine().printer().ready = [] { return false; };
+  ThroughTheDialogs();
+  pc_.host().Esc().Text("y").Text("q");
+  EXPECT_EQ(Run(reports::VehicleReportMain), "VELMMENU");
+  EXPECT_FALSE(scratch_.Exists("VELM1PRT.WRK"));
+  EXPECT_FALSE(scratch_.Exists("printed"));
+
+  // a program stopped in the viewer (the script ran out) leaves no work file behind either
+  ThroughTheDialogs();
+  EXPECT_EQ(Run(reports::VehicleReportMain), "waiting");
+  EXPECT_FALSE(scratch_.Exists("VELM1PRT.WRK"));
+}
+
+TEST_F(ReportFlowTest, EscStepsBackThroughTheDialogsToTheMainMenu) {
+  OneRecord();
+  // vehicle, category, summary (Esc: back to the category pick), category pick with nothing
+  // chosen (back to the vehicle pick), vehicle pick with nothing chosen: the main menu
+  pc_.host().Text(" ").Esc().Text(" ").Esc().Esc().Esc().Esc();
+  EXPECT_EQ(Run(reports::VehicleReportMain), "VELMMENU");
+  EXPECT_FALSE(scratch_.Exists("VELM1PRT.WRK"));
+}
+
+TEST_F(ReportFlowTest, TheSummaryQuestionAsksAgainUntilYNOrEsc) {
+  OneRecord();
+  pc_.host().Text(" ").Esc().Text(" ").Esc().Text("q");
+  EXPECT_EQ(Run(reports::VehicleReportMain), "waiting");
+  EXPECT_EQ(pc_.RowText(10, 15, 61), "DO YOU WANT THE REPORT SUMMARIZED BY CATEGORY ?");
+  EXPECT_EQ(pc_.RowText(11, 15, 39), "                    (Y,N)");
+}
+
+TEST_F(ReportFlowTest, AnEmptyVehicleFileShowsTheSetUpMessageAndGoesBack) {
+  pc_.host().Text("q");
+  EXPECT_EQ(Run(reports::VehicleReportMain), "VELMMENU");
+  EXPECT_EQ(pc_.RowText(10, 7, 65), "       YOU MUST SET UP VEHICLES BEFORE REQUESTING REPORTS !");
+  EXPECT_EQ(pc_.Attr(10, 20), 31);
+}
+
+TEST_F(ReportFlowTest, TheProgressBarFillsToTheRoundedCell) {
+  frame::ProgressBar bar(20);
+  bar.Draw("PASS 1 OF 1");
+  EXPECT_EQ(pc_.RowText(19, 30, 40), "PASS 1 OF 1");
+  EXPECT_EQ(pc_.RowText(20, 8, 67), std::string(60, '.'));
+  bar.Advance(1, 120);  // 0.5 to 0: nothing
+  EXPECT_EQ(pc_.Char(20, 8), '.');
+  bar.Advance(2, 120);  // 1
+  EXPECT_EQ(pc_.Char(20, 8), 175);
+  EXPECT_EQ(pc_.Char(20, 9), '.');
+  bar.Advance(3, 120);  // 1.5 to 2
+  EXPECT_EQ(pc_.Char(20, 9), 175);
+  bar.Advance(5, 120);  // 2.5 to 2, the even one: already filled
+  EXPECT_EQ(pc_.Char(20, 10), '.');
+  bar.Advance(2, 2);    // 60: every cell from the last one
+  EXPECT_EQ(pc_.RowText(20, 8, 67), std::string(60, static_cast<char>(175)));
+  bar.Advance(3, 2);    // 90: outside, nothing
+  EXPECT_EQ(bar.LastCell, 60);
+}
+
+}  // namespace
