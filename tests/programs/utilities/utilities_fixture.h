@@ -1,0 +1,186 @@
+// The file maintenance utilities on the headless PC, in a fresh working directory with the
+// shipped templates: data files made with given records and keys, read back record by
+// record and key by key, and a program run until it chains, ends or waits for keys.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/records.h"
+#include "platform/console/console.h"
+#include "platform/dbase/dbase.h"
+#include "platform/dos/chain.h"
+#include "platform/host/headless_host.h"
+#include "primitives/video.h"
+#include "tests/support/scratch_dir.h"
+
+namespace utiltest {
+
+namespace fs = std::filesystem;
+
+// One record: fields 1 on as stored (or shorter: fitted to each field's width when written).
+using Record = std::vector<std::string>;
+using Keys = std::vector<std::pair<std::string, double>>;
+
+constexpr uint8_t kDown = 80, kHome = 71, kF4 = 62;
+
+inline std::string Fit(const std::string& text, size_t width) {
+  std::string s = text.substr(0, width);
+  return s + std::string(width - s.size(), ' ');
+}
+
+class UtilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* f : {"VEHICMST.DDF", "VEHICNDX.DNX", "CATEGMST.DDF", "CATEGNDX.DNX", "VHCATMST.DDF",
+                          "VHCATNDX.DNX", "HISTFILE.DDF", "HISTINDX.DNX"}) {
+      ASSERT_TRUE(fs::exists(fs::path(VELM_DATA_DIR) / f)) << f << " is built into " << VELM_DATA_DIR;
+      fs::copy_file(fs::path(VELM_DATA_DIR) / f, dir_ / f);
+    }
+    dos::SetProgramDirectory(dir_.string());
+    prim::ResetVideoState();
+    console::SetCommandLine("");
+    std::ofstream(dir_ / "VELMCONF.CNF", std::ios::binary) << "MOTORVELLUM 2.1\r\n\r\n500\r\n";
+    pc_.host().idleLimitSeconds = 5;
+  }
+  void TearDown() override { CloseAllFiles(); }
+
+  // A run stopped while it waited for keys left its files open.
+  static void CloseAllFiles() {
+    for (int16_t h = 1; h <= 40; ++h) {
+      int16_t st = 0;
+      CloseDBF(h, st, 0);
+      CloseNDX(h, st);
+    }
+  }
+
+  // The data file and index of `spec` made from the templates with these records, each
+  // keyed unless `unkeyed` says otherwise.
+  void MakeFile(const frame::DataFileSpec& spec, const std::vector<Record>& records,
+                const std::vector<bool>& unkeyed = {}) {
+    fs::copy_file(dir_ / spec.dbfTemplate, dir_ / spec.dbfName, fs::copy_options::overwrite_existing);
+    fs::copy_file(dir_ / spec.ndxTemplate, dir_ / spec.ndxName, fs::copy_options::overwrite_existing);
+    int16_t dbf = 0, ndx = 0, st = -1;
+    OpenDBF(dbf, st, spec.dbfName, 3, 0);
+    ASSERT_EQ(st, 0);
+    OpenNDX(ndx, st, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
+    ASSERT_EQ(st, 0);
+    for (size_t i = 0; i < records.size(); ++i) {
+      std::string buffer(RecordLength(dbf), ' ');
+      for (size_t k = 0; k < records[i].size(); ++k) {
+        std::string name, type;
+        int16_t width = 0, decimals = 0;
+        ReturnSTR(dbf, st, static_cast<int16_t>(k + 1), name, type, width, decimals);
+        ASSERT_EQ(st, 0);
+        PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", Fit(records[i][k], static_cast<size_t>(width)), buffer);
+        ASSERT_EQ(st, 0) << name;
+      }
+      double rec = 0;
+      PutREC(dbf, st, rec, buffer);
+      ASSERT_EQ(st, 0);
+      if (i < unkeyed.size() && unkeyed[i]) continue;
+      AddKEY(ndx, st, KeyOf(dbf, spec, buffer), rec);
+      ASSERT_EQ(st, 0);
+    }
+    CloseDBF(dbf, st, 0);
+    CloseNDX(ndx, st);
+  }
+
+  // The key of a record as the system builds it: the key fields' stored values joined.
+  static std::string KeyOf(int16_t dbf, const frame::DataFileSpec& spec, const std::string& buffer) {
+    std::string expression = spec.keyExpression, key;
+    size_t start = 0;
+    for (;;) {
+      const size_t plus = expression.find(" + ", start);
+      std::string value;
+      int16_t st = -1;
+      GetFLD(dbf, st, 0, expression.substr(start, plus == std::string::npos ? plus : plus - start), value, buffer);
+      key += value;
+      if (plus == std::string::npos) return key;
+      start = plus + 3;
+    }
+  }
+
+  static size_t RecordLength(int16_t dbf) {
+    int16_t st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
+    double count = 0;
+    std::string text;
+    StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+    return static_cast<size_t>(length);
+  }
+
+  // Every record of a data file, fields 1 to `fieldCount` as stored.
+  static std::vector<Record> Records(const std::string& name, int16_t fieldCount) {
+    std::vector<Record> records;
+    int16_t dbf = 0, st = -1;
+    OpenDBF(dbf, st, name, 0, 0);
+    EXPECT_EQ(st, 0) << name;
+    if (st != 0) return records;
+    std::string buffer;
+    for (double n = 1;; ++n) {
+      GetREC(dbf, st, n, buffer);
+      if (st != 0) break;
+      Record r;
+      for (int16_t k = 1; k <= fieldCount; ++k) {
+        std::string value;
+        GetFLD(dbf, st, k, "", value, buffer);
+        r.push_back(value);
+      }
+      records.push_back(r);
+    }
+    CloseDBF(dbf, st, 0);
+    return records;
+  }
+
+  // The index in key order: key without trailing blanks, record number.
+  static Keys IndexKeys(const frame::DataFileSpec& spec, const std::string& name = "") {
+    Keys keys;
+    int16_t ndx = 0, st = -1;
+    OpenNDX(ndx, st, name.empty() ? spec.ndxName : name, 0, 1, spec.keyExpression, spec.keyLength, 0, 0);
+    EXPECT_EQ(st, 0) << spec.ndxName;
+    if (st != 0) return keys;
+    std::string key(static_cast<size_t>(spec.keyLength), ' ');
+    double rec = 0;
+    for (int16_t mode = 3;; mode = 1) {
+      GetKEY(ndx, st, key, rec, mode);
+      if (st != 0) break;
+      keys.emplace_back(key.substr(0, key.find_last_not_of(' ') + 1), rec);
+    }
+    CloseNDX(ndx, st);
+    return keys;
+  }
+
+  // Runs a program entry until it ends. Returns the program it chained to, "" for an end
+  // ("" with the run-time's message in end_), or "waiting" when it waited for keys after
+  // the script ran out.
+  std::string Run(void (*entry)()) {
+    try {
+      entry();
+    } catch (const dos::ProgramEnd& end) {
+      end_ = end;
+      return end.chainTo;
+    } catch (const host::ScriptExhausted&) {
+      return "waiting";
+    }
+    ADD_FAILURE() << "the program returned";
+    return "?";
+  }
+
+  // The row whose text holds `text`, 0 when none does.
+  int RowWith(const std::string& text) const {
+    for (int r = 1; r <= 25; ++r)
+      if (pc_.RowText(r).find(text) != std::string::npos) return r;
+    return 0;
+  }
+
+  testsupport::ScratchDir scratch_{"velmutil"};
+  const fs::path dir_ = scratch_.path();
+  host::HeadlessPc pc_;
+  dos::ProgramEnd end_;
+};
+
+}  // namespace utiltest
