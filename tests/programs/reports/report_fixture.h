@@ -29,7 +29,7 @@ inline std::string Fit(const std::string& text, size_t width) {
 }
 
 struct History {
-  std::string vehicle, category, date, mileage, cost, volume, vendor;
+  std::string vehicle = "", category = "", date = "", mileage = "", cost = "", volume = "", vendor = "";
   std::string remarks1 = "", remarks2 = "", remarks3 = "";
   bool deleted = false;
 };
