@@ -234,6 +234,7 @@ int RecordRound() {
     return -1;
   }
   const size_t i = static_cast<size_t>(s.RecordMenuLine);
+  if (i < 1 || i >= s.MenuLines.size()) return 0;
   if (i == 1 && s.ExitKey == "F4") return 0;
   const std::string line = s.MenuLines[i];
   if (i != 1) s.DateKey = line.substr(6, 4) + line.substr(0, 2) + line.substr(3, 2);
