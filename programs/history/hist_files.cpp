@@ -80,10 +80,7 @@ void OPENDATA(FilePair& p) {
   p.RecordCount = 0;
   p.FieldCount = 0;
   p.RecordLength = 0;
-  if (p.dbfOpen)
-    StatusDBF(p.DbfHandle, status, headerLength, version, p.RecordCount, p.FieldCount, p.RecordLength, updated);
-  else
-    status = p.DbfStatus;
+  StatusDBF(p.DbfHandle, status, headerLength, version, p.RecordCount, p.FieldCount, p.RecordLength, updated);
   if (status != 0) {
     p.RecordCount = 0;
     p.FieldCount = 0;

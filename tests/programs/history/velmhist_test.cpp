@@ -559,6 +559,33 @@ TEST_F(HistoryProgramTest, EscStepsBackThroughTheLevelsToTheMainMenu) {
   EXPECT_EQ(Run(), "VELMMENU");
 }
 
+TEST_F(HistoryProgramTest, AFormThatCannotBeShownEndsTheProgramWithItsMessage) {
+  Vehicle("truck");
+  Category("oil");
+  struct Case {
+    const char* damage;
+    const char* message;
+  };
+  for (const Case& c : {Case{"VELMHIST.Frm", "Can't find VELMHIST.FRM"},
+                        Case{"VELMHIST.SCR", "VELMHIST is not a compatible screen."}}) {
+    SCOPED_TRACE(c.damage);
+    for (const char* f : {"VELMHIST.Frm", "VELMHIST.SCR"})
+      fs::copy_file(fs::path(VELM_DATA_DIR) / f, dir_ / f, fs::copy_options::overwrite_existing);
+    if (std::string(c.damage).ends_with(".Frm"))
+      fs::remove(dir_ / c.damage);
+    else
+      std::ofstream(dir_ / c.damage, std::ios::binary) << "not a screen at all, just some text";
+    ToRecords();
+    pc_.host().Enter().Enter();
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(end_.exitCode, 1);
+    EXPECT_EQ(end_.message, c.message);
+    EXPECT_NE(RowWith(c.message), 0) << "shown on the screen too";
+    CloseAllFiles();
+    EXPECT_TRUE(Records().empty());
+  }
+}
+
 TEST_F(HistoryProgramTest, AnIndependentReaderSeesTheAddedRecord) {
   if (!testsupport::HaveDbview()) GTEST_SKIP() << "dbview is not installed";
   Vehicle("truck");
