@@ -53,7 +53,8 @@ inline constexpr const char* kNewDate = "  -  -19  ";
 inline constexpr const char* kNumberDoesNotFit = " THIS NUMBER DOES NOT FIT !    ";
 
 std::string& Field(int16_t field) { return State().FormText(field, forms::kTextColumn); }
-std::string& History(int16_t k) { return State().D.Fields[static_cast<size_t>(k)]; }
+// HistoryFields: the history pair's field array, element k = field k of the record.
+std::string& HistoryFields(int16_t k) { return State().D.Fields[static_cast<size_t>(k)]; }
 
 // The form cannot be used: what was printed stays on the screen and is said again once the
 // terminal is back.
@@ -157,7 +158,7 @@ bool PutFields() {
       WriteMessage(text);
       dos::FatalRuntimeError(text);
     }
-    std::string& value = History(k);
+    std::string& value = HistoryFields(k);
     value = FitToField(value, type, width);
     d.FieldStatus = 0;
     PutFLD(d.DbfHandle, d.FieldStatus, k, name, value, d.RecordBuffer);
@@ -213,9 +214,9 @@ void FILLFORM() {
     if (unit == "M") Field(kDistanceField) = "MILEAGE";
     if (unit == "K") Field(kDistanceField) = "KILOMETERS";
   }
-  Field(kMileageField) = History(HR::kMILEAGE);
-  Field(kVendorField) = History(HR::kVENDOR);
-  Field(kCostField) = History(HR::kCOST);
+  Field(kMileageField) = HistoryFields(HR::kMILEAGE);
+  Field(kVendorField) = HistoryFields(HR::kVENDOR);
+  Field(kCostField) = HistoryFields(HR::kCOST);
   if (s.LinkedFlag == 1) {
     IOPENDATA();
     s.I.SearchKey = s.CurrentVehicle + s.CurrentCategory;
@@ -229,26 +230,26 @@ void FILLFORM() {
     ACLOSEDATA();
     if (s.A.HitFlag == "H") Field(kUnitsField) = s.A.Fields[frame::CategoryRecord::kUNITS];
   }
-  Field(kVolumeField) = History(HR::kVOLUME);
-  Field(kRemarks1Field) = History(HR::kREMARKS1);
-  Field(kRemarks2Field) = History(HR::kREMARKS2);
-  Field(kRemarks3Field) = History(HR::kREMARKS3);
+  Field(kVolumeField) = HistoryFields(HR::kVOLUME);
+  Field(kRemarks1Field) = HistoryFields(HR::kREMARKS1);
+  Field(kRemarks2Field) = HistoryFields(HR::kREMARKS2);
+  Field(kRemarks3Field) = HistoryFields(HR::kREMARKS3);
   Field(kStatusField) = s.ModeText;
 }
 
 void FILLDATA() {
-  History(HR::kVEHICLE) = Field(kVehicleField);
-  History(HR::kCATEGORY) = Field(kCategoryField);
+  HistoryFields(HR::kVEHICLE) = Field(kVehicleField);
+  HistoryFields(HR::kCATEGORY) = Field(kCategoryField);
   const std::string date = frame::FitToWidth(Field(kDateField), 10, false);
-  History(HR::kDATE) = date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2);
+  HistoryFields(HR::kDATE) = date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2);
   for (const NumberField& n : kNumberFields) {
     // a number that does not fit keeps the record's value
-    if (std::string laidOut; NumberFieldValue(n, laidOut)) History(n.recordField) = laidOut;
+    if (std::string laidOut; NumberFieldValue(n, laidOut)) HistoryFields(n.recordField) = laidOut;
   }
-  History(HR::kVENDOR) = Field(kVendorField);
-  History(HR::kREMARKS1) = Field(kRemarks1Field);
-  History(HR::kREMARKS2) = Field(kRemarks2Field);
-  History(HR::kREMARKS3) = Field(kRemarks3Field);
+  HistoryFields(HR::kVENDOR) = Field(kVendorField);
+  HistoryFields(HR::kREMARKS1) = Field(kRemarks1Field);
+  HistoryFields(HR::kREMARKS2) = Field(kRemarks2Field);
+  HistoryFields(HR::kREMARKS3) = Field(kRemarks3Field);
 }
 
 void EDITDATA() {
@@ -283,7 +284,7 @@ void EDITDATA() {
     console::Color(7, 0);
     FILLDATA();
     if (s.FormState.LastKey == kEscKey) return;
-    if (DatePassesCheck(History(HR::kDATE))) return;
+    if (DatePassesCheck(HistoryFields(HR::kDATE))) return;
     s.FormState.CurrentField = kDateField;
     s.CallMode = 1;
   }
@@ -292,18 +293,18 @@ void EDITDATA() {
 void ADDDATA() {
   HistoryState& s = State();
   FilePair& d = s.D;
-  for (int16_t k = 1; k <= kFieldBound; ++k) History(k).clear();
-  History(HR::kVEHICLE) = s.CurrentVehicle;
-  History(HR::kCATEGORY) = s.CurrentCategory;
-  History(HR::kDATE) = s.DateKey;
+  for (int16_t k = 1; k <= kFieldBound; ++k) HistoryFields(k).clear();
+  HistoryFields(HR::kVEHICLE) = s.CurrentVehicle;
+  HistoryFields(HR::kCATEGORY) = s.CurrentCategory;
+  HistoryFields(HR::kDATE) = s.DateKey;
   EDITDATA();
   if (s.FormState.LastKey == kEscKey) return;
   for (int16_t k = 1; k <= kFieldBound; ++k)
-    if (!OnForm(k)) History(k).clear();
+    if (!OnForm(k)) HistoryFields(k).clear();
   d.RecordNumber = 0;
   d.RecordBuffer.assign(static_cast<size_t>(d.RecordLength > 0 ? d.RecordLength : 0), ' ');
   if (!DWRITEDATA()) return;
-  const std::string key = History(HR::kVEHICLE) + History(HR::kCATEGORY) + History(HR::kDATE);
+  const std::string key = HistoryFields(HR::kVEHICLE) + HistoryFields(HR::kCATEGORY) + HistoryFields(HR::kDATE);
   d.NdxStatus = 0;
   AddKEY(d.NdxHandle, d.NdxStatus, key, d.RecordNumber);
   if (d.NdxStatus != 0) {
@@ -329,26 +330,27 @@ void DELETEDATA() {
   HistoryState& s = State();
   FilePair& d = s.D;
   const double chosen = s.MenuRecordNumbers[static_cast<size_t>(s.RecordMenuLine)];
-  d.SearchKey = s.CurrentVehicle + s.CurrentCategory;
+  std::string& HistKey = d.SearchKey;  // a hit leaves the full key of its entry here
+  HistKey = s.CurrentVehicle + s.CurrentCategory;
   d.KeyMode = 0;
   for (;;) {
     DFINDDATA();
     d.KeyMode = 1;
     if (d.HitFlag == "R") return;  // the record could not be read: shown, nothing changed
     if (d.HitFlag != "H") {
-      s.ErrorText = "no record found for key " + d.SearchKey;
+      s.ErrorText = "no record found for key " + HistKey;
       ShowError(d.NdxStatus);
       return;
     }
-    if (History(HR::kVEHICLE) != s.CurrentVehicle || History(HR::kCATEGORY) != s.CurrentCategory) return;
-    if (History(HR::kDATE) == s.DateKey && d.RecordNumber == chosen) break;
+    if (HistoryFields(HR::kVEHICLE) != s.CurrentVehicle || HistoryFields(HR::kCATEGORY) != s.CurrentCategory) return;
+    if (HistoryFields(HR::kDATE) == s.DateKey && d.RecordNumber == chosen) break;
   }
-  History(HR::kDELETE) = frame::kDeletedMark;
+  HistoryFields(HR::kDELETE) = frame::kDeletedMark;
   if (!DWRITEDATA()) return;
   d.NdxStatus = 0;
-  DeleteKEY(d.NdxHandle, d.NdxStatus, d.SearchKey, d.RecordNumber);
+  DeleteKEY(d.NdxHandle, d.NdxStatus, HistKey, d.RecordNumber);
   if (d.NdxStatus != 0) {
-    s.ErrorText = "error " + console::NumberText(d.NdxStatus) + " on DeleteKEY for " + d.SearchKey;
+    s.ErrorText = "error " + console::NumberText(d.NdxStatus) + " on DeleteKEY for " + HistKey;
     ShowError(d.NdxStatus);
   }
 }
