@@ -20,7 +20,6 @@
 namespace masters {
 namespace {
 
-constexpr int16_t kFormRows = 7;
 constexpr int16_t kDuplicateTune = 6;
 constexpr uint16_t kCrtcPortLow = 0x463;  // absolute address: low byte of the CRT port
 constexpr int16_t kMonochromeCrtc = 0xB4;
@@ -28,6 +27,20 @@ constexpr int16_t kMonochromeConversion = 3;
 inline constexpr const char* kNumberDoesNotFit = " THIS NUMBER DOES NOT FIT !    ";
 
 std::string& Row(int16_t row) { return State().FormText(row, forms::kTextColumn); }
+int16_t StatusRow() { return State().table->statusRow; }
+
+// The key on the form: the key rows joined, each fitted to its share of the key length.
+std::string FormKey() {
+  const MasterTable& t = *State().table;
+  if (t.keyRows <= 1) return Row(kKeyRow);
+  const size_t width = static_cast<size_t>(t.keyLength / t.keyRows);
+  std::string key;
+  for (int16_t row = kKeyRow; row <= LastKeyRow(); ++row) {
+    std::string part = Row(row).substr(0, width);
+    key += part + std::string(width - part.size(), ' ');
+  }
+  return key;
+}
 
 // The form cannot be used: what was printed stays on the screen and is said again once the
 // terminal is back.
@@ -61,7 +74,7 @@ bool NumberRowsFit() {
     if (NumberRowValue(n, laidOut)) continue;
     s.FormState.CurrentField = n.formRow;
     s.CallMode = 1;
-    Row(kStatusRow) = kNumberDoesNotFit;
+    Row(StatusRow()) = kNumberDoesNotFit;
     console::Beep();
     return false;
   }
@@ -73,15 +86,15 @@ bool NumberRowsFit() {
 bool KeyOnFile() {
   MasterState& s = State();
   s.CallMode = 1;
-  Row(kStatusRow) = s.ModeText;
-  s.SearchKey = Row(kKeyRow);
+  Row(StatusRow()) = s.ModeText;
+  s.SearchKey = FormKey();
   FINDDATA();
   s.DupFlag = 0;
   s.KeyChecked = 1;
   if (s.HitFlag != "H") return false;
   s.DupFlag = 1;
-  s.FormState.CurrentField = kKeyRow;
-  Row(kStatusRow) = kOnFileText;
+  s.FormState.CurrentField = LastKeyRow();
+  Row(StatusRow()) = kOnFileText;
   prim::PlayTune(kDuplicateTune);
   return true;
 }
@@ -91,8 +104,8 @@ void PollForm() {
   for (;;) {
     forms::FormEdit(s.FormText, s.FieldTable, s.FormState, s.ScreenSettings, s.CallMode);
     if (s.FormState.LastKey == kEscKey) return;
-    if (s.FormState.CurrentField <= kKeyRow) s.KeyChecked = 0;
-    if (s.AddMode == 1 && s.KeyChecked == 0 && s.FormState.CurrentField > kKeyRow && KeyOnFile()) continue;
+    if (s.FormState.CurrentField <= LastKeyRow()) s.KeyChecked = 0;
+    if (s.AddMode == 1 && s.KeyChecked == 0 && s.FormState.CurrentField > LastKeyRow() && KeyOnFile()) continue;
     if (s.FormState.LastKey == kPgDnKey && NumberRowsFit()) return;
   }
 }
@@ -131,26 +144,26 @@ void LOADFORM() {
   s.FieldTable.assign(static_cast<size_t>(n) + 1, forms::FieldRecord{});
   s.FormText = forms::FormText(n, 2);
   forms::LoadFormFile(s.FormName, 0, s.FieldTable, s.FormText);
-  // A form without the program's seven rows would have the program write beyond it.
-  if (prim::IsIoError() != 0 || n < kFormRows) s.ScreenErrorCode = -1;
+  // A form without the program's rows would have the program write beyond it.
+  if (prim::IsIoError() != 0 || n < StatusRow()) s.ScreenErrorCode = -1;
 }
 
 void FILLFORM() {
   MasterState& s = State();
   const MasterTable& t = *s.table;
   Row(kTitleRow) = "       " + s.ConfigTitle;
-  for (int16_t row = kKeyRow; row < kStatusRow; ++row) {
+  for (int16_t row = kKeyRow; row < t.statusRow; ++row) {
     const int16_t field = t.recordFieldOfRow[static_cast<size_t>(row)];
     if (field != 0) Row(row) = s.RecordFields[static_cast<size_t>(field)];
   }
   if (s.AddMode == 1 && t.newRecordRow != 0) Row(t.newRecordRow) = t.newRecordText;
-  Row(kStatusRow) = s.ModeText;
+  Row(t.statusRow) = s.ModeText;
 }
 
 void FILLDATA() {
   MasterState& s = State();
   const MasterTable& t = *s.table;
-  for (int16_t row = kKeyRow; row < kStatusRow; ++row) {
+  for (int16_t row = kKeyRow; row < t.statusRow; ++row) {
     const int16_t field = t.recordFieldOfRow[static_cast<size_t>(row)];
     if (field == 0) continue;
     std::string& value = s.RecordFields[static_cast<size_t>(field)];
@@ -181,7 +194,10 @@ void EDITDATA() {
   s.FormState.InsertMode = 0;
   s.CallMode = 1;
   s.KeyChecked = 0;
-  if (s.AddMode != 1) s.FieldTable[kKeyRow].Protected = forms::kProtected;
+  if (s.table->protectForm != nullptr)
+    s.table->protectForm();
+  else if (s.AddMode != 1)
+    s.FieldTable[kKeyRow].Protected = forms::kProtected;
   PollForm();
   prim::MouseHide();
   console::Color(7, 0);

@@ -36,22 +36,80 @@ void ShellCopy(const std::string& from, const std::string& to) {
   }
 }
 
+void StartUp() {
+  MasterState& s = state;
+  StartCommon();
+  console::Cls();
+  s.DbfName = s.table->dbfName;
+  s.NdxName = s.table->ndxName;
+  CreateMissingFiles(s.DbfName, s.table->dbfTemplate, s.NdxName, s.table->ndxTemplate);
+}
+
+void BuildMenu() {
+  MasterState& s = state;
+  s.MenuLines.assign(static_cast<size_t>(s.PickCapacity) + 2, "");
+  s.MenuLines[1] = s.table->addEntry;
+  OpenFiles();
+  LISTDATA();
+  if (s.table->highlightAddAfterRebuild) s.CurrentLine = 1;
+}
+
+bool Change() {
+  MasterState& s = state;
+  if (!FilesUsable()) return false;
+  console::Locate(10, 20);
+  s.SearchKey = s.MenuLines[static_cast<size_t>(s.CurrentLine)];
+  FINDDATA();
+  if (s.HitFlag != "H") {
+    s.ErrorText = "no record found for key " + s.SearchKey;
+    ShowError(s.NdxStatus);
+    return false;
+  }
+  if (!s.recordRead) return false;
+  s.ModeText = kUpdatingText;
+  EDITDATA();
+  if (s.FormState.LastKey == kEscKey) return false;
+  WRITEDATA();
+  CLOSEDATA();
+  return true;
+}
+
+// One menu round; true when the list is to be built again.
+bool Dispatch() {
+  MasterState& s = state;
+  if (s.ExitKey == "\x1B") {
+    CLOSEDATA();
+    console::Chain(kMenuProgram);
+  }
+  if (s.CurrentLine == 1 && s.ExitKey == "F4") return false;
+  if (s.ExitKey == "F4") return AskAndDelete();
+  if (s.CurrentLine == 1) return Add();
+  return Change();
+}
+
+}  // namespace
+
+MasterState& State() { return state; }
+
+int16_t LastKeyRow() { return static_cast<int16_t>(kKeyRow + state.table->keyRows - 1); }
+
 // A data file is made from its template only when it is surely absent: a look that failed
 // for another reason must never put an empty file over real data.
-void CreateMissingFiles() {
+void CreateMissingFiles(const std::string& dbfName, const std::string& dbfTemplate, const std::string& ndxName,
+                        const std::string& ndxTemplate) {
   MasterState& s = state;
-  if (prim::FileExists(s.DbfName) != 0) return;
+  if (prim::FileExists(dbfName) != 0) return;
   if (prim::IsIoError() != 0) {
-    s.ErrorText = "error " + console::NumberText(prim::GetIoErrorNumber()) + " looking for " + s.DbfName;
+    s.ErrorText = "error " + console::NumberText(prim::GetIoErrorNumber()) + " looking for " + dbfName;
     s.LibErrorText = "";
     ERRORBOX();
     return;
   }
-  ShellCopy(s.table->dbfTemplate, s.DbfName);
-  ShellCopy(s.table->ndxTemplate, s.NdxName);
+  ShellCopy(dbfTemplate, dbfName);
+  ShellCopy(ndxTemplate, ndxName);
 }
 
-void StartUp() {
+void StartCommon() {
   MasterState& s = state;
   frame::StartUp(s.ScreenSettings);
   s.FieldTable.assign(1, forms::FieldRecord{});
@@ -61,10 +119,6 @@ void StartUp() {
   s.ConfigTitle = config.ConfigTitle;
   s.PickCapacity = frame::PickCapacityFrom(config.capacityText);
   s.RecordFields.assign(static_cast<size_t>(s.table->recordFieldBound) + 1, "");
-  console::Cls();
-  s.DbfName = s.table->dbfName;
-  s.NdxName = s.table->ndxName;
-  CreateMissingFiles();
 }
 
 // Opens the data file and the index and measures the data file; each failure is shown and
@@ -112,16 +166,8 @@ void OpenFiles() {
   }
 }
 
-void BuildMenu() {
-  MasterState& s = state;
-  s.MenuLines.assign(static_cast<size_t>(s.PickCapacity) + 2, "");
-  s.MenuLines[1] = s.table->addEntry;
-  OpenFiles();
-  LISTDATA();
-  if (s.table->highlightAddAfterRebuild) s.CurrentLine = 1;
-}
 
-void ShowMenuScreen() {
+void ShowMenuScreen(double count, const std::string& row3) {
   MasterState& s = state;
   const MasterTable& t = *s.table;
   console::Cls();
@@ -129,12 +175,16 @@ void ShowMenuScreen() {
   console::PrintLine(s.ConfigTitle);
   console::Locate(2, 28);
   console::PrintLine(t.heading);
+  if (!row3.empty()) {
+    console::Locate(3, 30);
+    console::PrintLine(row3);
+  }
   console::Locate(4, 9);
   console::PrintLine(t.selectLine);
   console::Locate(5, 25);
   console::PrintLine(t.deleteHint);
   console::Locate(24, 22);
-  console::Print("There are " + console::NumberItem(s.RecordCount - s.DeletedCount) + t.countTail);
+  console::Print("There are " + console::NumberItem(count) + t.countTail);
 }
 
 void RunMenu() {
@@ -159,7 +209,6 @@ bool FilesUsable() {
   return false;
 }
 
-// The delete question; true when the record was deleted (the menu is to be rebuilt).
 bool AskAndDelete() {
   MasterState& s = state;
   console::Locate(22, 7);
@@ -185,43 +234,6 @@ bool Add() {
   CLOSEDATA();
   return true;
 }
-
-bool Change() {
-  MasterState& s = state;
-  if (!FilesUsable()) return false;
-  console::Locate(10, 20);
-  s.SearchKey = s.MenuLines[static_cast<size_t>(s.CurrentLine)];
-  FINDDATA();
-  if (s.HitFlag != "H") {
-    s.ErrorText = "no record found for key " + s.SearchKey;
-    ShowError(s.NdxStatus);
-    return false;
-  }
-  if (!s.recordRead) return false;
-  s.ModeText = kUpdatingText;
-  EDITDATA();
-  if (s.FormState.LastKey == kEscKey) return false;
-  WRITEDATA();
-  CLOSEDATA();
-  return true;
-}
-
-// One menu round; true when the list is to be built again.
-bool Dispatch() {
-  MasterState& s = state;
-  if (s.ExitKey == "\x1B") {
-    CLOSEDATA();
-    console::Chain(kMenuProgram);
-  }
-  if (s.CurrentLine == 1 && s.ExitKey == "F4") return false;
-  if (s.ExitKey == "F4") return AskAndDelete();
-  if (s.CurrentLine == 1) return Add();
-  return Change();
-}
-
-}  // namespace
-
-MasterState& State() { return state; }
 
 void ERRORBOX() {
   MasterState& s = state;
@@ -251,7 +263,7 @@ void RunMasterProgram(const MasterTable& table) {
   StartUp();
   for (bool rebuild = true;;) {
     if (rebuild) BuildMenu();
-    ShowMenuScreen();
+    ShowMenuScreen(state.RecordCount - state.DeletedCount, "");
     RunMenu();
     rebuild = Dispatch();
   }

@@ -1,11 +1,14 @@
 // The master file programs: one program keeps one master file (a dBASE data file with its
 // index on a 15-character name), lists its records sorted in a vertical menu under an ADD
 // entry, and adds, changes and deletes them through a form. The vehicles and categories
-// programs are this one core run on their own table of files, texts and form rows.
+// programs are this one core run on their own table of files, texts and form rows; the
+// vehicle-category link program puts a vehicle menu in front of it and keeps its links, on a
+// two-part key, with the same record routines and form dialogue.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace masters {
 
@@ -17,9 +20,10 @@ struct NumberRow {
   const char* picture;
 };
 
-// What one master program keeps and shows. Form rows 1 (the title) and 7 (the status line)
-// are the core's; rows 2 to 6 stand for the record fields in recordFieldOfRow (row 2 is the
-// key, 15 wide). The DELETE field is never on the form.
+// What one master program keeps and shows. Form row 1 (the title) and the status line
+// (row 7 unless statusRow says otherwise) are the core's; the rows between stand for the
+// record fields in recordFieldOfRow. The key is row 2, 15 wide, or rows 2 to 1 + keyRows
+// joined, each keyLength / keyRows wide. The DELETE field is never on the form.
 struct MasterTable {
   const char* formName;         // form file NAME.Frm and screen file NAME.SCR
   const char* dbfName;          // the data file
@@ -36,11 +40,21 @@ struct MasterTable {
   const char* selectLine;       // row 4, column 9
   const char* deleteHint;       // row 5, column 25
   const char* countTail;        // behind the count on row 24
-  std::array<int16_t, 8> recordFieldOfRow;  // form row -> record field, 0 for none
+  std::array<int16_t, 9> recordFieldOfRow;  // form row -> record field, 0 for none
   std::span<const NumberRow> numberRows;
   int16_t newRecordRow;         // a row that a new record shows a text in (0: none)
   const char* newRecordText;
   bool highlightAddAfterRebuild;  // the menu opens on the ADD entry after every rebuild
+  int16_t statusRow = 7;          // the form's last row
+  int16_t keyRows = 1;            // form rows that make up the key, from row 2
+  bool silentFind = false;        // FINDDATA says nothing of a key it does not find
+  bool lockRewrites = true;       // WRITEDATA locks an existing record while it rewrites it
+  // Program hooks, each left empty for the core's own behaviour:
+  void (*prepareAdd)() = nullptr;        // ADDDATA: fills RecordFields after emptying them
+  void (*protectForm)() = nullptr;       // EDITDATA: sets the protections in place of the
+                                         //   key row's (protected unless adding)
+  std::string (*chosenKey)() = nullptr;  // DELETEDATA: the key of the highlighted line in
+                                         //   place of the line itself
 };
 
 // Runs the program: start-up, the menu loop, and the chain back to the main menu on Esc.

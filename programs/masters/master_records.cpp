@@ -38,7 +38,7 @@ std::string FitToField(const std::string& value, const std::string& type, int16_
 }
 
 bool OnForm(const MasterTable& t, int16_t field) {
-  for (int16_t row = kKeyRow; row < kStatusRow; ++row)
+  for (int16_t row = kKeyRow; row < t.statusRow; ++row)
     if (t.recordFieldOfRow[static_cast<size_t>(row)] == field) return true;
   return false;
 }
@@ -115,7 +115,7 @@ void FINDDATA() {
   GetKEY(s.NdxHandle, s.NdxStatus, s.SearchKey, s.RecordNumber, 0);
   if (s.NdxStatus != 0) {
     s.HitFlag = "N";
-    if (s.AddMode != 1) {
+    if (s.AddMode != 1 && !s.table->silentFind) {
       s.ErrorText = "no hit in GetKEY for " + s.SearchKey;
       ShowError(s.NdxStatus);
     }
@@ -164,7 +164,7 @@ bool WRITEDATA() {
   }
   s.RecordLocked = 0;
   const double lockedNumber = s.RecordNumber;
-  if (s.RecordNumber != 0) {
+  if (s.RecordNumber != 0 && s.table->lockRewrites) {
     LockREC(s.DbfHandle, s.DbfStatus, lockedNumber, 1);
     if (s.DbfStatus != 0)
       WriteMessage("attempted record lock status " + console::NumberItem(s.DbfStatus));
@@ -189,6 +189,7 @@ void ADDDATA() {
   MasterState& s = State();
   const MasterTable& t = *s.table;
   for (size_t k = 1; k < s.RecordFields.size(); ++k) s.RecordFields[k].clear();
+  if (t.prepareAdd != nullptr) t.prepareAdd();
   s.DupFlag = 0;
   EDITDATA();
   if (s.FormState.LastKey == kEscKey || s.DupFlag == 1) return;
@@ -199,7 +200,9 @@ void ADDDATA() {
   s.RecordNumber = 0;
   s.RecordBuffer.assign(static_cast<size_t>(s.RecordLength > 0 ? s.RecordLength : 0), ' ');
   if (!WRITEDATA()) return;
-  s.SearchKey = s.RecordFields[static_cast<size_t>(t.recordFieldOfRow[kKeyRow])];
+  s.SearchKey.clear();
+  for (int16_t row = kKeyRow; row <= LastKeyRow(); ++row)
+    s.SearchKey += s.RecordFields[static_cast<size_t>(t.recordFieldOfRow[static_cast<size_t>(row)])];
   s.NdxStatus = 0;
   AddKEY(s.NdxHandle, s.NdxStatus, s.SearchKey, s.RecordNumber);
   if (s.NdxStatus != 0) {
@@ -210,7 +213,8 @@ void ADDDATA() {
 
 void DELETEDATA() {
   MasterState& s = State();
-  s.SearchKey = s.MenuLines[static_cast<size_t>(s.CurrentLine)];
+  s.SearchKey = s.table->chosenKey != nullptr ? s.table->chosenKey()
+                                              : s.MenuLines[static_cast<size_t>(s.CurrentLine)];
   FINDDATA();
   if (s.HitFlag != "H") {
     s.ErrorText = "no record found for key " + s.SearchKey;

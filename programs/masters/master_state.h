@@ -17,8 +17,7 @@ inline constexpr const char* kAddingText = "     * * * ADDING * * *       ";
 inline constexpr const char* kUpdatingText = "     * * * UPDATING * * *     ";
 inline constexpr const char* kOnFileText = " THIS RECORD ALREADY ON FILE !";
 constexpr int16_t kTitleRow = 1;
-constexpr int16_t kKeyRow = 2;
-constexpr int16_t kStatusRow = 7;
+constexpr int16_t kKeyRow = 2;  // the key's first row
 constexpr int16_t kEscKey = 27;
 constexpr int16_t kPgDnKey = -81;
 
@@ -73,6 +72,30 @@ struct MasterState {
 };
 
 MasterState& State();
+
+// The form row the key ends in.
+int16_t LastKeyRow();
+
+// Pieces of the menu loop that the link program's category level is built of.
+// The common start-up (screen settings, configuration, RecordFields), without a clear.
+void StartCommon();
+// Copies the templates of a data file that is surely absent, the index's with it.
+void CreateMissingFiles(const std::string& dbfName, const std::string& dbfTemplate,
+                        const std::string& ndxName, const std::string& ndxTemplate);
+// Opens the table's data file and index and measures the data file.
+void OpenFiles();
+// The menu screen of the table's texts with `count` on row 24 and, when not empty, `row3`
+// on row 3 at column 30.
+void ShowMenuScreen(double count, const std::string& row3);
+// The modal menu call on MenuLines with CurrentLine; AddMode is 0 afterwards.
+void RunMenu();
+// False, after a box, when the last menu build could not open both files.
+bool FilesUsable();
+// The delete question on the highlighted line; true when the record was deleted.
+bool AskAndDelete();
+// The add from the ADD entry, refused while the menu is full; true when the menu is to be
+// built again.
+bool Add();
 
 // The menu loop's error screen, and the error display: LibErrorText from the status, then
 // the screen.

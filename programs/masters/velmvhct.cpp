@@ -1,0 +1,432 @@
+// The vehicle-category link program: the vehicle level (the vehicles listed from the vehicle
+// file), the category level (the categories of the category file in index order, each linked
+// one marked, links to categories the category file does not hold as marked lines of their
+// own), and its differences from the master program core: the link file's two-part key,
+// look-ups that say nothing, writes without record locks, and new links that take their
+// category's values as defaults. The vehicle and category files are only read.
+#include "programs/masters/velmvhct.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "frame/startup.h"
+#include "platform/console/console.h"
+#include "platform/dbase/dbase.h"
+#include "primitives/arrays.h"
+#include "primitives/rect.h"
+#include "primitives/video.h"
+#include "primitives/strings.h"
+#include "programs/masters/master_state.h"
+#include "widgets/picklist.h"
+
+namespace masters {
+namespace {
+
+constexpr char kPickMark = static_cast<char>(widgets::kPickMark);  // behind a linked category
+constexpr size_t kNameWidth = 15;
+constexpr const char* kMenuProgram = "VELMMENU";
+constexpr int16_t kWhiteOnBlue = 31;
+constexpr int16_t kCategoryFieldBound = 10;
+constexpr int16_t kCategoryRow = 3;  // the form row of the link's category
+
+// Form rows 5 and 6, the vehicle's own intervals in days (DAYS) and in miles (MILES).
+constexpr NumberRow kLinkNumbers[] = {{5, 5, "#####"}, {6, 6, "#######.#"}};
+
+// A data file with its index that the program opens only for one walk or one look-up.
+struct FilePair {
+  const char* dbfName;
+  const char* dbfTemplate;
+  const char* ndxName;
+  const char* ndxTemplate;
+  const char* keyExpression;
+  int16_t keyLength;
+  int16_t dbf = 0, ndx = 0;
+  bool dbfOpen = false, ndxOpen = false;
+  double recordCount = 0;
+  int16_t fieldCount = 0;
+};
+
+struct LinkState {
+  FilePair vehicles{.dbfName = "VEHICMST.DBF", .dbfTemplate = "VEHICMST.DDF", .ndxName = "VEHICNDX.NDX",
+                    .ndxTemplate = "VEHICNDX.DNX", .keyExpression = "VEHICLE", .keyLength = 15};
+  FilePair categories{.dbfName = "CATEGMST.DBF", .dbfTemplate = "CATEGMST.DDF", .ndxName = "CATEGNDX.NDX",
+                      .ndxTemplate = "CATEGNDX.DNX", .keyExpression = "CATEGORY", .keyLength = 15};
+  std::vector<std::string> CategoryFields;
+  std::string CurrentVehicle;   // the chosen vehicle line, as stored
+  std::string CurrentCategory;  // the chosen category line without its mark
+  int16_t VehicleMenuLine = 1, CategoryMenuLine = 1;
+  double liveVehicles = 0;      // of the last vehicle list
+};
+
+LinkState linkState;
+
+std::string Num(double value) { return console::NumberText(value); }
+
+void Fail(const std::string& text, int16_t status) {
+  State().ErrorText = text;
+  ShowError(status);
+}
+
+std::string Fit(const std::string& text, size_t width) {
+  std::string fitted = text.substr(0, width);
+  return fitted + std::string(width - fitted.size(), ' ');
+}
+
+void OpenPair(FilePair& f) {
+  int16_t status = 0;
+  f.dbf = 0;
+  OpenDBF(f.dbf, status, f.dbfName, 3, 0);
+  f.dbfOpen = status == 0;
+  if (status != 0) Fail("error " + Num(status) + " on .DBF open for " + f.dbfName, status);
+  status = 0;
+  f.ndx = 0;
+  OpenNDX(f.ndx, status, f.ndxName, 3, 1, f.keyExpression, f.keyLength, 0, 0);
+  f.ndxOpen = status == 0;
+  if (status != 0) Fail("error " + Num(status) + " on .NDX open for " + f.ndxName, status);
+  status = 0;
+  int16_t headerLength = 0, version = 0, recordLength = 0;
+  std::string updated;
+  f.recordCount = 0;
+  f.fieldCount = 0;
+  StatusDBF(f.dbf, status, headerLength, version, f.recordCount, f.fieldCount, recordLength, updated);
+  if (status != 0) {
+    f.recordCount = 0;
+    f.fieldCount = 0;
+    Fail("error " + Num(status) + " in StatusDBF for " + f.dbfName, status);
+  }
+}
+
+// Closes what opened: a handle that did not open may be another file's by now.
+void ClosePair(FilePair& f) {
+  int16_t status = 0;
+  if (f.dbfOpen) {
+    f.dbfOpen = false;
+    CloseDBF(f.dbf, status, 0);
+    if (status != 0) Fail("error " + Num(status) + " on CloseDNF for " + f.dbfName, status);
+  }
+  status = 0;
+  if (f.ndxOpen) {
+    f.ndxOpen = false;
+    CloseNDX(f.ndx, status);
+    if (status != 0) Fail("error " + Num(status) + " on CloseNDX for " + f.ndxName, status);
+  }
+}
+
+// A field of the record in `buffer`, by name; a failure is shown and gives "".
+std::string ReadByName(int16_t handle, const char* name, const std::string& buffer) {
+  MasterState& s = State();
+  s.FieldName = name;
+  s.FieldValue.clear();
+  s.FieldStatus = 0;
+  GetFLD(handle, s.FieldStatus, 0, s.FieldName, s.FieldValue, buffer);
+  if (s.FieldStatus != 0) Fail("error " + Num(s.FieldStatus) + " in GetFLD for " + s.FieldName, s.FieldStatus);
+  return s.FieldValue;
+}
+
+void SortLines(size_t first, int16_t count) {
+  prim::SortStringArray(std::span<std::string>(State().MenuLines), first, count, 0);
+}
+
+// ---- the vehicle level ----
+
+// The live vehicles of the vehicle file into MenuLines from element 1, sorted.
+void SLISTDATA() {
+  MasterState& s = State();
+  FilePair& v = linkState.vehicles;
+  s.MenuLines.assign(static_cast<size_t>(s.PickCapacity) + 1, "");
+  OpenPair(v);
+  s.ListCount = 0;
+  s.DeletedCount = 0;
+  size_t next = 1;
+  std::string buffer;
+  for (double record = 1; v.dbfOpen; ++record) {
+    int16_t status = 0;
+    GetREC(v.dbf, status, record, buffer);
+    if (status != 0) break;  // the end of the file
+    if (ReadByName(v.dbf, "DELETE", buffer) == "*") {
+      s.DeletedCount += 1;
+      continue;
+    }
+    if (s.ListCount < s.PickCapacity) {
+      s.MenuLines[next++] = ReadByName(v.dbf, "VEHICLE", buffer);
+      ++s.ListCount;
+    }
+  }
+  linkState.liveVehicles = v.recordCount - s.DeletedCount;
+  ClosePair(v);
+  SortLines(1, s.ListCount);
+}
+
+[[noreturn]] void NoVehicles() {
+  console::Locate(10, 7);
+  console::PrintLine("       YOU MUST SET UP VEHICLES BEFORE VEHICLE CATEGORIES !");
+  console::Locate(11, 7);
+  console::PrintLine("                   PRESS A KEY TO CONTINUE.");
+  prim::DrawBoxOnPage(8, 4, 13, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
+  prim::PaintAttrRectOnPage(8, 4, 13, 75, kWhiteOnBlue, prim::kActivePage);
+  State().KeyPressed = frame::WaitForKey();
+  console::Chain(kMenuProgram);
+}
+
+void ShowVehicleScreen() {
+  MasterState& s = State();
+  console::Cls();
+  console::Locate(1, 30);
+  console::PrintLine(s.ConfigTitle);
+  console::Locate(2, 25);
+  console::PrintLine("VEHICLE/CATEGORY UPDATE");
+  console::Locate(4, 9);
+  console::PrintLine("Select the vehicle that you want to work with, or <ESC> to exit.");
+  console::Locate(24, 22);
+  console::Print("There are " + console::NumberItem(linkState.liveVehicles) + " vehicles in the file.");
+}
+
+// ---- the category file ----
+
+void AOPENDATA() { OpenPair(linkState.categories); }
+void ACLOSEDATA() { ClosePair(linkState.categories); }
+
+// The category record `record` into CategoryFields; false (and CategoryFields as they
+// were) when it cannot be read.
+bool AREADDATA(double record) {
+  MasterState& s = State();
+  FilePair& c = linkState.categories;
+  std::string buffer;
+  int16_t status = 0;
+  GetREC(c.dbf, status, record, buffer);
+  if (status != 0) {
+    Fail("record " + Num(record) + " not found by GetREC in AREADDATA routine ", status);
+    return false;
+  }
+  for (int16_t k = 1; k <= c.fieldCount; ++k) {
+    std::string name, type, value;
+    int16_t width = 0, decimals = 0;
+    status = 0;
+    GetFLD(c.dbf, status, k, name, value, buffer);
+    if (status != 0) Fail("error " + Num(status) + " on GEtFLD for " + Num(k), status);
+    status = 0;
+    ReturnSTR(c.dbf, status, k, name, type, width, decimals);
+    if (status != 0) Fail("error " + Num(status) + " on ReturnSTR for " + Num(k), status);
+    s.FieldName = name;
+    if (k > kCategoryFieldBound) continue;
+    linkState.CategoryFields[static_cast<size_t>(k)] = type == "N" ? prim::StripBlanksOutsideQuotes(value) : value;
+  }
+  return true;
+}
+
+// The category CurrentCategory, read into CategoryFields; true when it was found and read.
+bool AFINDDATA() {
+  FilePair& c = linkState.categories;
+  std::string key = linkState.CurrentCategory;
+  double record = 0;
+  int16_t status = 0;
+  GetKEY(c.ndx, status, key, record, 0);
+  if (status != 0) return false;
+  return AREADDATA(record);
+}
+
+// The live categories of the category file in index order into lines 2 to PickCapacity.
+void ALISTDATA() {
+  MasterState& s = State();
+  FilePair& c = linkState.categories;
+  AOPENDATA();
+  s.ListCount = 0;
+  size_t next = 2;
+  std::string key(kNameWidth, ' '), buffer;
+  double record = 0;
+  for (int16_t mode = 3; next <= static_cast<size_t>(s.PickCapacity); mode = 1) {
+    int16_t status = 0;
+    GetKEY(c.ndx, status, key, record, mode);
+    if (status != 0) break;
+    GetREC(c.dbf, status, record, buffer);
+    if (status != 0) {
+      Fail("error " + Num(status) + " on GetREC for " + key, status);
+      break;
+    }
+    if (ReadByName(c.dbf, "DELETE", buffer) == "*") continue;
+    s.MenuLines[next++] = ReadByName(c.dbf, "CATEGORY", buffer);
+    ++s.ListCount;
+  }
+  ACLOSEDATA();
+}
+
+// ---- the category level ----
+
+// Marks the listed categories linked to CurrentVehicle and adds the links to categories
+// not listed as lines of their own; then sorts the category lines.
+void MARKLINKS() {
+  MasterState& s = State();
+  const std::string& vehicle = linkState.CurrentVehicle;
+  const size_t lastListed = static_cast<size_t>(s.ListCount) + 1;
+  size_t next = lastListed + 1;
+  s.SearchKey = vehicle + std::string(kNameWidth, ' ');
+  for (int16_t mode = 3;; mode = 1) {
+    s.NdxStatus = 0;
+    GetKEY(s.NdxHandle, s.NdxStatus, s.SearchKey, s.RecordNumber, mode);
+    if (s.NdxStatus != 0) break;
+    s.DbfStatus = 0;
+    GetREC(s.DbfHandle, s.DbfStatus, s.RecordNumber, s.RecordBuffer);
+    if (s.DbfStatus != 0) {
+      Fail("error " + Num(s.DbfStatus) + " on GetREC for " + s.SearchKey, s.DbfStatus);
+      break;
+    }
+    if (ReadByName(s.DbfHandle, "VEHICLE", s.RecordBuffer) != vehicle) break;
+    if (ReadByName(s.DbfHandle, "DELETE", s.RecordBuffer) == "*") continue;
+    const std::string category = ReadByName(s.DbfHandle, "CATEGORY", s.RecordBuffer);
+    bool listed = false;
+    for (size_t line = 2; line <= lastListed && !listed; ++line) {
+      if (s.MenuLines[line] != category) continue;
+      s.MenuLines[line] += kPickMark;
+      listed = true;
+    }
+    if (listed) continue;
+    if (next >= s.MenuLines.size()) break;
+    s.MenuLines[next] = category + kPickMark;
+    ++s.ListCount;
+    if (next >= static_cast<size_t>(s.PickCapacity)) break;
+    ++next;
+  }
+  SortLines(2, s.ListCount);
+}
+
+// Enter on a category line: its link changed when there is one, else a new link to it.
+bool EnterOnCategory() {
+  MasterState& s = State();
+  if (!FilesUsable()) return false;
+  s.SearchKey = linkState.CurrentVehicle + linkState.CurrentCategory;
+  FINDDATA();
+  if (s.HitFlag == "H") {
+    if (!s.recordRead) return false;
+    s.ModeText = kUpdatingText;
+    EDITDATA();
+    if (s.FormState.LastKey == kEscKey) return false;
+    WRITEDATA();
+    CLOSEDATA();
+    return true;
+  }
+  s.AddMode = 1;
+  s.ModeText = kAddingText;
+  ADDDATA();
+  CLOSEDATA();
+  return true;
+}
+
+void CategoryLevel() {
+  MasterState& s = State();
+  linkState.CategoryMenuLine = 1;
+  for (bool rebuild = true;;) {
+    if (rebuild) {
+      s.MenuLines.assign(static_cast<size_t>(s.PickCapacity) + 2, "");
+      s.MenuLines[1] = LinkTable.addEntry;
+      ALISTDATA();
+      OpenFiles();
+      MARKLINKS();
+    }
+    rebuild = false;
+    ShowMenuScreen(s.ListCount, linkState.CurrentVehicle);
+    s.CurrentLine = linkState.CategoryMenuLine;
+    RunMenu();
+    linkState.CategoryMenuLine = s.CurrentLine;
+    if (s.ExitKey == "\x1B") {
+      CLOSEDATA();
+      return;
+    }
+    if (s.CurrentLine < 1 || static_cast<size_t>(s.CurrentLine) >= s.MenuLines.size()) continue;
+    if (s.CurrentLine == 1 && s.ExitKey == "F4") continue;
+    linkState.CurrentCategory = Fit(s.MenuLines[static_cast<size_t>(s.CurrentLine)], kNameWidth);
+    if (s.ExitKey == "F4")
+      rebuild = AskAndDelete();
+    else if (s.CurrentLine == 1)
+      rebuild = Add();
+    else
+      rebuild = EnterOnCategory();
+  }
+}
+
+// ---- the hooks of the core ----
+
+// A new link is the chosen vehicle's; one made from a category line takes that category
+// with its description, intervals and unit.
+void PrepareLink() {
+  MasterState& s = State();
+  s.RecordFields[1] = linkState.CurrentVehicle;
+  if (s.CurrentLine == 1) return;
+  s.RecordFields[2] = linkState.CurrentCategory;
+  AOPENDATA();
+  const bool found = AFINDDATA();
+  ACLOSEDATA();
+  if (!found) return;
+  for (size_t k = 4; k <= 7; ++k) s.RecordFields[k] = linkState.CategoryFields[k - 1];
+}
+
+// The vehicle and category rows keep the form file's protection, except that a link added
+// from the ADD entry has its category typed.
+void ProtectLinkForm() {
+  MasterState& s = State();
+  if (s.CurrentLine == 1 && s.AddMode == 1) s.FieldTable[kCategoryRow].Protected = 0;
+}
+
+std::string ChosenLink() { return linkState.CurrentVehicle + linkState.CurrentCategory; }
+
+}  // namespace
+
+const MasterTable LinkTable = {
+    .formName = "VELMVHCT",
+    .dbfName = "VHCATMST.DBF",
+    .ndxName = "VHCATNDX.NDX",
+    .dbfTemplate = "VHCATMST.DDF",
+    .ndxTemplate = "VHCATNDX.DNX",
+    .keyExpression = "VEHICLE + CATEGORY",
+    .keyLength = 30,
+    .keyFieldName = "CATEGORY",
+    .recordFieldBound = 10,
+    .deleteField = 3,
+    .addEntry = "-- ADD A CATEGORY --",
+    .heading = "  CATEGORY UPDATE",
+    .selectLine = "Select the category that you want to work with, or <ESC> to exit.",
+    .deleteHint = "Use F4 to delete a category",
+    .countTail = " categories in the file.",
+    // rows: 1 title, 2 VEHICLE, 3 CATEGORY, 4 CATDESC, 5 DAYS, 6 MILES, 7 UNITS, 8 status
+    .recordFieldOfRow = {0, 0, 1, 2, 4, 5, 6, 7, 0},
+    .numberRows = kLinkNumbers,
+    .newRecordRow = 0,
+    .newRecordText = "",
+    .highlightAddAfterRebuild = false,
+    .statusRow = 8,
+    .keyRows = 2,
+    .silentFind = true,
+    .lockRewrites = false,
+    .prepareAdd = PrepareLink,
+    .protectForm = ProtectLinkForm,
+    .chosenKey = ChosenLink,
+};
+
+void VehicleCategoryMain() {
+  MasterState& s = State();
+  s = MasterState{};
+  s.table = &LinkTable;
+  linkState = LinkState{};
+  StartCommon();
+  linkState.CategoryFields.assign(static_cast<size_t>(kCategoryFieldBound) + 1, "");
+  for (const FilePair* f : {&linkState.vehicles, &linkState.categories})
+    CreateMissingFiles(f->dbfName, f->dbfTemplate, f->ndxName, f->ndxTemplate);
+  CreateMissingFiles(LinkTable.dbfName, LinkTable.dbfTemplate, LinkTable.ndxName, LinkTable.ndxTemplate);
+  s.DbfName = LinkTable.dbfName;
+  s.NdxName = LinkTable.ndxName;
+  linkState.VehicleMenuLine = 1;
+  for (;;) {
+    SLISTDATA();
+    if (s.ListCount == 0) NoVehicles();
+    ShowVehicleScreen();
+    s.CurrentLine = linkState.VehicleMenuLine;
+    RunMenu();
+    linkState.VehicleMenuLine = s.CurrentLine;
+    if (s.ExitKey == "\x1B") console::Chain(kMenuProgram);
+    if (s.CurrentLine < 1 || s.CurrentLine > s.ListCount) continue;
+    linkState.CurrentVehicle = s.MenuLines[static_cast<size_t>(s.CurrentLine)];
+    CategoryLevel();
+  }
+}
+
+}  // namespace masters
