@@ -113,6 +113,7 @@ bool NumbersFit() {
     console::Beep();
     return false;
   }
+  Field(kStatusField) = s.ModeText;
   return true;
 }
 
