@@ -19,6 +19,7 @@ function(velm_program name)
   add_executable(${name} ${P_SOURCES})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  add_dependencies(velm_system ${name})
 endfunction()
 
 # velm_tests(DIR LIBS...): one GoogleTest executable from tests/DIR/*_test.cpp.

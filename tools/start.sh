@@ -6,11 +6,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 tools/deps.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target velm_system
 work=${VELM_WORKDIR:-$top/run}
 mkdir -p "$work"
-for f in build/data/*; do
-  [ -f "$f" ] || continue
+shopt -s nullglob
+for f in build/data/*.DDF build/data/*.DNX build/data/*.Frm build/data/*.SCR build/data/*.DOC; do
   [ -e "$work/$(basename "$f")" ] || cp "$f" "$work/"
 done
 if [ ! -x build/bin/VELMMENU ]; then
