@@ -2,6 +2,8 @@
 // reorganiser, and the ways back to the main menu.
 #include "programs/utilities/velmprge.h"
 
+#include "programs/utilities/velmreor.h"
+
 #include "tests/programs/utilities/utilities_fixture.h"
 
 namespace {
@@ -76,6 +78,21 @@ TEST_F(PurgeProgramTest, MarksTheChosenVehiclesUpToTheYearWritesTheHandOverAndSt
   EXPECT_EQ(scratch_.Read("VELMPRGE.DAT").substr(0, 8), "VELMPRGE");
   EXPECT_EQ(Records("HISTFILE.DBF", 3)[0], (Record{Fit("alpha", 15), Fit("oil", 15), "20190315"}))
       << "the rest of a marked record is written back as it was";
+}
+
+TEST_F(PurgeProgramTest, TheReorganiserItStartsRemovesThePurgedRecordsAndTheirKeys) {
+  MakeFleet();
+  ChooseAlphaAndCharlie();
+  pc_.host().Text("20").Enter().Text("y");
+  ASSERT_EQ(Run(PurgeMain), "VELMREOR");
+  EXPECT_EQ(Run(utilities::ReorgMain), "VELMMENU");
+  const auto history = Records("HISTFILE.DBF", 3);
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0], (Record{Fit("alpha", 15), Fit("tyres", 15), "20210101"}));
+  EXPECT_EQ(history[1], (Record{Fit("bravo", 15), Fit("oil", 15), "20190101"}));
+  EXPECT_EQ(IndexKeys(frame::kHistoryFile), (Keys{{Fit("alpha", 15) + Fit("tyres", 15) + "20210101", 1},
+                                                  {Fit("bravo", 15) + Fit("oil", 15) + "20190101", 2}}));
+  EXPECT_FALSE(scratch_.Exists("VELMPRGE.DAT"));
 }
 
 TEST_F(PurgeProgramTest, TheWarningIgnoresKeysOtherThanYAndN) {
