@@ -1,0 +1,213 @@
+// A fixture for the category and link programs' tests: a fresh working directory with the
+// shipped templates and forms, data files made from the templates with given records, the
+// records and index keys read back, and the program run on the headless PC until it ends or
+// waits for keys.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/dbase/dbase.h"
+#include "platform/dbase/dbf_table.h"
+#include "platform/dos/chain.h"
+#include "platform/host/headless_host.h"
+#include "primitives/video.h"
+#include "tests/support/scratch_dir.h"
+
+namespace mastertest {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t kUp = 72, kDown = 80, kPgDn = 81, kF4 = 62;
+constexpr char kMark = static_cast<char>(251);
+
+// One record as stored: every field at its full width.
+using Record = std::vector<std::string>;
+using Keys = std::vector<std::pair<std::string, double>>;
+
+inline std::string Fit(const std::string& text, size_t width) {
+  std::string s = text.substr(0, width);
+  return s + std::string(width - s.size(), ' ');
+}
+
+// A data file with its index, as the programs open them.
+struct FileSpec {
+  const char* dbf;
+  const char* dbfTemplate;
+  const char* ndx;
+  const char* ndxTemplate;
+  const char* expression;
+  int16_t keyLength;
+  std::vector<int16_t> keyFields;  // joined, each 15 wide, into the key
+  int16_t deleteField;
+  int fieldCount;
+};
+
+inline const FileSpec kVehicles = {"VEHICMST.DBF", "VEHICMST.DDF", "VEHICNDX.NDX", "VEHICNDX.DNX", "VEHICLE", 15, {1}, 2, 6};
+inline const FileSpec kCategories = {"CATEGMST.DBF", "CATEGMST.DDF", "CATEGNDX.NDX", "CATEGNDX.DNX", "CATEGORY", 15, {1}, 2, 6};
+inline const FileSpec kLinks = {"VHCATMST.DBF", "VHCATMST.DDF", "VHCATNDX.NDX", "VHCATNDX.DNX", "VEHICLE + CATEGORY", 30, {1, 2}, 3, 7};
+
+class MasterFixture : public ::testing::Test {
+ protected:
+  explicit MasterFixture(std::vector<std::string> shipped) : shipped_(std::move(shipped)) {}
+
+  void SetUp() override {
+    for (const std::string& f : shipped_) {
+      ASSERT_TRUE(fs::exists(fs::path(VELM_DATA_DIR) / f)) << f << " is built into " << VELM_DATA_DIR;
+      fs::copy_file(fs::path(VELM_DATA_DIR) / f, dir_ / f);
+    }
+    dos::SetProgramDirectory(dir_.string());
+    prim::ResetVideoState();
+    console::SetCommandLine("");
+    WriteConfig("500");
+    pc_.host().idleLimitSeconds = 5;
+  }
+  void TearDown() override {
+    CloseAllFiles();
+    dbase::SetRecordLockWait(5000);
+  }
+
+  // A run that stopped waiting for keys left its files open.
+  static void CloseAllFiles() {
+    for (int16_t h = 1; h <= 40; ++h) {
+      int16_t st = 0;
+      CloseDBF(h, st, 0);
+      CloseNDX(h, st);
+    }
+  }
+  void WriteConfig(const std::string& capacity) {
+    std::ofstream(dir_ / "VELMCONF.CNF", std::ios::binary) << "MOTORVELLUM 2.1\r\n\r\n" << capacity << "\r\n";
+  }
+
+  // Makes the file from its template with these records, fields from 1 as PutFLD takes them;
+  // a record whose DELETE field is "*" gets no key.
+  void Make(const FileSpec& spec, const std::vector<Record>& records) {
+    fs::copy_file(dir_ / spec.dbfTemplate, dir_ / spec.dbf, fs::copy_options::overwrite_existing);
+    fs::copy_file(dir_ / spec.ndxTemplate, dir_ / spec.ndx, fs::copy_options::overwrite_existing);
+    int16_t dbf = 0, ndx = 0, st = -1;
+    Open(spec, dbf, ndx);
+    for (const Record& r : records) {
+      std::string buffer(RecordLength(dbf), ' ');
+      for (size_t k = 0; k < r.size(); ++k) {
+        PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", r[k], buffer);
+        ASSERT_EQ(st, 0) << "field " << k + 1 << " of " << r[0];
+      }
+      double rec = 0;
+      PutREC(dbf, st, rec, buffer);
+      ASSERT_EQ(st, 0);
+      const bool deleted = r.size() >= static_cast<size_t>(spec.deleteField) && r[static_cast<size_t>(spec.deleteField - 1)] == "*";
+      if (!deleted) AddKEY(ndx, st, KeyOf(spec, r), rec);
+      ASSERT_EQ(st, 0);
+    }
+    CloseDBF(dbf, st, 0);
+    CloseNDX(ndx, st);
+  }
+  static std::string KeyOf(const FileSpec& spec, const Record& r) {
+    std::string key;
+    for (int16_t k : spec.keyFields) key += Fit(r[static_cast<size_t>(k - 1)], 15);
+    return key;
+  }
+  static size_t RecordLength(int16_t dbf) {
+    int16_t st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
+    double count = 0;
+    std::string text;
+    StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+    EXPECT_EQ(st, 0);
+    return static_cast<size_t>(length);
+  }
+  static void Open(const FileSpec& spec, int16_t& dbf, int16_t& ndx) {
+    int16_t st = -1;
+    OpenDBF(dbf, st, spec.dbf, 3, 0);
+    ASSERT_EQ(st, 0);
+    OpenNDX(ndx, st, spec.ndx, 3, 1, spec.expression, spec.keyLength, 0, 0);
+    ASSERT_EQ(st, 0);
+  }
+
+  static std::vector<Record> Records(const FileSpec& spec) {
+    std::vector<Record> records;
+    int16_t dbf = 0, st = -1;
+    OpenDBF(dbf, st, spec.dbf, 0, 0);
+    EXPECT_EQ(st, 0);
+    std::string buffer;
+    for (double n = 1;; ++n) {
+      GetREC(dbf, st, n, buffer);
+      if (st != 0) break;
+      Record r;
+      for (int16_t k = 1; k <= spec.fieldCount; ++k) {
+        std::string value;
+        GetFLD(dbf, st, k, "", value, buffer);
+        r.push_back(value);
+      }
+      records.push_back(r);
+    }
+    CloseDBF(dbf, st, 0);
+    return records;
+  }
+  // The index in key order: key without trailing blanks -> record number.
+  static Keys KeysOf(const FileSpec& spec) {
+    Keys keys;
+    int16_t ndx = 0, st = -1;
+    OpenNDX(ndx, st, spec.ndx, 0, 1, spec.expression, spec.keyLength, 0, 0);
+    EXPECT_EQ(st, 0);
+    std::string key(static_cast<size_t>(spec.keyLength), ' ');
+    double rec = 0;
+    for (int16_t mode = 3;; mode = 1) {
+      GetKEY(ndx, st, key, rec, mode);
+      if (st != 0) break;
+      keys.emplace_back(key.substr(0, key.find_last_not_of(' ') + 1), rec);
+    }
+    CloseNDX(ndx, st);
+    return keys;
+  }
+
+  // Runs the program until it ends, or until it waits for keys after the script ran out.
+  // Returns the program it chained to, "" for an end, or "waiting".
+  std::string Run(void (*entry)()) {
+    try {
+      entry();
+    } catch (const dos::ProgramEnd& end) {
+      end_ = end;
+      return end.chainTo;
+    } catch (const host::ScriptExhausted&) {
+      return "waiting";
+    }
+    ADD_FAILURE() << "the program returned";
+    return "?";
+  }
+
+  // The row whose text holds `text`, 0 when none does.
+  int RowWith(const std::string& text) const {
+    for (int r = 1; r <= 25; ++r)
+      if (pc_.RowText(r).find(text) != std::string::npos) return r;
+    return 0;
+  }
+  // The lines of the menu box at row 6, column 25, top to bottom, without trailing blanks.
+  std::vector<std::string> MenuShown() const {
+    std::vector<std::string> lines;
+    if (pc_.Char(6, 25) != 0xC9) return lines;  // the box's corner
+    for (int r = 7; r <= 21 && pc_.Char(r, 25) == 0xBA; ++r) {
+      std::string line = pc_.RowText(r, 27, 46);
+      line.erase(line.find_last_not_of(' ') + 1);
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  // The cursor as row and column from 1.
+  std::pair<int, int> Cursor() {
+    auto& memory = pc_.machine().memory();
+    return {memory.read8(0x40, 0x51) + 1, memory.read8(0x40, 0x50) + 1};
+  }
+
+  std::vector<std::string> shipped_;
+  testsupport::ScratchDir scratch_{"velmmaster"};
+  const fs::path dir_ = scratch_.path();
+  host::HeadlessPc pc_;
+  dos::ProgramEnd end_;
+};
+
+}  // namespace mastertest
