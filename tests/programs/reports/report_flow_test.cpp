@@ -7,10 +7,15 @@
 
 #include "platform/dos/shell.h"
 #include "programs/reports/velmrpt1.h"
+#include "programs/reports/velmrpt2.h"
+#include "programs/reports/velmrpt3.h"
+#include "programs/reports/velmrpt4.h"
+#include "programs/reports/velmrpt5.h"
 #include "tests/programs/reports/report_fixture.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using reporttest::History;
 
 class ReportFlowTest : public reporttest::ReportTest {
@@ -102,6 +107,44 @@ TEST_F(ReportFlowTest, AnEmptyVehicleFileShowsTheSetUpMessageAndGoesBack) {
   EXPECT_EQ(Run(reports::VehicleReportMain), "VELMMENU");
   EXPECT_EQ(pc_.RowText(10, 7, 65), "       YOU MUST SET UP VEHICLES BEFORE REQUESTING REPORTS !");
   EXPECT_EQ(pc_.Attr(10, 20), 31);
+}
+
+TEST_F(ReportFlowTest, EveryProgramRunsThroughItsDialogsAndLeavesNoWorkFileOrReportIndex) {
+  OneRecord();
+  struct Case {
+    void (*main)();
+    const char* keys;  // the dialogs; then Esc leaves the viewer and "N" answers the print question
+    const char* workFile;
+    const char* reportIndex;
+  } cases[] = {
+      {reports::CategoryReportMain, " \x1b \x1bN\r\rY", "VELM2PRT.WRK", "HISTTNX2.NDX"},
+      {reports::VendorReportMain, " \x1b \x1bN\r\rY", "VELM3PRT.WRK", "HISTTNX3.NDX"},
+      {reports::MaintenanceReportMain, " \x1b \x1b\r\rY\rY", "VELM4PRT.WRK", ""},
+      {reports::VehicleMasterListMain, " \x1b", "VELM5PRT.WRK", ""},
+  };
+  for (const Case& c : cases) {
+    for (const char* k = c.keys; *k; ++k) {
+      if (*k == '\x1b') pc_.host().Esc();
+      else if (*k == '\r') pc_.host().Enter();
+      else pc_.host().Text(std::string(1, *k));
+    }
+    pc_.host().Esc().Text("N");
+    EXPECT_EQ(Run(c.main), "VELMMENU") << c.workFile;
+    EXPECT_EQ(pc_.host().Pending(), 0u) << c.workFile;
+    EXPECT_FALSE(scratch_.Exists(c.workFile));
+    if (*c.reportIndex) {
+      EXPECT_FALSE(scratch_.Exists(c.reportIndex));
+    }
+  }
+}
+
+TEST_F(ReportFlowTest, AFatalErrorDuringThePassStillDeletesTheWorkFile) {
+  OneRecord();
+  fs::remove(dir_ / "CATEGNDX.NDX");  // the pass cannot open the categories' index
+  pc_.host().Text(" ").Esc().Text("q");
+  EXPECT_EQ(Run(reports::VehicleMasterListMain), "VELMMENU");
+  EXPECT_NE(pc_.RowText(11).find("CATEGNDX.NDX"), std::string::npos) << pc_.RowText(11);
+  EXPECT_FALSE(scratch_.Exists("VELM5PRT.WRK"));
 }
 
 TEST_F(ReportFlowTest, TheProgressBarFillsToTheRoundedCell) {
