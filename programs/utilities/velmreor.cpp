@@ -122,7 +122,7 @@ bool PackRecords(const ReorgRow& row, const FilePair& work, frame::ProgressBar& 
     if (status != 0) {
       Message(status, " on GetREC in reorg routine record ", console::NumberText(r), true);
       whole = false;  // a record left out unread would be lost
-      break;
+      continue;
     }
     value.clear();  // a failed read must not leave another record's mark behind
     GetFLD(dbf, status, 0, row.deleteField, value, buffer);

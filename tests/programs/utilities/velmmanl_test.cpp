@@ -56,7 +56,8 @@ TEST(ManualFile, IsPlainTextWithCrLfLinesThatFitTheViewer) {
 
 TEST_F(ManualBrowserTest, ShowsTheManualUnderTheHintAndAsksToPrintAfterEsc) {
   EXPECT_EQ(Run(ManualMain), "waiting");
-  EXPECT_EQ(pc_.RowText(25, 17, 62), std::string("USE PgUp, PgDn, ") + "\x18\x19\x1A\x1B" + " TO MOVE, OR <ESC> TO QUIT");
+  EXPECT_EQ(pc_.RowText(25, 17, 62),
+            std::string("USE PgUp, PgDn, ") + "\x18\x19\x1A\x1B" + " TO MOVE, OR <ESC> TO QUIT");
   EXPECT_EQ(pc_.RowText(2, 3, 2 + static_cast<int>(FirstManualLine().size())), FirstManualLine());
   EXPECT_EQ(pc_.Attr(2, 40), prim::AttrFromColors(0, 7));
   CloseAllFiles();

@@ -148,7 +148,8 @@ TEST_F(PurgeProgramTest, WithoutVehiclesItSaysSoAndGoesBackToTheMenu) {
   pc_.host().Text("x");
   EXPECT_EQ(Run(PurgeMain), "VELMMENU");
   EXPECT_EQ(pc_.RowText(10, 7, 61), "       YOU MUST SET UP VEHICLES BEFORE PURGEING FILES !");
-  for (const char* f : {"VEHICMST.DBF", "VEHICNDX.NDX", "CATEGMST.DBF", "VHCATMST.DBF", "HISTFILE.DBF", "HISTINDX.NDX"}) {
+  for (const char* f :
+       {"VEHICMST.DBF", "VEHICNDX.NDX", "CATEGMST.DBF", "VHCATMST.DBF", "HISTFILE.DBF", "HISTINDX.NDX"}) {
     EXPECT_TRUE(scratch_.Exists(f)) << f << " made from its template";
   }
 }
