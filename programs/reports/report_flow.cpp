@@ -263,7 +263,11 @@ bool ReadFields(ReportState& s, frame::FileSlot& slot, double record, const std:
                 std::vector<std::string>& values) {
   int16_t status = 0;
   dbase::GetREC(slot.DbfHandle, status, record, slot.RecordBuffer);
-  if (status != 0) frame::ShowProgramError(LibraryText(status) + "-GetREC in REORG ");
+  if (status != 0) {
+    // The buffer still holds the record before: its fields must not be taken for this one.
+    frame::ShowProgramError(LibraryText(status) + "-GetREC in REORG ");
+    return false;
+  }
   values.clear();
   for (const char* name : names) {
     std::string value;

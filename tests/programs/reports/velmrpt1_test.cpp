@@ -152,4 +152,18 @@ TEST_F(VehicleReportTest, APageBreakRightAfterADetailLineEndsThatLineWithTheForm
                            "                                 *");
 }
 
+TEST_F(VehicleReportTest, ANumberTooWideForItsPictureIsMarkedAndTheNextItemGoesOnByTheColumnRule) {
+  AddHistory({"VAN", "OIL", "20240105", "1000.0", "1234567.89", "", "JIFFY"});
+  AddHistory({"VAN", "OIL", "20240205", "2000.0", "", "", "JIFFY"});
+  ASSERT_EQ(Pass({"VAN"}, {"OIL"}), "");
+  const auto lines = Lines("VELM1PRT.WRK");
+  ASSERT_GT(lines.size(), 8u);
+  EXPECT_EQ(lines[4], "VAN             OIL              01/05/2024  JIFFY              1000.0      0.0   %1,234,567.89");
+  EXPECT_EQ(lines[5], "VAN             OIL              02/05/2024  JIFFY              2000.0      0.0         0.00");
+  // the cost reaches column 95, so the cost per mile starts a line of its own there
+  EXPECT_EQ(lines[6], "VAN             OIL                                             1000.0      0.0   %1,234,567.89");
+  EXPECT_EQ(lines[7], std::string(94, ' ') + "1234.568                       *");
+  EXPECT_EQ(lines[8], " ");
+}
+
 }  // namespace

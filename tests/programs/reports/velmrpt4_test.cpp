@@ -101,6 +101,18 @@ TEST_F(MaintenanceReportTest, NoSelectedRecordGivesOneEmptyScheduleLine) {
                           "     0.0 ");
 }
 
+TEST_F(MaintenanceReportTest, ADueDayPastTheLastShownDayGivesThePercentTextAndIsNotOverdue) {
+  AddCategory("OIL", "", "365");
+  AddCategory("RUST", "", "40000");  // beyond the 16-bit day range: taken as the largest
+  AddHistory({"CAR", "OIL", "20650101", "1000.0", "", "", ""});
+  AddHistory({"CAR", "RUST", "19800101", "1000.0", "", "", ""});
+  ASSERT_EQ(Passes({"CAR"}, {"OIL", "RUST"}, "123164"), "");
+  const auto lines = Lines("VELM4PRT.WRK");
+  EXPECT_EQ(ScheduleLine(lines, "CAR             OIL").substr(32, 10), "%%/%%/%%%%");
+  EXPECT_EQ(ScheduleLine(lines, "CAR             RUST").substr(32, 10), "%%/%%/%%%%");
+  EXPECT_EQ(ScheduleLine(lines, "CAR             RUST").substr(103), "");
+}
+
 TEST_F(MaintenanceReportTest, TheAsOfDialogStartsFromTodayAndTakesTheCenturyByThe70Rule) {
   reports::AsOfDate asOf;
   pc_.host().Enter().Text("xN").Text("011505").Text("Y");  // today, refused; then typed over
