@@ -147,6 +147,23 @@ TEST_F(ReportFlowTest, AFatalErrorDuringThePassStillDeletesTheWorkFile) {
   EXPECT_FALSE(scratch_.Exists("VELM5PRT.WRK"));
 }
 
+TEST_F(ReportFlowTest, EscAtTheSummaryQuestionShowsTheVehicleListAgainWithNoLineMarked) {
+  OneRecord();
+  auto marks = [this] {
+    int n = 0;
+    for (int r = 8; r <= 24; ++r)
+      for (int c = 1; c <= 80; ++c) n += pc_.Char(r, c) == 251;
+    return n;
+  };
+  pc_.host().Text(" ").Esc().Text(" ");  // the category, then a vehicle marked
+  ASSERT_EQ(Run(reports::CategoryReportMain), "waiting");
+  ASSERT_EQ(marks(), 1);
+  pc_.host().Text(" ").Esc().Text(" ").Esc().Esc();  // back from the summary question
+  ASSERT_EQ(Run(reports::CategoryReportMain), "waiting");
+  EXPECT_EQ(pc_.RowText(3, 9, 75), "Select the vehicle(s) that you want to work with, or <ESC> to exit.");
+  EXPECT_EQ(marks(), 0);
+}
+
 TEST_F(ReportFlowTest, TheProgressBarFillsToTheRoundedCell) {
   frame::ProgressBar bar(20);
   bar.Draw("PASS 1 OF 1");
