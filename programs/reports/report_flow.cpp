@@ -151,6 +151,19 @@ int16_t RunPick(ReportState& s, PickKind kind, const PickTexts& texts) {
   return pickedCount;
 }
 
+void RunSelections(ReportState& s, const std::vector<SelectionStep>& steps) {
+  size_t step = 0;
+  while (step < steps.size()) {
+    if (steps[step]()) {
+      ++step;
+    } else if (step == 0) {
+      ReturnToMenu(s);
+    } else {
+      --step;
+    }
+  }
+}
+
 bool AskSummary(ReportState& s, const char* question) {
   for (;;) {
     s.SummaryOnly = 0;

@@ -115,6 +115,12 @@ enum class PickKind { kVehicles, kCategories };
 int16_t RunPick(ReportState& s, PickKind kind, const PickTexts& texts);
 // The summary question. Returns false on Esc; SummaryOnly set otherwise.
 bool AskSummary(ReportState& s, const char* question);
+// One selection of a report's dialogue: true when the user went on, false on Esc (or an
+// empty pick).
+using SelectionStep = std::function<bool()>;
+// Runs the selections in order: Esc on one goes back to the one before, Esc on the first
+// returns to the main menu.
+void RunSelections(ReportState& s, const std::vector<SelectionStep>& steps);
 // A double-line box painted with attribute 31.
 void DrawReportBox(int16_t top, int16_t left, int16_t bottom, int16_t right);
 void WriteAt(int row, int column, const std::string& text);

@@ -128,27 +128,12 @@ void VehicleReportMain() {
   ReportState s(kVehicleReport);
   CleanUpGuard guard(s);
   StartReport(s);
-  enum Step { kVehicles, kCategories, kSummary, kDates, kDone };
-  Step step = kVehicles;
-  while (step != kDone) {
-    switch (step) {
-      case kVehicles:
-        if (RunPick(s, PickKind::kVehicles, kVehiclePick) == 0) ReturnToMenu(s);
-        step = kCategories;
-        break;
-      case kCategories:
-        step = RunPick(s, PickKind::kCategories, kCategoryPick) == 0 ? kVehicles : kSummary;
-        break;
-      case kSummary:
-        step = AskSummary(s, "DO YOU WANT THE REPORT SUMMARIZED BY CATEGORY ?") ? kDates : kCategories;
-        break;
-      case kDates:
-        step = frame::AskDateRange(s.Choice.Dates) == "\x1b" ? kSummary : kDone;
-        break;
-      case kDone:
-        break;
-    }
-  }
+  RunSelections(s, {
+      [&] { return RunPick(s, PickKind::kVehicles, kVehiclePick) != 0; },
+      [&] { return RunPick(s, PickKind::kCategories, kCategoryPick) != 0; },
+      [&] { return AskSummary(s, "DO YOU WANT THE REPORT SUMMARIZED BY CATEGORY ?"); },
+      [&] { return frame::AskDateRange(s.Choice.Dates) != "\x1b"; },
+  });
   RunVehicleReportPass(s);
   FinishReport(s);
 }

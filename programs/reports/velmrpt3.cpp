@@ -166,27 +166,12 @@ void VendorReportMain() {
   ReportState s(kVendorReport);
   CleanUpGuard guard(s);
   StartReport(s);
-  enum Step { kCategories, kVehicles, kSummary, kDates, kDone };
-  Step step = kCategories;
-  while (step != kDone) {
-    switch (step) {
-      case kCategories:
-        if (RunPick(s, PickKind::kCategories, kCategoryPick) == 0) ReturnToMenu(s);
-        step = kVehicles;
-        break;
-      case kVehicles:
-        step = RunPick(s, PickKind::kVehicles, kVehiclePick) == 0 ? kCategories : kSummary;
-        break;
-      case kSummary:
-        step = AskSummary(s, "DO YOU WANT THE REPORT SUMMARIZED BY VEHICLE ?") ? kDates : kVehicles;
-        break;
-      case kDates:
-        step = frame::AskDateRange(s.Choice.Dates) == "\x1b" ? kSummary : kDone;
-        break;
-      case kDone:
-        break;
-    }
-  }
+  RunSelections(s, {
+      [&] { return RunPick(s, PickKind::kCategories, kCategoryPick) != 0; },
+      [&] { return RunPick(s, PickKind::kVehicles, kVehiclePick) != 0; },
+      [&] { return AskSummary(s, "DO YOU WANT THE REPORT SUMMARIZED BY VEHICLE ?"); },
+      [&] { return frame::AskDateRange(s.Choice.Dates) != "\x1b"; },
+  });
   BuildReportIndex(s);
   RunVendorReportPass(s);
   FinishReport(s);

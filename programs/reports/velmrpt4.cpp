@@ -201,27 +201,12 @@ void MaintenanceReportMain() {
   CleanUpGuard guard(s);
   StartReport(s);
   AsOfDate asOf;
-  enum Step { kVehicles, kCategories, kDates, kAsOf, kDone };
-  Step step = kVehicles;
-  while (step != kDone) {
-    switch (step) {
-      case kVehicles:
-        if (RunPick(s, PickKind::kVehicles, kVehiclePick) == 0) ReturnToMenu(s);
-        step = kCategories;
-        break;
-      case kCategories:
-        step = RunPick(s, PickKind::kCategories, kCategoryPick) == 0 ? kVehicles : kDates;
-        break;
-      case kDates:
-        step = frame::AskDateRange(s.Choice.Dates) == "\x1b" ? kCategories : kAsOf;
-        break;
-      case kAsOf:
-        step = AskAsOfDate(asOf) ? kDone : kDates;
-        break;
-      case kDone:
-        break;
-    }
-  }
+  RunSelections(s, {
+      [&] { return RunPick(s, PickKind::kVehicles, kVehiclePick) != 0; },
+      [&] { return RunPick(s, PickKind::kCategories, kCategoryPick) != 0; },
+      [&] { return frame::AskDateRange(s.Choice.Dates) != "\x1b"; },
+      [&] { return AskAsOfDate(asOf); },
+  });
   ScanHighestMileage(s);
   RunMaintenanceReportPass(s, asOf);
   FinishReport(s);
