@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/form_file.h"
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
@@ -28,7 +29,8 @@ constexpr size_t kNameWidth = 15;
 constexpr const char* kMenuProgram = "VELMMENU";
 constexpr int16_t kWhiteOnBlue = 31;
 constexpr int16_t kCategoryFieldBound = 10;
-constexpr int16_t kCategoryRow = 3;  // the form row of the link's category
+constexpr int16_t kVehicleRow = 2;   // the form rows of the link's key
+constexpr int16_t kCategoryRow = 3;
 
 // Form rows 5 and 6, the vehicle's own intervals in days (DAYS) and in miles (MILES).
 constexpr NumberRow kLinkNumbers[] = {{5, 5, "#####"}, {6, 6, "#######.#"}};
@@ -360,11 +362,13 @@ void PrepareLink() {
   for (size_t k = 4; k <= 7; ++k) s.RecordFields[k] = linkState.CategoryFields[k - 1];
 }
 
-// The vehicle and category rows keep the form file's protection, except that a link added
-// from the ADD entry has its category typed.
+// The vehicle and the category are the link's key: only a link added from the ADD entry has
+// its category typed. Both rows are protected otherwise whatever the form file says, so that
+// a change can never write a record under a key its index entry does not have.
 void ProtectLinkForm() {
   MasterState& s = State();
-  if (s.CurrentLine == 1 && s.AddMode == 1) s.FieldTable[kCategoryRow].Protected = 0;
+  s.FieldTable[kVehicleRow].Protected = forms::kProtected;
+  s.FieldTable[kCategoryRow].Protected = s.CurrentLine == 1 && s.AddMode == 1 ? 0 : forms::kProtected;
 }
 
 std::string ChosenLink() { return linkState.CurrentVehicle + linkState.CurrentCategory; }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,31 @@ TEST_F(LinkProgramTest, F4DeletesALinkAndOnAnUnlinkedCategoryFindsNothingToDelet
   CloseAllFiles();
   EXPECT_EQ(Records(kLinks).size(), 5u);
   EXPECT_EQ(KeysOf(kLinks).size(), 4u);
+}
+
+TEST_F(LinkProgramTest, KeyRowsLeftOpenByTheFormFileAreProtectedWhereTheKeyIsFixed) {
+  // the form file's field records 2 and 3 (64 bytes each from offset 64) made editable
+  {
+    std::fstream frm(dir_ / "VELMVHCT.Frm", std::ios::binary | std::ios::in | std::ios::out);
+    for (int field : {2, 3}) {
+      frm.seekp(64 * field + 36);
+      frm.write("\0\0", 2);
+    }
+  }
+  struct Case {
+    const char* what;
+    int line;  // of the category menu
+    std::pair<int, int> cursor;
+  };
+  for (const Case& c : {Case{"change of OIL", 2, {11, 28}}, Case{"add of BRAKES", 1, {11, 28}}, Case{"ADD entry", 0, {9, 28}}}) {
+    SCOPED_TRACE(c.what);
+    MakeFleet();
+    Choose(0);
+    Choose(c.line);
+    EXPECT_EQ(Run(), "waiting");
+    EXPECT_EQ(Cursor(), c.cursor);
+    CloseAllFiles();
+  }
 }
 
 TEST_F(LinkProgramTest, TheCategoryMenuListsOneCategoryLessThanTheCapacityAndFullRefusesTheAddEntry) {
