@@ -105,6 +105,13 @@ TEST_F(LinkProgramTest, TheCategoryMenuMarksTheVehiclesLinksAndListsLinksOutside
   EXPECT_EQ(pc_.RowText(5, 25, 51), "Use F4 to delete a category");
   EXPECT_EQ(MenuShown(), truckMenu_);
   EXPECT_EQ(pc_.RowText(24, 22, 58), "There are  5  categories in the file.");
+  CloseAllFiles();
+
+  // with an empty category file only the links are listed
+  Make(kCategories, {});
+  pc_.host().Enter();
+  EXPECT_EQ(Run(), "waiting");
+  EXPECT_EQ(MenuShown(), (std::vector<std::string>{"-- ADD A CATEGORY --", Marked("OIL"), Marked("OLD"), Marked("WASH")}));
 }
 
 TEST_F(LinkProgramTest, F4ChoosesAVehicleAndEscFromItsCategoriesKeepsItsLine) {
