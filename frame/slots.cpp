@@ -3,6 +3,7 @@
 #include "frame/slots.h"
 
 #include "frame/startup.h"
+#include "frame/templates.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
 #include "platform/dbase/status.h"
@@ -108,10 +109,10 @@ std::string ReadMessage(const SlotTable& table, int16_t status, double recordNum
   return "No hit in GETBYKEY GetREC for record" + console::NumberText(recordNumber);
 }
 
-void ShellCopy(SlotTable& table, const std::string& from, const std::string& to) {
-  const std::string command = "COPY " + from + " " + to;
-  std::string message;
-  if (console::Shell(command, message) != 0) Fatal(table, "error on " + command);
+// A failed look or copy of a template ends the program: a report must not run on a file it
+// could not make.
+TemplateErrorReport FatalReport(SlotTable& table) {
+  return [&table](const std::string& text, const std::string&) { Fatal(table, text); };
 }
 
 // The description of field k of the current slot into the shared field values.
@@ -183,16 +184,11 @@ void SetSlot(SlotTable& table, int16_t slotNumber, const DataFileSpec& files) {
 }
 
 void CreateMissingFiles(SlotTable& table, const DataFileSpec& files) {
-  if (prim::FileExists(files.dbfName) != 0) return;
-  if (prim::IsIoError() != 0) {
-    Fatal(table, Numbered(prim::GetIoErrorNumber()) + " looking for " + files.dbfName);
-  }
-  ShellCopy(table, files.dbfTemplate, files.dbfName);
-  ShellCopy(table, files.ndxTemplate, files.ndxName);
+  CopyMissingFromTemplates(files.dbfName, files.dbfTemplate, files.ndxName, files.ndxTemplate, FatalReport(table));
 }
 
 void CopyReportIndex(SlotTable& table, const DataFileSpec& files) {
-  ShellCopy(table, files.ndxTemplate, files.ndxName);
+  CopyTemplate(files.ndxTemplate, files.ndxName, FatalReport(table));
 }
 
 void SetUpSlots(SlotTable& table, const DataFileSpec& reportIndex) {

@@ -5,6 +5,7 @@
 #include "frame/config.h"
 #include "frame/daterange.h"
 #include "frame/startup.h"
+#include "frame/templates.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
 #include "primitives/dosfile.h"
@@ -29,28 +30,13 @@ void Write(int row, int column, const std::string& text) {
   console::PrintLine(text);
 }
 
-void ShellCopy(const std::string& from, const std::string& to) {
-  std::string message;
-  const std::string command = "COPY " + from + " " + to;
-  if (console::Shell(command, message) != 0) {
-    state.ErrorText = "error on " + command;
-    state.LibErrorText = message;
-    ERRORBOX();
-  }
-}
-
-// A data file is made from its template only when it is surely absent: a look that failed
-// for another reason must never put an empty file over real data.
 void CreateMissingFiles(const frame::DataFileSpec& f) {
-  if (prim::FileExists(f.dbfName) != 0) return;
-  if (prim::IsIoError() != 0) {
-    state.ErrorText = "error " + console::NumberText(prim::GetIoErrorNumber()) + " looking for " + f.dbfName;
-    state.LibErrorText = "";
-    ERRORBOX();
-    return;
-  }
-  ShellCopy(f.dbfTemplate, f.dbfName);
-  ShellCopy(f.ndxTemplate, f.ndxName);
+  frame::CopyMissingFromTemplates(f.dbfName, f.dbfTemplate, f.ndxName, f.ndxTemplate,
+                                  [](const std::string& text, const std::string& detail) {
+                                    state.ErrorText = text;
+                                    state.LibErrorText = detail;
+                                    ERRORBOX();
+                                  });
 }
 
 void StartUp() {

@@ -5,6 +5,7 @@
 
 #include "frame/config.h"
 #include "frame/startup.h"
+#include "frame/templates.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
 #include "primitives/dosfile.h"
@@ -24,17 +25,6 @@ constexpr int16_t kMenuTop = 6, kMenuLeft = 25;
 constexpr int16_t kWhiteOnBlue = 31;
 
 MasterState state;
-
-void ShellCopy(const std::string& from, const std::string& to) {
-  MasterState& s = state;
-  std::string message;
-  const std::string command = "COPY " + from + " " + to;
-  if (console::Shell(command, message) != 0) {
-    s.ErrorText = "error on " + command;
-    s.LibErrorText = message;
-    ERRORBOX();
-  }
-}
 
 void StartUp() {
   MasterState& s = state;
@@ -97,16 +87,12 @@ int16_t LastKeyRow() { return static_cast<int16_t>(kKeyRow + state.table->keyRow
 // for another reason must never put an empty file over real data.
 void CreateMissingFiles(const std::string& dbfName, const std::string& dbfTemplate, const std::string& ndxName,
                         const std::string& ndxTemplate) {
-  MasterState& s = state;
-  if (prim::FileExists(dbfName) != 0) return;
-  if (prim::IsIoError() != 0) {
-    s.ErrorText = "error " + console::NumberText(prim::GetIoErrorNumber()) + " looking for " + dbfName;
-    s.LibErrorText = "";
-    ERRORBOX();
-    return;
-  }
-  ShellCopy(dbfTemplate, dbfName);
-  ShellCopy(ndxTemplate, ndxName);
+  frame::CopyMissingFromTemplates(dbfName, dbfTemplate, ndxName, ndxTemplate,
+                                  [](const std::string& text, const std::string& detail) {
+                                    state.ErrorText = text;
+                                    state.LibErrorText = detail;
+                                    ERRORBOX();
+                                  });
 }
 
 void StartCommon() {
