@@ -9,6 +9,7 @@
 #include "forms/form_edit.h"
 #include "forms/form_file.h"
 #include "forms/scrndisp.h"
+#include "frame/record_dialogs.h"
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
@@ -58,10 +59,6 @@ std::string& HistoryFields(int16_t k) { return State().D.Fields[static_cast<size
 
 // The form cannot be used: what was printed stays on the screen and is said again once the
 // terminal is back.
-[[noreturn]] void EndForFormTrouble(const std::string& message) {
-  if (message.empty()) dos::EndProgram(1);
-  dos::FatalRuntimeError(message);
-}
 
 // A message of DWRITEDATA: written at the cursor, then a line input taken and dropped.
 void WriteMessage(const std::string& text) {
@@ -128,20 +125,7 @@ void PollForm() {
 
 void ShowFormScreen() {
   HistoryState& s = State();
-  console::Cls();
-  s.ShowOptions = 0;
-  forms::ShowScreenFile(s.FormName, s.ColorMode, s.ShowOptions, s.ScreenErrorCode);
-  std::string message;
-  switch (s.ScreenErrorCode) {
-    case 0: return;
-    case forms::kScreenNotFound: message = "Can't find " + s.FormName + ".Scr"; break;
-    case forms::kScreenDoesNotFit: message = "Screen cannot fit on this monitor."; break;
-    case forms::kScreenNotCompatible: message = s.FormName + " is not a compatible screen."; break;
-    default: EndForFormTrouble("");
-  }
-  console::PrintLine(message);
-  console::LineInput("");
-  EndForFormTrouble(message);
+  frame::ShowFormScreenOrEnd(s.FormName, s.ColorMode, s.ShowOptions, s.ScreenErrorCode);
 }
 
 // Puts every field into the record buffer; false when any could not be put.
@@ -261,7 +245,7 @@ void EDITDATA() {
   s.ColorMode = mono ? kMonochromeConversion : 0;
   s.FormName = "VELMHIST";
   LOADFORM();
-  if (s.ScreenErrorCode != 0) EndForFormTrouble(s.formTrouble);
+  if (s.ScreenErrorCode != 0) frame::EndForFormTrouble(s.formTrouble);
   FILLFORM();
   ShowFormScreen();
   prim::MouseShow();

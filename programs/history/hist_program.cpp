@@ -4,6 +4,7 @@
 
 #include "frame/config.h"
 #include "frame/daterange.h"
+#include "frame/record_dialogs.h"
 #include "frame/startup.h"
 #include "frame/templates.h"
 #include "platform/console/console.h"
@@ -174,11 +175,7 @@ bool FilesUsable() {
 // The delete question; true when the menu is to be rebuilt.
 bool AskAndDelete(const std::string& line) {
   HistoryState& s = state;
-  console::Locate(22, 7);
-  console::PrintLine("DO YOU REALLY WANT TO DELETE " + line + "? Y,N ");
-  prim::DrawBoxOnPage(21, 4, 23, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
-  prim::PaintAttrRectOnPage(21, 4, 23, 75, kWhiteOnBlue, prim::kActivePage);
-  s.KeyPressed = frame::WaitForKey();
+  s.KeyPressed = frame::AskDeleteQuestion(line);
   if (s.KeyPressed != "Y" && s.KeyPressed != "y") return false;
   if (!FilesUsable()) return false;
   DELETEDATA();
@@ -233,18 +230,7 @@ int RecordRound() {
 
 HistoryState& State() { return state; }
 
-void ERRORBOX() {
-  HistoryState& s = state;
-  console::Cls();
-  console::ShowCursor(false);
-  Write(10, 17, "A PROGRAM ERROR HAS OCCURRED");
-  Write(11, 17, s.ErrorText);
-  Write(12, 17, s.LibErrorText);
-  Write(13, 17, "  PRESS A KEY TO CONTINUE.");
-  prim::DrawBoxOnPage(9, 5, 15, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
-  prim::PaintAttrRectOnPage(9, 5, 15, 75, kWhiteOnBlue, prim::kActivePage);
-  s.KeyPressed = frame::WaitForKey();
-}
+void ERRORBOX() { state.KeyPressed = frame::ShowRecordErrorBox(state.ErrorText, state.LibErrorText); }
 
 void ShowError(int16_t status) {
   ErrorMSG(status, state.LibErrorText);

@@ -8,6 +8,7 @@
 #include "forms/form_edit.h"
 #include "forms/form_file.h"
 #include "forms/scrndisp.h"
+#include "frame/record_dialogs.h"
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dos/chain.h"
@@ -44,10 +45,6 @@ std::string FormKey() {
 
 // The form cannot be used: what was printed stays on the screen and is said again once the
 // terminal is back.
-[[noreturn]] void EndForFormTrouble(const std::string& message) {
-  if (message.empty()) dos::EndProgram(1);
-  dos::FatalRuntimeError(message);
-}
 
 // The number of a number row laid out by its picture; false when the text holds no number
 // that fits the picture or the field's limits.
@@ -112,20 +109,7 @@ void PollForm() {
 
 void ShowFormScreen() {
   MasterState& s = State();
-  console::Cls();
-  s.ShowOptions = 0;
-  forms::ShowScreenFile(s.FormName, s.ColorMode, s.ShowOptions, s.ScreenErrorCode);
-  std::string message;
-  switch (s.ScreenErrorCode) {
-    case 0: return;
-    case forms::kScreenNotFound: message = "Can't find " + s.FormName + ".Scr"; break;
-    case forms::kScreenDoesNotFit: message = "Screen cannot fit on this monitor."; break;
-    case forms::kScreenNotCompatible: message = s.FormName + " is not a compatible screen."; break;
-    default: EndForFormTrouble("");
-  }
-  console::PrintLine(message);
-  console::LineInput("");
-  EndForFormTrouble(message);
+  frame::ShowFormScreenOrEnd(s.FormName, s.ColorMode, s.ShowOptions, s.ScreenErrorCode);
 }
 
 }  // namespace
@@ -186,7 +170,7 @@ void EDITDATA() {
   s.ColorMode = mono ? kMonochromeConversion : 0;
   s.FormName = s.table->formName;
   LOADFORM();
-  if (s.ScreenErrorCode != 0) EndForFormTrouble(s.formTrouble);
+  if (s.ScreenErrorCode != 0) frame::EndForFormTrouble(s.formTrouble);
   FILLFORM();
   ShowFormScreen();
   prim::MouseShow();

@@ -4,6 +4,7 @@
 #include "programs/masters/master_program.h"
 
 #include "frame/config.h"
+#include "frame/record_dialogs.h"
 #include "frame/startup.h"
 #include "frame/templates.h"
 #include "platform/console/console.h"
@@ -22,7 +23,6 @@ constexpr const char* kMenuProgram = "VELMMENU";
 constexpr int16_t kMenuWidth = 20;
 constexpr int16_t kMenuLowestRow = 21;
 constexpr int16_t kMenuTop = 6, kMenuLeft = 25;
-constexpr int16_t kWhiteOnBlue = 31;
 
 MasterState state;
 
@@ -197,12 +197,7 @@ bool FilesUsable() {
 
 bool AskAndDelete() {
   MasterState& s = state;
-  console::Locate(22, 7);
-  console::PrintLine("DO YOU REALLY WANT TO DELETE " + s.MenuLines[static_cast<size_t>(s.CurrentLine)] +
-                     "? Y,N ");
-  prim::DrawBoxOnPage(21, 4, 23, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
-  prim::PaintAttrRectOnPage(21, 4, 23, 75, kWhiteOnBlue, prim::kActivePage);
-  s.KeyPressed = frame::WaitForKey();
+  s.KeyPressed = frame::AskDeleteQuestion(s.MenuLines[static_cast<size_t>(s.CurrentLine)]);
   if (s.KeyPressed != "Y" && s.KeyPressed != "y") return false;
   if (!FilesUsable()) return false;
   DELETEDATA();
@@ -221,22 +216,7 @@ bool Add() {
   return true;
 }
 
-void ERRORBOX() {
-  MasterState& s = state;
-  console::Cls();
-  console::ShowCursor(false);
-  console::Locate(10, 17);
-  console::PrintLine("A PROGRAM ERROR HAS OCCURRED");
-  console::Locate(11, 17);
-  console::PrintLine(s.ErrorText);
-  console::Locate(12, 17);
-  console::PrintLine(s.LibErrorText);
-  console::Locate(13, 17);
-  console::PrintLine("  PRESS A KEY TO CONTINUE.");
-  prim::DrawBoxOnPage(9, 5, 15, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
-  prim::PaintAttrRectOnPage(9, 5, 15, 75, kWhiteOnBlue, prim::kActivePage);
-  s.KeyPressed = frame::WaitForKey();
-}
+void ERRORBOX() { state.KeyPressed = frame::ShowRecordErrorBox(state.ErrorText, state.LibErrorText); }
 
 void ShowError(int16_t status) {
   ErrorMSG(status, state.LibErrorText);
