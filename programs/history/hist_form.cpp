@@ -9,6 +9,7 @@
 #include "forms/form_edit.h"
 #include "forms/form_file.h"
 #include "forms/scrndisp.h"
+#include "frame/form_numbers.h"
 #include "frame/record_dialogs.h"
 #include "frame/startup.h"
 #include "platform/console/console.h"
@@ -84,17 +85,8 @@ std::string FitToField(const std::string& value, const std::string& type, int16_
 // The number of a number field laid out by its picture; false when the text holds no
 // number that fits the picture or the field's limits.
 bool NumberFieldValue(const NumberField& n, std::string& laidOut) {
-  HistoryState& s = State();
-  std::string digits;
-  for (char c : Field(n.formField))
-    if (c != ',') digits += c;
-  if (digits.find('%') != std::string::npos) return false;
-  const double value = console::Val(digits);
-  laidOut = prim::FormatByPicture(console::NumberText(value), n.picture);
-  if (laidOut.empty() || laidOut[0] == '%') return false;
-  const forms::FieldRecord& field = s.FieldTable[static_cast<size_t>(n.formField)];
-  if (prim::IsBlankString(digits) != 0 || !forms::IsNumberType(forms::EffectiveType(field))) return true;
-  return value >= field.LowerLimit && value <= field.UpperLimit;
+  return frame::LayOutFormNumber(Field(n.formField), n.picture,
+                                 State().FieldTable[static_cast<size_t>(n.formField)], laidOut);
 }
 
 // True when every number can be stored; otherwise the user is sent back to the first field

@@ -42,13 +42,11 @@ void CreateMissingFiles(const frame::DataFileSpec& f) {
 
 void StartUp() {
   HistoryState& s = state;
-  frame::StartUp(s.ScreenSettings);
+  frame::ProgramConfig config;
+  frame::StartProgram(s.ScreenSettings, config, s.PickCapacity);
+  s.ConfigTitle = config.ConfigTitle;
   s.FieldTable.assign(1, forms::FieldRecord{});
   s.FormText = forms::FormText(0, 0);
-  frame::ProgramConfig config;
-  frame::ReadConfig(config);
-  s.ConfigTitle = config.ConfigTitle;
-  s.PickCapacity = frame::PickCapacityFrom(config.capacityText);
   for (FilePair* p : {&s.S, &s.A, &s.I, &s.D}) p->Fields.assign(kFieldBound + 1, "");
   for (FilePair* p : {&s.S, &s.A, &s.I, &s.D}) CreateMissingFiles(p->spec);
   s.VehicleMenuLine = 1;

@@ -8,6 +8,7 @@
 #include "forms/form_edit.h"
 #include "forms/form_file.h"
 #include "forms/scrndisp.h"
+#include "frame/form_numbers.h"
 #include "frame/record_dialogs.h"
 #include "frame/startup.h"
 #include "platform/console/console.h"
@@ -43,23 +44,11 @@ std::string FormKey() {
   return key;
 }
 
-// The form cannot be used: what was printed stays on the screen and is said again once the
-// terminal is back.
-
 // The number of a number row laid out by its picture; false when the text holds no number
 // that fits the picture or the field's limits.
 bool NumberRowValue(const NumberRow& n, std::string& laidOut) {
-  MasterState& s = State();
-  std::string digits;
-  for (char c : Row(n.formRow))
-    if (c != ',') digits += c;
-  if (digits.find('%') != std::string::npos) return false;
-  const double value = console::Val(digits);
-  laidOut = prim::FormatByPicture(console::NumberText(value), n.picture);
-  if (laidOut.empty() || laidOut[0] == '%') return false;
-  const forms::FieldRecord& field = s.FieldTable[static_cast<size_t>(n.formRow)];
-  if (prim::IsBlankString(digits) != 0 || !forms::IsNumberType(forms::EffectiveType(field))) return true;
-  return value >= field.LowerLimit && value <= field.UpperLimit;
+  return frame::LayOutFormNumber(Row(n.formRow), n.picture, State().FieldTable[static_cast<size_t>(n.formRow)],
+                                 laidOut);
 }
 
 // True when every number row can be stored; otherwise the user is sent back to the first

@@ -97,13 +97,11 @@ void CreateMissingFiles(const std::string& dbfName, const std::string& dbfTempla
 
 void StartCommon() {
   MasterState& s = state;
-  frame::StartUp(s.ScreenSettings);
+  frame::ProgramConfig config;
+  frame::StartProgram(s.ScreenSettings, config, s.PickCapacity);
+  s.ConfigTitle = config.ConfigTitle;
   s.FieldTable.assign(1, forms::FieldRecord{});
   s.FormText = forms::FormText(0, 0);
-  frame::ProgramConfig config;
-  frame::ReadConfig(config);
-  s.ConfigTitle = config.ConfigTitle;
-  s.PickCapacity = frame::PickCapacityFrom(config.capacityText);
   s.RecordFields.assign(static_cast<size_t>(s.table->recordFieldBound) + 1, "");
 }
 
