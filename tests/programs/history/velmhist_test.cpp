@@ -21,6 +21,7 @@
 #include "platform/dos/files.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/support/program_run.h"
 #include "tests/support/dbview.h"
 #include "tests/support/scratch_dir.h"
 
@@ -146,42 +147,15 @@ class HistoryProgramTest : public ::testing::Test {
   }
   // The history index in key order: full key -> record number.
   Keys HistoryKeys() {
-    Keys keys;
     const frame::DataFileSpec& f = frame::kHistoryFile;
-    int16_t ndx = 0, st = -1;
-    OpenNDX(ndx, st, f.ndxName, 0, 1, f.keyExpression, f.keyLength, 0, 0);
-    if (st != 0) return keys;
-    std::string key(38, ' ');
-    double rec = 0;
-    for (int16_t mode = 3;; mode = 1) {
-      GetKEY(ndx, st, key, rec, mode);
-      if (st != 0) break;
-      keys.emplace_back(key, rec);
-    }
-    CloseNDX(ndx, st);
-    return keys;
+    return testsupport::IndexKeys(f.ndxName, f.keyExpression, f.keyLength, false);
   }
 
   // Runs the program until it ends, or until it waits for keys after the script ran out.
   // Returns the program it chained to, "" for an end, or "waiting".
-  std::string Run() {
-    try {
-      history::HistoryMain();
-    } catch (const dos::ProgramEnd& end) {
-      end_ = end;
-      return end.chainTo;
-    } catch (const host::ScriptExhausted&) {
-      return "waiting";
-    }
-    ADD_FAILURE() << "the program returned";
-    return "?";
-  }
+  std::string Run() { return testsupport::RunEntry(history::HistoryMain, end_); }
 
-  int RowWith(const std::string& text) const {
-    for (int r = 1; r <= 25; ++r)
-      if (pc_.RowText(r).find(text) != std::string::npos) return r;
-    return 0;
-  }
+  int RowWith(const std::string& text) const { return testsupport::RowWith(pc_, text); }
   // The menu lines shown in the box whose first line holds `first`, top to bottom.
   std::vector<std::string> MenuFrom(const std::string& first, size_t width) const {
     std::vector<std::string> lines;

@@ -17,6 +17,7 @@
 #include "platform/dos/chain.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace mastertest {
@@ -150,42 +151,15 @@ class MasterFixture : public ::testing::Test {
   }
   // The index in key order: key without trailing blanks -> record number.
   static Keys KeysOf(const FileSpec& spec) {
-    Keys keys;
-    int16_t ndx = 0, st = -1;
-    OpenNDX(ndx, st, spec.ndx, 0, 1, spec.expression, spec.keyLength, 0, 0);
-    EXPECT_EQ(st, 0);
-    std::string key(static_cast<size_t>(spec.keyLength), ' ');
-    double rec = 0;
-    for (int16_t mode = 3;; mode = 1) {
-      GetKEY(ndx, st, key, rec, mode);
-      if (st != 0) break;
-      keys.emplace_back(key.substr(0, key.find_last_not_of(' ') + 1), rec);
-    }
-    CloseNDX(ndx, st);
-    return keys;
+    return testsupport::IndexKeys(spec.ndx, spec.expression, spec.keyLength);
   }
 
   // Runs the program until it ends, or until it waits for keys after the script ran out.
   // Returns the program it chained to, "" for an end, or "waiting".
-  std::string Run(void (*entry)()) {
-    try {
-      entry();
-    } catch (const dos::ProgramEnd& end) {
-      end_ = end;
-      return end.chainTo;
-    } catch (const host::ScriptExhausted&) {
-      return "waiting";
-    }
-    ADD_FAILURE() << "the program returned";
-    return "?";
-  }
+  std::string Run(void (*entry)()) { return testsupport::RunEntry(entry, end_); }
 
   // The row whose text holds `text`, 0 when none does.
-  int RowWith(const std::string& text) const {
-    for (int r = 1; r <= 25; ++r)
-      if (pc_.RowText(r).find(text) != std::string::npos) return r;
-    return 0;
-  }
+  int RowWith(const std::string& text) const { return testsupport::RowWith(pc_, text); }
   // The lines of the menu box at row 6, column 25, top to bottom, without trailing blanks.
   std::vector<std::string> MenuShown() const {
     std::vector<std::string> lines;

@@ -24,6 +24,7 @@
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
 #include "tests/support/dbview.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -135,42 +136,15 @@ class VehicleProgramTest : public ::testing::Test {
   }
   // The index in key order: key without trailing blanks -> record number.
   std::vector<std::pair<std::string, double>> Keys() {
-    std::vector<std::pair<std::string, double>> keys;
-    int16_t ndx = 0, st = -1;
-    OpenNDX(ndx, st, "VEHICNDX.NDX", 0, 1, "VEHICLE", 15, 0, 0);
-    EXPECT_EQ(st, 0);
-    std::string key(15, ' ');
-    double rec = 0;
-    for (int16_t mode = 3;; mode = 1) {
-      GetKEY(ndx, st, key, rec, mode);
-      if (st != 0) break;
-      keys.emplace_back(key.substr(0, key.find_last_not_of(' ') + 1), rec);
-    }
-    CloseNDX(ndx, st);
-    return keys;
+    return testsupport::IndexKeys("VEHICNDX.NDX", "VEHICLE", 15);
   }
 
   // Runs the program until it ends, or until it waits for keys after the script ran out.
   // Returns the program it chained to, "" for an end, or "waiting".
-  std::string Run() {
-    try {
-      masters::VehicleMasterMain();
-    } catch (const dos::ProgramEnd& end) {
-      end_ = end;
-      return end.chainTo;
-    } catch (const host::ScriptExhausted&) {
-      return "waiting";
-    }
-    ADD_FAILURE() << "the program returned";
-    return "?";
-  }
+  std::string Run() { return testsupport::RunEntry(masters::VehicleMasterMain, end_); }
 
   // The row whose text holds `text`, 0 when none does.
-  int RowWith(const std::string& text) const {
-    for (int r = 1; r <= 25; ++r)
-      if (pc_.RowText(r).find(text) != std::string::npos) return r;
-    return 0;
-  }
+  int RowWith(const std::string& text) const { return testsupport::RowWith(pc_, text); }
   // The menu lines shown in the box, top to bottom.
   std::vector<std::string> MenuShown() const {
     std::vector<std::string> lines;

@@ -16,6 +16,7 @@
 #include "platform/dos/chain.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace utiltest {
@@ -138,44 +139,16 @@ class UtilityTest : public ::testing::Test {
 
   // The index in key order: key without trailing blanks, record number.
   static Keys IndexKeys(const frame::DataFileSpec& spec, const std::string& name = "") {
-    Keys keys;
-    int16_t ndx = 0, st = -1;
-    OpenNDX(ndx, st, name.empty() ? spec.ndxName : name, 0, 1, spec.keyExpression, spec.keyLength, 0, 0);
-    EXPECT_EQ(st, 0) << spec.ndxName;
-    if (st != 0) return keys;
-    std::string key(static_cast<size_t>(spec.keyLength), ' ');
-    double rec = 0;
-    for (int16_t mode = 3;; mode = 1) {
-      GetKEY(ndx, st, key, rec, mode);
-      if (st != 0) break;
-      keys.emplace_back(key.substr(0, key.find_last_not_of(' ') + 1), rec);
-    }
-    CloseNDX(ndx, st);
-    return keys;
+    return testsupport::IndexKeys(name.empty() ? spec.ndxName : name, spec.keyExpression, spec.keyLength);
   }
 
   // Runs a program entry until it ends. Returns the program it chained to, "" for an end
   // ("" with the run-time's message in end_), or "waiting" when it waited for keys after
   // the script ran out.
-  std::string Run(void (*entry)()) {
-    try {
-      entry();
-    } catch (const dos::ProgramEnd& end) {
-      end_ = end;
-      return end.chainTo;
-    } catch (const host::ScriptExhausted&) {
-      return "waiting";
-    }
-    ADD_FAILURE() << "the program returned";
-    return "?";
-  }
+  std::string Run(void (*entry)()) { return testsupport::RunEntry(entry, end_); }
 
   // The row whose text holds `text`, 0 when none does.
-  int RowWith(const std::string& text) const {
-    for (int r = 1; r <= 25; ++r)
-      if (pc_.RowText(r).find(text) != std::string::npos) return r;
-    return 0;
-  }
+  int RowWith(const std::string& text) const { return testsupport::RowWith(pc_, text); }
 
   testsupport::ScratchDir scratch_{"velmutil"};
   const fs::path dir_ = scratch_.path();

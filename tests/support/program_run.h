@@ -1,0 +1,60 @@
+// Running one of the system's programs in a headless test, and reading back what it left:
+// its end or chain, the rows of its screen, the entries of an index it wrote.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dbase/dbase.h"
+#include "platform/dos/chain.h"
+#include "platform/host/headless_host.h"
+
+namespace testsupport {
+
+// Runs a program's entry until it ends, or until it waits for keys after the script ran out.
+// Returns the program it chained to, "" for an end (kept in `end`), or "waiting".
+inline std::string RunEntry(void (*entry)(), dos::ProgramEnd& end) {
+  try {
+    entry();
+  } catch (const dos::ProgramEnd& e) {
+    end = e;
+    return e.chainTo;
+  } catch (const host::ScriptExhausted&) {
+    return "waiting";
+  }
+  ADD_FAILURE() << "the program returned";
+  return "?";
+}
+
+// The first row of the shown screen whose text holds `text`, 0 when none does.
+inline int RowWith(const host::HeadlessPc& pc, const std::string& text) {
+  for (int r = 1; r <= 25; ++r)
+    if (pc.RowText(r).find(text) != std::string::npos) return r;
+  return 0;
+}
+
+// An index in key order: each entry's key (without trailing blanks when `trim`) and record
+// number. Empty, with a test failure, when the index does not open.
+using IndexEntries = std::vector<std::pair<std::string, double>>;
+inline IndexEntries IndexKeys(const std::string& name, const std::string& expression, int16_t keyLength,
+                              bool trim = true) {
+  IndexEntries keys;
+  int16_t ndx = 0, st = -1;
+  OpenNDX(ndx, st, name, 0, 1, expression, keyLength, 0, 0);
+  EXPECT_EQ(st, 0) << name;
+  if (st != 0) return keys;
+  std::string key(static_cast<size_t>(keyLength), ' ');
+  double rec = 0;
+  for (int16_t mode = 3;; mode = 1) {
+    GetKEY(ndx, st, key, rec, mode);
+    if (st != 0) break;
+    keys.emplace_back(trim ? key.substr(0, key.find_last_not_of(' ') + 1) : key, rec);
+  }
+  CloseNDX(ndx, st);
+  return keys;
+}
+
+}  // namespace testsupport
