@@ -382,6 +382,19 @@ void PageTest(ReportState& s, const std::function<void()>& header) {
   if (s.LineCount > kPageLimit) header();
 }
 
+LineItems WithAmountTitles(const LineItems& leading) {
+  LineItems items = leading;
+  items.insert(items.end(), {{64, "MILEAGE"}, {74, "VOLUME"}, {89, "COST"}, {97, "COST/M"}, {107, "M/VOL"},
+                             {114, "UNITS"}});
+  return items;
+}
+
+void WriteAmounts(ReportState& s, double mileage, double volume, double cost) {
+  s.Out.At(63, Picture(kMilesPicture, mileage));
+  s.Out.At(73, Picture(kVolumePicture, volume));
+  s.Out.At(83, Picture(kCostPicture, cost));
+}
+
 std::string ShownDate(const std::string& stored) {
   const std::string d = frame::FitToWidth(stored, 8, false);
   return d.substr(4, 2) + "/" + d.substr(6, 2) + "/" + d.substr(0, 4);

@@ -160,6 +160,12 @@ void ScanHighestMileage(ReportState& s);
 using LineItems = std::vector<std::pair<int, std::string>>;
 void WritePageHeader(ReportState& s, const std::string& title, const std::vector<LineItems>& headings,
                      bool trailingBlank = true);
+// The leading column titles followed by the amount titles of the history reports (MILEAGE,
+// VOLUME, COST, COST/M, M/VOL and UNITS from column 64).
+LineItems WithAmountTitles(const LineItems& leading);
+// The amounts a history detail line ends with: mileage, volume and cost by their pictures,
+// from column 63.
+void WriteAmounts(ReportState& s, double mileage, double volume, double cost);
 // The page test: `header` when LineCount is above 58.
 void PageTest(ReportState& s, const std::function<void()>& header);
 // MM/DD/YYYY of a stored YYYYMMDD.

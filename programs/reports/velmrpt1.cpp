@@ -34,8 +34,7 @@ struct VehicleReport {
 
   void PrintPageHeader() {
     WritePageHeader(s, "VEHICLE REPORT",
-                    {{{1, "VEHICLE"}, {17, "CATEGORY"}, {34, "DATE"}, {46, "VENDOR/REMARKS"}, {64, "MILEAGE"},
-                      {74, "VOLUME"}, {89, "COST"}, {97, "COST/M"}, {107, "M/VOL"}, {114, "UNITS"}}});
+                    {WithAmountTitles({{1, "VEHICLE"}, {17, "CATEGORY"}, {34, "DATE"}, {46, "VENDOR/REMARKS"}})});
   }
   void PageTest() { reports::PageTest(s, [this] { PrintPageHeader(); }); }
 
@@ -49,9 +48,7 @@ struct VehicleReport {
       s.Out.At(17, Field(H::kCATEGORY));
       s.Out.At(34, ShownDate(Field(H::kDATE)));
       s.Out.At(46, Field(H::kVENDOR));
-      s.Out.At(63, Picture(kMilesPicture, RecordMileage));
-      s.Out.At(73, Picture(kVolumePicture, RecordVolume));
-      s.Out.At(83, Picture(kCostPicture, RecordCost));
+      WriteAmounts(s, RecordMileage, RecordVolume, RecordCost);
       s.LineCount = static_cast<int16_t>(s.LineCount + 1);
       WriteRemarks(s, kHistorySlot, 46);
     }

@@ -38,8 +38,7 @@ struct CategoryReport {
 
   void PrintPageHeader() {
     WritePageHeader(s, "CATEGORY REPORT",
-                    {{{1, "CATEGORY"}, {17, "VEHICLE"}, {34, "DATE"}, {46, "VENDOR/REMARKS"}, {64, "MILEAGE"},
-                      {74, "VOLUME"}, {89, "COST"}, {97, "COST/M"}, {107, "M/VOL"}, {114, "UNITS"}}});
+                    {WithAmountTitles({{1, "CATEGORY"}, {17, "VEHICLE"}, {34, "DATE"}, {46, "VENDOR/REMARKS"}})});
   }
   void PageTest() { reports::PageTest(s, [this] { PrintPageHeader(); }); }
 
@@ -53,9 +52,7 @@ struct CategoryReport {
       s.Out.At(17, Field(H::kVEHICLE));
       s.Out.At(34, ShownDate(Field(H::kDATE)));
       s.Out.At(46, Field(H::kVENDOR));
-      s.Out.At(63, Picture(kMilesPicture, RecordMileage));
-      s.Out.At(73, Picture(kVolumePicture, RecordVolume));
-      s.Out.At(83, Picture(kCostPicture, RecordCost));
+      WriteAmounts(s, RecordMileage, RecordVolume, RecordCost);
       s.LineCount = static_cast<int16_t>(s.LineCount + 1);
       WriteRemarks(s, kReportIndexSlot, 46);
     }

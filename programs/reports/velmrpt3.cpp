@@ -41,8 +41,7 @@ struct VendorReport {
 
   void PrintPageHeader() {
     WritePageHeader(s, "VENDOR REPORT",
-                    {{{1, "VENDOR"}, {17, "CATEGORY"}, {33, "VEHICLE"}, {49, "DATE/REMARKS"}, {64, "MILEAGE"},
-                      {74, "VOLUME"}, {89, "COST"}, {97, "COST/M"}, {107, "M/VOL"}, {114, "UNITS"}}});
+                    {WithAmountTitles({{1, "VENDOR"}, {17, "CATEGORY"}, {33, "VEHICLE"}, {49, "DATE/REMARKS"}})});
   }
   void PageTest() { reports::PageTest(s, [this] { PrintPageHeader(); }); }
 
@@ -56,9 +55,7 @@ struct VendorReport {
       s.Out.At(17, Field(H::kCATEGORY));
       s.Out.At(33, Field(H::kVEHICLE));
       s.Out.At(49, ShownDate(Field(H::kDATE)));
-      s.Out.At(63, Picture(kMilesPicture, RecordMileage));
-      s.Out.At(73, Picture(kVolumePicture, RecordVolume));
-      s.Out.At(83, Picture(kCostPicture, RecordCost));
+      WriteAmounts(s, RecordMileage, RecordVolume, RecordCost);
       s.LineCount = static_cast<int16_t>(s.LineCount + 1);
       WriteRemarks(s, kReportIndexSlot, 49);
     }
