@@ -294,38 +294,33 @@ void ReturnSTR(const int16_t& handle, int16_t& status, const int16_t& fieldNumbe
   status = kOk;
 }
 
-void AddKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber) {
-  auto guard = LibraryLock();
+namespace {
+
+// The checks AddKEY and DeleteKEY share, then `change` on the tree with the padded key.
+template <typename Change>
+int16_t ChangeKey(const int16_t& index, const std::string& key, const double& recordNumber, Change change) {
   NdxTree* tree = IndexOf(index);
   uint32_t record = 0;
   std::string scratch;
   std::string_view full;
-  if (!tree) {
-    status = kBadHandle;
-  } else if (!ToRecord(recordNumber, record) || record == 0) {
-    status = kBadRecordNumber;
-  } else if (!FullKey(*tree, key, scratch, full)) {
-    status = kKeyTooLong;
-  } else {
-    status = tree->Insert(full, record);
-  }
+  if (!tree) return kBadHandle;
+  if (!ToRecord(recordNumber, record) || record == 0) return kBadRecordNumber;
+  if (!FullKey(*tree, key, scratch, full)) return kKeyTooLong;
+  return change(*tree, full, record);
+}
+
+}  // namespace
+
+void AddKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber) {
+  auto guard = LibraryLock();
+  status = ChangeKey(index, key, recordNumber,
+                     [](NdxTree& tree, std::string_view full, uint32_t record) { return tree.Insert(full, record); });
 }
 
 void DeleteKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber) {
   auto guard = LibraryLock();
-  NdxTree* tree = IndexOf(index);
-  uint32_t record = 0;
-  std::string scratch;
-  std::string_view full;
-  if (!tree) {
-    status = kBadHandle;
-  } else if (!ToRecord(recordNumber, record) || record == 0) {
-    status = kBadRecordNumber;
-  } else if (!FullKey(*tree, key, scratch, full)) {
-    status = kKeyTooLong;
-  } else {
-    status = tree->Remove(full, record);
-  }
+  status = ChangeKey(index, key, recordNumber,
+                     [](NdxTree& tree, std::string_view full, uint32_t record) { return tree.Remove(full, record); });
 }
 
 void GetKEY(const int16_t& index, int16_t& status, std::string& key, double& recordNumber, const int16_t& mode) {
