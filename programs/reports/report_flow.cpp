@@ -382,6 +382,19 @@ void PageTest(ReportState& s, const std::function<void()>& header) {
   if (s.LineCount > kPageLimit) header();
 }
 
+void ControlBreak(bool& groupsOpen, std::initializer_list<GroupLevel> levels) {
+  const GroupLevel* level = levels.begin();
+  const size_t count = levels.size();
+  size_t changed = 0;
+  if (groupsOpen) {
+    while (changed < count && level[changed].key == level[changed].group) ++changed;
+    for (size_t i = count; i-- > changed;)
+      if (level[i].close) level[i].close();
+  }
+  groupsOpen = true;
+  for (size_t i = changed; i < count; ++i) level[i].group = level[i].key;
+}
+
 LineItems WithAmountTitles(const LineItems& leading) {
   LineItems items = leading;
   items.insert(items.end(), {{64, "MILEAGE"}, {74, "VOLUME"}, {89, "COST"}, {97, "COST/M"}, {107, "M/VOL"},

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -166,6 +167,17 @@ LineItems WithAmountTitles(const LineItems& leading);
 // The amounts a history detail line ends with: mileage, volume and cost by their pictures,
 // from column 63.
 void WriteAmounts(ReportState& s, double mileage, double volume, double cost);
+// One level of a report's groups: the record's key at that level, the open group's key, and
+// what closes the group (its total line), if anything.
+struct GroupLevel {
+  const std::string& key;
+  std::string& group;
+  std::function<void()> close;
+};
+// The control break, levels outermost first: the first record opens every group; a new key
+// at a level closes the groups from the innermost out to that level, then opens them anew
+// with the record's keys.
+void ControlBreak(bool& groupsOpen, std::initializer_list<GroupLevel> levels);
 // The page test: `header` when LineCount is above 58.
 void PageTest(ReportState& s, const std::function<void()>& header);
 // MM/DD/YYYY of a stored YYYYMMDD.

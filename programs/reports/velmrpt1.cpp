@@ -85,21 +85,8 @@ struct VehicleReport {
   }
 
   void OnSelected() {
-    const std::string& vehicle = Field(H::kVEHICLE);
-    const std::string& category = Field(H::kCATEGORY);
-    if (!s.GroupsOpen) {
-      s.GroupsOpen = true;
-      GroupVehicle = vehicle;
-      GroupCategory = category;
-    } else if (vehicle != GroupVehicle) {
-      PrintCategoryTotal();
-      PrintVehicleTotal();
-      GroupVehicle = vehicle;
-      GroupCategory = category;
-    } else if (category != GroupCategory) {
-      PrintCategoryTotal();
-      GroupCategory = category;
-    }
+    ControlBreak(s.GroupsOpen, {{Field(H::kVEHICLE), GroupVehicle, [this] { PrintVehicleTotal(); }},
+                                {Field(H::kCATEGORY), GroupCategory, [this] { PrintCategoryTotal(); }}});
     PrintDetailLine();
   }
 

@@ -92,21 +92,8 @@ struct CategoryReport {
   }
 
   void OnSelected() {
-    const std::string& category = Field(H::kCATEGORY);
-    const std::string& vehicle = Field(H::kVEHICLE);
-    if (!s.GroupsOpen) {
-      s.GroupsOpen = true;
-      GroupCategory = category;
-      GroupVehicle = vehicle;
-    } else if (category != GroupCategory) {
-      PrintVehicleTotal();
-      PrintCategoryTotal();
-      GroupCategory = category;
-      GroupVehicle = vehicle;
-    } else if (vehicle != GroupVehicle) {
-      PrintVehicleTotal();
-      GroupVehicle = vehicle;
-    }
+    ControlBreak(s.GroupsOpen, {{Field(H::kCATEGORY), GroupCategory, [this] { PrintCategoryTotal(); }},
+                                {Field(H::kVEHICLE), GroupVehicle, [this] { PrintVehicleTotal(); }}});
     PrintDetailLine();
   }
 

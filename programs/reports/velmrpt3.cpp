@@ -112,30 +112,9 @@ struct VendorReport {
   }
 
   void OnSelected() {
-    const std::string& vendor = Field(H::kVENDOR);
-    const std::string& category = Field(H::kCATEGORY);
-    const std::string& vehicle = Field(H::kVEHICLE);
-    if (!s.GroupsOpen) {
-      s.GroupsOpen = true;
-      GroupVendor = vendor;
-      GroupCategory = category;
-      GroupVehicle = vehicle;
-    } else if (vendor != GroupVendor) {
-      PrintVehicleTotal();
-      PrintCategoryTotal();
-      PrintVendorTotal();
-      GroupVendor = vendor;
-      GroupCategory = category;
-      GroupVehicle = vehicle;
-    } else if (category != GroupCategory) {
-      PrintVehicleTotal();
-      PrintCategoryTotal();
-      GroupCategory = category;
-      GroupVehicle = vehicle;
-    } else if (vehicle != GroupVehicle) {
-      PrintVehicleTotal();
-      GroupVehicle = vehicle;
-    }
+    ControlBreak(s.GroupsOpen, {{Field(H::kVENDOR), GroupVendor, [this] { PrintVendorTotal(); }},
+                                {Field(H::kCATEGORY), GroupCategory, [this] { PrintCategoryTotal(); }},
+                                {Field(H::kVEHICLE), GroupVehicle, [this] { PrintVehicleTotal(); }}});
     PrintDetailLine();
   }
 

@@ -128,20 +128,8 @@ struct MaintenanceReport {
   }
 
   void OnSelected() {
-    const std::string& vehicle = Field(H::kVEHICLE);
-    const std::string& category = Field(H::kCATEGORY);
-    if (!s.GroupsOpen) {
-      s.GroupsOpen = true;
-      GroupVehicle = vehicle;
-      GroupCategory = category;
-    } else if (vehicle != GroupVehicle) {
-      PrintScheduleLine();
-      GroupVehicle = vehicle;
-      GroupCategory = category;
-    } else if (category != GroupCategory) {
-      PrintScheduleLine();
-      GroupCategory = category;
-    }
+    ControlBreak(s.GroupsOpen, {{Field(H::kVEHICLE), GroupVehicle, nullptr},
+                                {Field(H::kCATEGORY), GroupCategory, [this] { PrintScheduleLine(); }}});
     RememberLatestRecord();
   }
 
