@@ -4,15 +4,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "tests/e2e/pty_session.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/e2e/system_workdir.h"
 
 namespace e2e {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kRight = "\x1b[C";
 constexpr const char* kEnter = "\r";
@@ -20,21 +16,16 @@ constexpr const char* kEnter = "\r";
 class MainMenuE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path bin = VELM_BIN_DIR;
-    const fs::path data = bin.parent_path() / "data";
-    if (!fs::exists(bin / "VELMMENU") || !fs::exists(bin / "VELMVEHC"))
-      GTEST_SKIP() << "the programs are not built";
-    for (const auto& e : fs::directory_iterator(data))
-      if (e.is_regular_file()) fs::copy_file(e.path(), work_.path() / e.path().filename());
-    PtySession::Options o;
-    o.workingDirectory = work_.path().string();
-    session_ = std::make_unique<PtySession>((bin / "VELMMENU").string(), std::vector<std::string>{}, o);
+    if (!SystemWorkDir::Built({"VELMMENU", "VELMVEHC"})) GTEST_SKIP() << "the programs are not built";
+    ::unlink((work_.path() / "VELMCONF.CNF").c_str());  // the menu writes it
+    session_ = system_.Start("VELMMENU");
   }
   void Esc() {
     session_->Type("\x1b");
     session_->Drain(150);  // a lone Esc is told from a key sequence by the pause after it
   }
-  testsupport::ScratchDir work_{"velmmenu-e2e"};
+  SystemWorkDir system_{"velmmenu-e2e"};
+  const testsupport::ScratchDir& work_ = system_.dir();
   std::unique_ptr<PtySession> session_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "tests/e2e/keys.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/e2e/system_workdir.h"
 #include "tests/support/scratch_dir.h"
 
 namespace e2e {
@@ -18,21 +19,11 @@ namespace fs = std::filesystem;
 class UtilitiesE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    bin_ = VELM_BIN_DIR;
-    const fs::path data = bin_.parent_path() / "data";
-    for (const char* p : {"VELMMENU", "VELMREOR", "VELMMANL"})
-      if (!fs::exists(bin_ / p)) GTEST_SKIP() << "the programs are not built";
-    for (const auto& e : fs::directory_iterator(data))
-      if (e.is_regular_file()) fs::copy_file(e.path(), work_.path() / e.path().filename());
-    work_.Write("VELMCONF.CNF", "MOTORVELLUM 2.1\r\n\r\n500\r\n");
+    if (!SystemWorkDir::Built({"VELMMENU", "VELMREOR", "VELMMANL"})) GTEST_SKIP() << "the programs are not built";
   }
-  std::unique_ptr<PtySession> Start(const char* program) {
-    PtySession::Options o;
-    o.workingDirectory = work_.path().string();
-    return std::make_unique<PtySession>((bin_ / program).string(), std::vector<std::string>{}, o);
-  }
-  fs::path bin_;
-  testsupport::ScratchDir work_{"velmutil-e2e"};
+  std::unique_ptr<PtySession> Start(const char* program) { return system_.Start(program); }
+  SystemWorkDir system_{"velmutil-e2e"};
+  const testsupport::ScratchDir& work_ = system_.dir();
 };
 
 TEST_F(UtilitiesE2e, TheReorganiserAfterAPurgeMakesEveryFileAndEndsInTheMainMenu) {
