@@ -5,6 +5,7 @@
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dos/chain.h"
+#include "primitives/dosfile.h"
 #include "primitives/rect.h"
 #include "primitives/video.h"
 
@@ -37,6 +38,21 @@ std::string AskDeleteQuestion(const std::string& line) {
   prim::DrawBoxOnPage(21, 4, 23, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
   prim::PaintAttrRectOnPage(21, 4, 23, 75, kWhiteOnBlue, prim::kActivePage);
   return WaitForKey();
+}
+
+int16_t LoadRecordForm(const std::string& formName, int16_t fieldsNeeded, forms::FieldTable& fieldTable,
+                       forms::FormText& formText, std::string& trouble) {
+  trouble.clear();
+  const int16_t n = forms::CountFormFields(formName);
+  if (n == 0) {
+    trouble = "Can't find " + formName + ".FRM";
+    console::PrintLine(trouble);
+    return -1;
+  }
+  fieldTable.assign(static_cast<size_t>(n) + 1, forms::FieldRecord{});
+  formText = forms::FormText(n, 2);
+  forms::LoadFormFile(formName, 0, fieldTable, formText);
+  return (prim::IsIoError() != 0 || n < fieldsNeeded) ? -1 : 0;
 }
 
 void EndForFormTrouble(const std::string& message) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "forms/form_file.h"
+
 namespace frame {
 
 // Clears the screen and shows "A PROGRAM ERROR HAS OCCURRED" with the two lines in a double
@@ -14,6 +16,13 @@ std::string ShowRecordErrorBox(const std::string& errorText, const std::string& 
 // "DO YOU REALLY WANT TO DELETE <line>? Y,N " at row 22 in a double box over rows 21 to 23,
 // drawn over the menu screen; returns the key pressed.
 std::string AskDeleteQuestion(const std::string& line);
+
+// Loads the form file `formName` (".Frm" added) into the field table and form text, sized to
+// its field count. Returns 0, or -1 when the file is missing ("Can't find NAME.FRM" is
+// printed at the cursor and kept in `trouble`), cannot be read, or has fewer than
+// `fieldsNeeded` fields (the program would write beyond them).
+int16_t LoadRecordForm(const std::string& formName, int16_t fieldsNeeded, forms::FieldTable& fieldTable,
+                       forms::FormText& formText, std::string& trouble);
 
 // Ends the program after a form trouble: with the message, which the run-time shows once the
 // terminal is back, or silently (exit code 1) when there is none.

@@ -237,20 +237,33 @@ void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const 
   }
 }
 
-void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
-            std::string& value, const std::string& buffer) {
-  auto guard = LibraryLock();
+namespace {
+
+// The field a GetFLD or PutFLD names, by number or by name when the number is 0, in a record
+// buffer of the file's record length; null with the status set otherwise.
+const FieldDesc* FieldInBuffer(const int16_t& handle, int16_t& status, const int16_t& fieldNumber,
+                               const std::string& name, const std::string& buffer) {
   DbfTable* table = TableOf(handle);
   if (!table) {
     status = kBadHandle;
-    return;
+    return nullptr;
   }
   const FieldDesc* field = FindField(table->Fields(), fieldNumber, name);
   if (!field) {
     status = kNoSuchField;
   } else if (buffer.size() != table->RecordLength()) {
     status = kBufferLength;
-  } else {
+    field = nullptr;
+  }
+  return field;
+}
+
+}  // namespace
+
+void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
+            std::string& value, const std::string& buffer) {
+  auto guard = LibraryLock();
+  if (const FieldDesc* field = FieldInBuffer(handle, status, fieldNumber, name, buffer)) {
     value = GetFieldValue(*field, buffer);
     status = kOk;
   }
@@ -259,19 +272,8 @@ void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, 
 void PutFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
             const std::string& value, std::string& buffer) {
   auto guard = LibraryLock();
-  DbfTable* table = TableOf(handle);
-  if (!table) {
-    status = kBadHandle;
-    return;
-  }
-  const FieldDesc* field = FindField(table->Fields(), fieldNumber, name);
-  if (!field) {
-    status = kNoSuchField;
-  } else if (buffer.size() != table->RecordLength()) {
-    status = kBufferLength;
-  } else {
+  if (const FieldDesc* field = FieldInBuffer(handle, status, fieldNumber, name, buffer))
     status = PutFieldValue(*field, value, buffer);
-  }
 }
 
 void ReturnSTR(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, std::string& name,

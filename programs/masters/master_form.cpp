@@ -105,20 +105,7 @@ void ShowFormScreen() {
 
 void LOADFORM() {
   MasterState& s = State();
-  s.ScreenErrorCode = 0;
-  s.formTrouble.clear();
-  const int16_t n = forms::CountFormFields(s.FormName);
-  if (n == 0) {
-    s.formTrouble = "Can't find " + s.FormName + ".FRM";
-    console::PrintLine(s.formTrouble);
-    s.ScreenErrorCode = -1;
-    return;
-  }
-  s.FieldTable.assign(static_cast<size_t>(n) + 1, forms::FieldRecord{});
-  s.FormText = forms::FormText(n, 2);
-  forms::LoadFormFile(s.FormName, 0, s.FieldTable, s.FormText);
-  // A form without the program's rows would have the program write beyond it.
-  if (prim::IsIoError() != 0 || n < StatusRow()) s.ScreenErrorCode = -1;
+  s.ScreenErrorCode = frame::LoadRecordForm(s.FormName, StatusRow(), s.FieldTable, s.FormText, s.formTrouble);
 }
 
 void FILLFORM() {
