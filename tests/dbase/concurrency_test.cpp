@@ -1,0 +1,226 @@
+// Two programs working on one data file and its index at the same time.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+
+#include "tests/dbase/dbase_fixture.h"
+
+namespace {
+
+constexpr int kSeeded = 50;    // records there before the two start
+constexpr int kAppends = 600;  // records the appender adds
+constexpr int kRewrites = 400; // rewrites of seeded records by the other
+
+std::string DateFor(int iteration) {
+  std::string n = std::to_string(iteration);
+  return "D" + std::string(7 - n.size(), '0') + n;
+}
+
+class ConcurrencyTest : public DbaseTest {
+ protected:
+  void SetUp() override {
+    DbaseTest::SetUp();
+    MakeHistory();
+    int16_t dbf = 0, ndx = 0;
+    OpenHistory(dbf, ndx);
+    for (int i = 0; i < kSeeded; ++i) AddHistory(dbf, ndx, "R" + std::to_string(i), "OIL", DateFor(0));
+    CloseHistory(dbf, ndx);
+  }
+
+  // Each key of the index against the record it names: 0 when all agree, else a reason.
+  static int CheckIndex(int16_t dbf, int16_t ndx, int& seededKeys, size_t& keys) {
+    int16_t st = -1, i1, i2, fields, length;
+    std::string text, buffer, v, c, d, previous;
+    double count = 0;
+    seededKeys = 0;
+    auto entries = Walk(ndx);
+    StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+    if (st != 0) return 20;
+    for (const auto& [key, rec] : entries) {
+      if (key < previous) return 21;
+      previous = key;
+      if (rec < 1 || rec > count) return 22;
+      GetREC(dbf, st, rec, buffer);
+      if (st != 0) return 23;
+      GetFLD(dbf, st, 1, "", v, buffer);
+      GetFLD(dbf, st, 2, "", c, buffer);
+      GetFLD(dbf, st, 3, "", d, buffer);
+      if (v + c + d != key) return 24;
+      if (rec <= kSeeded) ++seededKeys;
+    }
+    keys = entries.size();
+    return 0;
+  }
+
+  int AppendAll() {
+    alarm(60);
+    int16_t dbf = 0, ndx = 0, st = -1;
+    OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
+    if (st != 0) return 10;
+    OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+    if (st != 0) return 11;
+    std::string buffer(233, ' ');
+    for (int i = 0; i < kAppends; ++i) {
+      const std::string key = Fit("A" + std::to_string(i), 15) + Fit("OIL", 15) + DateFor(i);
+      PutFLD(dbf, st, 1, "", key.substr(0, 15), buffer);
+      PutFLD(dbf, st, 2, "", key.substr(15, 15), buffer);
+      PutFLD(dbf, st, 3, "", key.substr(30), buffer);
+      double rec = 0;
+      PutREC(dbf, st, rec, buffer);
+      if (st != 0) return 12;
+      if (rec <= kSeeded) return 13;
+      AddKEY(ndx, st, key, rec);
+      if (st != 0) return 14;
+    }
+    CloseDBF(dbf, st, 0);
+    if (st != 0) return 15;
+    CloseNDX(ndx, st);
+    return st == 0 ? 0 : 16;
+  }
+
+  // Moves seeded records to a new date under a record lock, key and record together, and
+  // walks the whole index now and then.
+  int RewriteAll() {
+    alarm(60);
+    int16_t dbf = 0, ndx = 0, st = -1;
+    OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
+    if (st != 0) return 30;
+    OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+    if (st != 0) return 31;
+    std::string buffer, v, c, d;
+    for (int i = 1; i <= kRewrites; ++i) {
+      double rec = 1 + (i % kSeeded);
+      LockREC(dbf, st, rec, 1);
+      if (st != 0) return 32;
+      GetREC(dbf, st, rec, buffer);
+      if (st != 0) return 33;
+      GetFLD(dbf, st, 1, "", v, buffer);
+      GetFLD(dbf, st, 2, "", c, buffer);
+      GetFLD(dbf, st, 3, "", d, buffer);
+      DeleteKEY(ndx, st, v + c + d, rec);
+      if (st != 0) return 34;
+      PutFLD(dbf, st, 3, "", DateFor(i), buffer);
+      PutREC(dbf, st, rec, buffer);
+      if (st != 0) return 35;
+      AddKEY(ndx, st, v + c + DateFor(i), rec);
+      if (st != 0) return 36;
+      UnlockREC(dbf, st, rec, 1);
+      if (st != 0) return 37;
+      if (i % 25 == 0) {
+        int seeded = 0;
+        size_t keys = 0;
+        if (int bad = CheckIndex(dbf, ndx, seeded, keys); bad != 0) return bad;
+        if (seeded != kSeeded) return 38;
+      }
+    }
+    CloseDBF(dbf, st, 0);
+    if (st != 0) return 39;
+    CloseNDX(ndx, st);
+    return st == 0 ? 0 : 40;
+  }
+};
+
+TEST_F(ConcurrencyTest, AppenderAndRewriterKeepFileAndIndexInStep) {
+  // Both start together: each waits for the parent to close the pipe.
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  auto waitForStart = [&] {
+    close(start[1]);
+    char c;
+    while (read(start[0], &c, 1) > 0) {
+    }
+  };
+  pid_t appender = fork();
+  ASSERT_GE(appender, 0);
+  if (appender == 0) {
+    waitForStart();
+    _exit(AppendAll());
+  }
+  pid_t rewriter = fork();
+  ASSERT_GE(rewriter, 0);
+  if (rewriter == 0) {
+    waitForStart();
+    _exit(RewriteAll());
+  }
+  close(start[0]);
+  close(start[1]);
+  for (pid_t child : {appender, rewriter}) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << (child == appender ? "appender" : "rewriter") << " killed";
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << (child == appender ? "appender" : "rewriter");
+    }
+  }
+  int16_t dbf = 0, ndx = 0, st = -1, i1, i2, fields, length;
+  OpenHistory(dbf, ndx);
+  double count = 0;
+  std::string text, buffer, date;
+  StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+  EXPECT_EQ(count, kSeeded + kAppends);
+  int seeded = 0;
+  size_t keys = 0;
+  EXPECT_EQ(CheckIndex(dbf, ndx, seeded, keys), 0);
+  EXPECT_EQ(seeded, kSeeded);
+  EXPECT_EQ(keys, static_cast<size_t>(kSeeded + kAppends));
+  // Each seeded record carries the date of the last rewrite that chose it.
+  std::map<int, int> last;
+  for (int i = 1; i <= kRewrites; ++i) last[1 + i % kSeeded] = i;
+  for (const auto& [rec, i] : last) {
+    GetREC(dbf, st, rec, buffer);
+    GetFLD(dbf, st, 3, "", date, buffer);
+    EXPECT_EQ(date, DateFor(i)) << rec;
+  }
+  CloseHistory(dbf, ndx);
+}
+
+// A program that has the file to itself and then sits idle, and one that holds a record
+// lock while idle: another program still opens, reads and adds to the file at once.
+TEST_F(ConcurrencyTest, IdleHolderLetsAnotherProgramInQuickly) {
+  for (bool holdLock : {false, true}) {
+    int16_t dbf = 0, ndx = 0, st = -1;
+    OpenHistory(dbf, ndx);
+    std::string key;
+    double rec = 0;
+    for (int i = 0; i < 100; ++i) {
+      key = Fit("R" + std::to_string(i % kSeeded), 15);
+      GetKEY(ndx, st, key, rec, 0);
+      ASSERT_EQ(st, 0);
+    }
+    if (holdLock) {
+      LockREC(dbf, st, 1, 1);
+      ASSERT_EQ(st, 0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(30);
+      int16_t d = 0, n = 0, s = -1;
+      OpenDBF(d, s, Path("HISTFILE.DBF"), 3, 0);
+      if (s != 0) _exit(2);
+      OpenNDX(n, s, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+      if (s != 0) _exit(3);
+      AddHistory(d, n, holdLock ? "LOCKED" : "IDLE", "OIL", "20240101");
+      LockREC(d, s, 2, 1);
+      if (s != 0) _exit(4);
+      UnlockREC(d, s, 2, 1);
+      _exit(Walk(n).size() == static_cast<size_t>(kSeeded + 1 + (holdLock ? 1 : 0)) ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << holdLock << " " << status;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << holdLock;
+    if (holdLock) {
+      UnlockREC(dbf, st, 1, 1);
+      EXPECT_EQ(st, 0);
+    }
+    EXPECT_EQ(Walk(ndx).size(), static_cast<size_t>(kSeeded + 1 + (holdLock ? 1 : 0)));
+    CloseHistory(dbf, ndx);
+  }
+}
+
+}  // namespace
