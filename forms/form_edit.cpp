@@ -154,6 +154,12 @@ void SetUp(Call& c) {
   if (e.ScreenRows > kTallScreenRows && prim::GetDosVersion() >= kDosVersionForTallRows)
     e.RowDivisor = 7;
   e.EnteredField = 0;
+  // A box left open by the call that ended the caller's loop (a refused value with Esc or
+  // PgDn) goes first, so its saved cells are not put back later over the fields shown now.
+  if (!e.MessageText.empty() || FormMessageBoxOpen()) {
+    e.MessageText.clear();
+    FormMessageBox(std::string());
+  }
   if (s.CurrentField <= s.PageHeaderIndex) s.CurrentField = static_cast<int16_t>(s.PageHeaderIndex + 1);
   std::string& record = c.Text(0);
   const int16_t length = BufferLength(c.table);

@@ -291,6 +291,27 @@ TEST_F(FormEditTest, ReEntryWithoutSetUpAndSetUpAgain) {
   EXPECT_EQ(state_.FormChanged, 0);
 }
 
+TEST_F(FormEditTest, SetUpAfterARefusedValueClosesTheBoxBeforeShowingTheFields) {
+  Open(EditForm(), kEditTexts);
+  in_.Text("150").Extended(81);
+  ASSERT_EQ(Run(3, 0), -81);
+  ASSERT_TRUE(forms::FormMessageBoxOpen()) << "the caller's loop ends with the box shown";
+  // The caller sends the user back (its own check failed), then Tab; field 6 lies under the box.
+  form_.text(1, 0) = "CHANGED";
+  form_.text(6, 0) = "Y";
+  state_.CurrentField = 3;
+  callMode_ = 1;
+  in_.Key(9);
+  Call();
+  Drain(1);
+  EXPECT_FALSE(forms::FormMessageBoxOpen());
+  EXPECT_FALSE(ScreenHas("out of range"));
+  EXPECT_EQ(pc_.RowText(3, 10, 19), "CHANGED   ") << "no saved cells put back over the fields";
+  EXPECT_EQ(pc_.RowText(5, 10, 15), "150   ");
+  EXPECT_EQ(pc_.RowText(5, 30, 39), "12-25-1989");
+  EXPECT_EQ(pc_.Char(7, 30), 'Y');
+}
+
 TEST_F(FormEditTest, ChainedPagesChangeWithPgDnAndPgUp) {
   dir_.Write("P1.Frm", FormBytes({Field(forms::TextField, 3, 10, 19, 10), Field(forms::TextField, 5, 10, 19, 10),
                                   Field(forms::TextField, 7, 10, 19, 10)}));
