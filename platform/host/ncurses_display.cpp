@@ -338,7 +338,7 @@ void NcursesDisplay::PlaceCursor(const pc::Machine& machine, int rows) {
   int block = ((end & 0x1F) < (start & 0x1F) || (end & 0x1F) - (start & 0x1F) >= 2) ? 1 : 0;
   cursorRow_ = row < rows ? row : rows - 1;
   cursorColumn_ = column < 80 ? column : 79;
-  if (visible != (cursorVisible_ == 1)) {
+  if (cursorVisible_ != (visible ? 1 : 0)) {  // also when not yet known
     curs_set(visible ? 1 : 0);
     cursorVisible_ = visible ? 1 : 0;
   }

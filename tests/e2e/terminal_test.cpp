@@ -305,6 +305,18 @@ TEST(Terminal, CursorFollowsTheVideoBios) {
   ExpectSane(s);
 }
 
+TEST(Terminal, CursorHiddenBeforeTheFirstFrameIsNeverShown) {
+  PtySession s(Program(), {"hidden"});
+  ASSERT_TRUE(s.WaitForText(1, 1, "no cursor"));
+  EXPECT_TRUE(s.WaitUntil([&] { return !s.CursorVisible(); }, 1000));
+  s.Resize(30, 90);
+  EXPECT_TRUE(s.WaitForText(1, 1, "no cursor"));
+  EXPECT_FALSE(s.CursorVisible()) << "after a resize";
+  s.Type("x");
+  EXPECT_EQ(s.WaitExit(), 0);
+  ExpectSane(s);
+}
+
 TEST(Terminal, SmallTerminalGetsANoticeUntilEnlarged) {
   PtySession::Options o;
   o.rows = 40;

@@ -188,6 +188,12 @@ void Cursor() {
   WaitKey();
 }
 
+void HiddenFromTheStart() {
+  M().video().SetCursorShape(0x20, 7);
+  PutText(0, 0, "no cursor", 0x07);
+  WaitKey();
+}
+
 void Rows50() {
   M().SetRows(50);
   PutText(49, 0, "row fifty", 0x07);
@@ -209,6 +215,7 @@ void Program() {
   if (mode == "tune") return Tune();
   if (mode == "cursor") return Cursor();
   if (mode == "rows50") return Rows50();
+  if (mode == "hidden") return HiddenFromTheStart();
   if (mode == "altmenu") return AltMenu();
   if (mode == "console-idle") {  // the console run-time's own key read
     PutText(0, 0, "idle ready", 0x07);
