@@ -189,6 +189,7 @@ void NcursesDisplay::Resized() {
   lastPage_.clear();
   cursorVisible_ = cursorBlock_ = -1;
   shadow_.assign(shadow_.size(), kUnknown);
+  notice_ = false;  // laid out again for the new width
   shownRows_ = 0;
   cursorRow_ = cursorColumn_ = -1;
   clearok(curscr, TRUE);

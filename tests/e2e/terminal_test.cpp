@@ -322,6 +322,15 @@ TEST(Terminal, SmallTerminalGetsANoticeUntilEnlarged) {
   o.rows = 40;
   PtySession s(Program(), {"rows50"}, o);
   EXPECT_TRUE(s.WaitUntil([&] { return s.RowText(1).find("80 x 50") != std::string::npos; }));
+  // Narrower still: the notice is laid out again, none of it cut off.
+  s.Resize(40, 30);
+  auto narrowNotice = [&] {
+    std::string text;
+    for (int r = 1; r <= 4; ++r) text += s.RowText(r).substr(0, 30);
+    return text;
+  };
+  EXPECT_TRUE(s.WaitUntil([&] { return narrowNotice().find("80 x 50 characters; please enlarge it.") != std::string::npos; }))
+      << narrowNotice();
   s.Resize(50, 80);
   EXPECT_TRUE(s.WaitForText(50, 1, "row fifty")) << "the resize redraws";
   EXPECT_EQ(s.RowText(1).find("80 x 50"), std::string::npos);
