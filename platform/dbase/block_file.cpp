@@ -394,6 +394,11 @@ Status BlockFile::TryLock(uint64_t offset, uint64_t length, LockKind kind, int w
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return kOk;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return StatusFromErrno(errno);
     if (std::chrono::steady_clock::now() >= until) return kRecordLocked;
+    // The watcher cannot run while this waits: give back, meanwhile, what others wait for
+    // (the one holding us up may be waiting for a file of ours).
+    for (BlockFile* f : OpenFiles()) {
+      if (f->sole_ && f->pid_ == static_cast<int>(::getpid())) f->GiveBackIfWanted();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }

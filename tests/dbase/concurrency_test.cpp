@@ -224,3 +224,49 @@ TEST_F(ConcurrencyTest, IdleHolderLetsAnotherProgramInQuickly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two programs, each with one file to itself, open each other's file at the same moment:
+// each must give its own file back while it waits for the other's.
+TEST_F(ConcurrencyTest, TwoHoldersOpeningEachOthersFileBothGetIn) {
+  const std::vector<dbase::FieldSpec> fields = {{"NAME", 'C', 10, 0}};
+  ASSERT_EQ(dbase::CreateDBF(Path("FIRST.DBF"), fields), 0);
+  ASSERT_EQ(dbase::CreateDBF(Path("SECOND.DBF"), fields), 0);
+  int ready[2][2];
+  ASSERT_EQ(pipe(ready[0]), 0);
+  ASSERT_EQ(pipe(ready[1]), 0);
+  pid_t children[2];
+  for (int k = 0; k < 2; ++k) {
+    children[k] = fork();
+    ASSERT_GE(children[k], 0);
+    if (children[k] == 0) {
+      alarm(60);
+      const std::string mine = Path(k == 0 ? "FIRST.DBF" : "SECOND.DBF");
+      const std::string theirs = Path(k == 0 ? "SECOND.DBF" : "FIRST.DBF");
+      int16_t own = 0, other = 0, st = -1;
+      OpenDBF(own, st, mine, 3, 0);
+      if (st != 0) _exit(2);
+      std::string buffer(11, ' ');
+      for (int i = 0; i < 40; ++i) {
+        double rec = 0;
+        PutREC(own, st, rec, buffer);
+        if (st != 0) _exit(3);
+      }
+      char c = 1;
+      if (write(ready[k][1], &c, 1) != 1 || read(ready[1 - k][0], &c, 1) != 1) _exit(4);
+      const auto start = std::chrono::steady_clock::now();
+      OpenDBF(other, st, theirs, 3, 0);
+      if (st != 0) _exit(5);
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(3)) _exit(6);
+      _exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
+}  // namespace
