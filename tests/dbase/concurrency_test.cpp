@@ -270,3 +270,64 @@ TEST_F(ConcurrencyTest, TwoHoldersOpeningEachOthersFileBothGetIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// One program waits for a record lock that another holds, while that other opens a file
+// the first has to itself: the other gets in, lets the record go, and the first gets it.
+TEST_F(ConcurrencyTest, ProgramWaitingForARecordLockStillGivesItsFileBack) {
+  const std::vector<dbase::FieldSpec> fields = {{"NAME", 'C', 10, 0}};
+  ASSERT_EQ(dbase::CreateDBF(Path("HELD.DBF"), fields), 0);
+  ASSERT_EQ(dbase::CreateDBF(Path("LOCKED.DBF"), fields), 0);
+  int16_t seed = 0, st = -1;
+  OpenDBF(seed, st, Path("LOCKED.DBF"), 3, 0);
+  std::string buffer(11, ' ');
+  double rec = 0;
+  PutREC(seed, st, rec, buffer);
+  ASSERT_EQ(st, 0);
+  CloseDBF(seed, st, 0);
+  int locked[2];
+  ASSERT_EQ(pipe(locked), 0);
+  pid_t waiter = fork();
+  ASSERT_GE(waiter, 0);
+  if (waiter == 0) {
+    alarm(60);
+    int16_t held = 0, other = 0, s = -1;
+    OpenDBF(held, s, Path("HELD.DBF"), 3, 0);
+    if (s != 0) _exit(2);
+    double r = 0;
+    PutREC(held, s, r, buffer);  // now has the file to itself
+    OpenDBF(other, s, Path("LOCKED.DBF"), 3, 0);
+    if (s != 0) _exit(3);
+    char c = 0;
+    if (read(locked[0], &c, 1) != 1) _exit(4);
+    LockREC(other, s, 1, 1);
+    _exit(s == 0 ? 0 : 5);
+  }
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    alarm(60);
+    int16_t lockedFile = 0, held = 0, s = -1;
+    OpenDBF(lockedFile, s, Path("LOCKED.DBF"), 3, 0);
+    LockREC(lockedFile, s, 1, 1);
+    if (s != 0) _exit(2);
+    char c = 1;
+    if (write(locked[1], &c, 1) != 1) _exit(3);
+    usleep(100'000);  // the other is waiting for the record by now
+    const auto start = std::chrono::steady_clock::now();
+    OpenDBF(held, s, Path("HELD.DBF"), 3, 0);
+    if (s != 0) _exit(4);
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(2)) _exit(5);
+    UnlockREC(lockedFile, s, 1, 1);
+    _exit(s == 0 ? 0 : 6);
+  }
+  for (pid_t child : {waiter, holder}) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (child == waiter ? "waiter " : "holder ") << status;
+  }
+}
+
+}  // namespace
