@@ -382,6 +382,23 @@ void PageTest(ReportState& s, const std::function<void()>& header) {
   if (s.LineCount > kPageLimit) header();
 }
 
+void ReadAmounts(ReportState& s, int16_t slot, double& mileage, double& volume, double& cost) {
+  using H = frame::HistoryRecord;
+  mileage = NumberOf(s.Table.Fields(slot, H::kMILEAGE));
+  volume = NumberOf(s.Table.Fields(slot, H::kVOLUME));
+  cost = NumberOf(s.Table.Fields(slot, H::kCOST));
+}
+
+void WriteDetailLine(ReportState& s, int16_t slot, const LineItems& leading, double mileage, double volume,
+                     double cost, int remarksColumn, const std::function<void()>& header) {
+  if (s.SummaryOnly == 1) return;
+  PageTest(s, header);
+  for (const auto& [column, text] : leading) s.Out.At(column, text);
+  WriteAmounts(s, mileage, volume, cost);
+  s.LineCount = static_cast<int16_t>(s.LineCount + 1);
+  WriteRemarks(s, slot, remarksColumn);
+}
+
 void ControlBreak(bool& groupsOpen, std::initializer_list<GroupLevel> levels) {
   const GroupLevel* level = levels.begin();
   const size_t count = levels.size();

@@ -178,6 +178,13 @@ struct GroupLevel {
 // at a level closes the groups from the innermost out to that level, then opens them anew
 // with the record's keys.
 void ControlBreak(bool& groupsOpen, std::initializer_list<GroupLevel> levels);
+// The mileage, volume and cost of the record in a slot.
+void ReadAmounts(ReportState& s, int16_t slot, double& mileage, double& volume, double& cost);
+// A detail line of the history reports, unless the report is summarized: the page test
+// (`header` on a new page), the leading columns, the amounts, then the remark lines at
+// `remarksColumn`.
+void WriteDetailLine(ReportState& s, int16_t slot, const LineItems& leading, double mileage, double volume,
+                     double cost, int remarksColumn, const std::function<void()>& header);
 // The page test: `header` when LineCount is above 58.
 void PageTest(ReportState& s, const std::function<void()>& header);
 // MM/DD/YYYY of a stored YYYYMMDD.

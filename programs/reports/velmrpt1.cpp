@@ -39,19 +39,11 @@ struct VehicleReport {
   void PageTest() { reports::PageTest(s, [this] { PrintPageHeader(); }); }
 
   void PrintDetailLine() {
-    RecordMileage = NumberOf(Field(H::kMILEAGE));
-    RecordVolume = NumberOf(Field(H::kVOLUME));
-    RecordCost = NumberOf(Field(H::kCOST));
-    if (s.SummaryOnly != 1) {
-      PageTest();
-      s.Out.At(1, Field(H::kVEHICLE));
-      s.Out.At(17, Field(H::kCATEGORY));
-      s.Out.At(34, ShownDate(Field(H::kDATE)));
-      s.Out.At(46, Field(H::kVENDOR));
-      WriteAmounts(s, RecordMileage, RecordVolume, RecordCost);
-      s.LineCount = static_cast<int16_t>(s.LineCount + 1);
-      WriteRemarks(s, kHistorySlot, 46);
-    }
+    ReadAmounts(s, kHistorySlot, RecordMileage, RecordVolume, RecordCost);
+    WriteDetailLine(s, kHistorySlot,
+                    {{1, Field(H::kVEHICLE)}, {17, Field(H::kCATEGORY)},
+                     {34, ShownDate(Field(H::kDATE))}, {46, Field(H::kVENDOR)}},
+                    RecordMileage, RecordVolume, RecordCost, 46, [this] { PrintPageHeader(); });
     TrackReading(RecordMileage, CategoryMinMileage, CategoryMaxMileage);
     TrackReading(RecordMileage, VehicleMinMileage, VehicleMaxMileage);
     CategoryVolume += RecordVolume;

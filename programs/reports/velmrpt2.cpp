@@ -43,19 +43,11 @@ struct CategoryReport {
   void PageTest() { reports::PageTest(s, [this] { PrintPageHeader(); }); }
 
   void PrintDetailLine() {
-    RecordMileage = NumberOf(Field(H::kMILEAGE));
-    RecordVolume = NumberOf(Field(H::kVOLUME));
-    RecordCost = NumberOf(Field(H::kCOST));
-    if (s.SummaryOnly != 1) {
-      PageTest();
-      s.Out.At(1, Field(H::kCATEGORY));
-      s.Out.At(17, Field(H::kVEHICLE));
-      s.Out.At(34, ShownDate(Field(H::kDATE)));
-      s.Out.At(46, Field(H::kVENDOR));
-      WriteAmounts(s, RecordMileage, RecordVolume, RecordCost);
-      s.LineCount = static_cast<int16_t>(s.LineCount + 1);
-      WriteRemarks(s, kReportIndexSlot, 46);
-    }
+    ReadAmounts(s, kReportIndexSlot, RecordMileage, RecordVolume, RecordCost);
+    WriteDetailLine(s, kReportIndexSlot,
+                    {{1, Field(H::kCATEGORY)}, {17, Field(H::kVEHICLE)},
+                     {34, ShownDate(Field(H::kDATE))}, {46, Field(H::kVENDOR)}},
+                    RecordMileage, RecordVolume, RecordCost, 46, [this] { PrintPageHeader(); });
     TrackReading(RecordMileage, VehicleMinMileage, VehicleMaxMileage);
     for (int16_t i : ChosenVehicleIndexes(s, Field(H::kVEHICLE)))
       TrackReading(RecordMileage, OverallMinMileage[static_cast<size_t>(i)], OverallMaxMileage[static_cast<size_t>(i)]);

@@ -46,19 +46,11 @@ struct VendorReport {
   void PageTest() { reports::PageTest(s, [this] { PrintPageHeader(); }); }
 
   void PrintDetailLine() {
-    RecordMileage = NumberOf(Field(H::kMILEAGE));
-    RecordVolume = NumberOf(Field(H::kVOLUME));
-    RecordCost = NumberOf(Field(H::kCOST));
-    if (s.SummaryOnly != 1) {
-      PageTest();
-      s.Out.At(1, Field(H::kVENDOR));
-      s.Out.At(17, Field(H::kCATEGORY));
-      s.Out.At(33, Field(H::kVEHICLE));
-      s.Out.At(49, ShownDate(Field(H::kDATE)));
-      WriteAmounts(s, RecordMileage, RecordVolume, RecordCost);
-      s.LineCount = static_cast<int16_t>(s.LineCount + 1);
-      WriteRemarks(s, kReportIndexSlot, 49);
-    }
+    ReadAmounts(s, kReportIndexSlot, RecordMileage, RecordVolume, RecordCost);
+    WriteDetailLine(s, kReportIndexSlot,
+                    {{1, Field(H::kVENDOR)}, {17, Field(H::kCATEGORY)},
+                     {33, Field(H::kVEHICLE)}, {49, ShownDate(Field(H::kDATE))}},
+                    RecordMileage, RecordVolume, RecordCost, 49, [this] { PrintPageHeader(); });
     TrackReading(RecordMileage, VehicleMinMileage, VehicleMaxMileage);
     for (int16_t i : ChosenVehicleIndexes(s, Field(H::kVEHICLE))) {
       const auto k = static_cast<size_t>(i);
