@@ -353,30 +353,30 @@ void GetKEY(const int16_t& index, int16_t& status, std::string& key, double& rec
   status = s;
 }
 
-void LockREC(const int16_t& handle, int16_t& status, const double& recordNumber, const double& count) {
-  auto guard = LibraryLock();
+namespace {
+
+// The checks LockREC and UnlockREC share, then `change` on the table's record range.
+template <typename Change>
+int16_t ChangeLock(const int16_t& handle, const double& recordNumber, const double& count, Change change) {
   DbfTable* table = TableOf(handle);
   uint32_t first = 0, n = 0;
-  if (!table) {
-    status = kBadHandle;
-  } else if (!ToRecord(recordNumber, first) || !ToRecord(count, n)) {
-    status = kRecordOutOfRange;
-  } else {
-    status = table->LockRecords(first, n);
-  }
+  if (!table) return kBadHandle;
+  if (!ToRecord(recordNumber, first) || !ToRecord(count, n)) return kRecordOutOfRange;
+  return change(*table, first, n);
+}
+
+}  // namespace
+
+void LockREC(const int16_t& handle, int16_t& status, const double& recordNumber, const double& count) {
+  auto guard = LibraryLock();
+  status = ChangeLock(handle, recordNumber, count,
+                      [](DbfTable& t, uint32_t first, uint32_t n) { return t.LockRecords(first, n); });
 }
 
 void UnlockREC(const int16_t& handle, int16_t& status, const double& recordNumber, const double& count) {
   auto guard = LibraryLock();
-  DbfTable* table = TableOf(handle);
-  uint32_t first = 0, n = 0;
-  if (!table) {
-    status = kBadHandle;
-  } else if (!ToRecord(recordNumber, first) || !ToRecord(count, n)) {
-    status = kRecordOutOfRange;
-  } else {
-    status = table->UnlockRecords(first, n);
-  }
+  status = ChangeLock(handle, recordNumber, count,
+                      [](DbfTable& t, uint32_t first, uint32_t n) { return t.UnlockRecords(first, n); });
 }
 
 void ErrorMSG(const int16_t& status, std::string& text) { text = StatusText(status); }
