@@ -33,6 +33,10 @@ std::string ShowRecordErrorBox(const std::string& errorText, const std::string& 
   return WaitForKey();
 }
 
+void ShowTemplateError(const std::string& errorText, const std::string& detail) {
+  ShowRecordErrorBox(errorText, detail);
+}
+
 std::string AskDeleteQuestion(const std::string& line) {
   WriteLineAt(22, 7, "DO YOU REALLY WANT TO DELETE " + line + "? Y,N ");
   prim::DrawBoxOnPage(21, 4, 23, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);

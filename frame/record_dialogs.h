@@ -13,6 +13,9 @@ namespace frame {
 // box over rows 9 to 15, then waits for a key; returns it.
 std::string ShowRecordErrorBox(const std::string& errorText, const std::string& libraryText);
 
+// A template error shown in that error box: the error text over the shell's message.
+void ShowTemplateError(const std::string& errorText, const std::string& detail);
+
 // "DO YOU REALLY WANT TO DELETE <line>? Y,N " at row 22 in a double box over rows 21 to 23,
 // drawn over the menu screen; returns the key pressed.
 std::string AskDeleteQuestion(const std::string& line);

@@ -33,11 +33,7 @@ void Write(int row, int column, const std::string& text) {
 
 void CreateMissingFiles(const frame::DataFileSpec& f) {
   frame::CopyMissingFromTemplates(f.dbfName, f.dbfTemplate, f.ndxName, f.ndxTemplate,
-                                  [](const std::string& text, const std::string& detail) {
-                                    state.ErrorText = text;
-                                    state.LibErrorText = detail;
-                                    ERRORBOX();
-                                  });
+                                  frame::ShowTemplateError);
 }
 
 void StartUp() {

@@ -88,11 +88,7 @@ int16_t LastKeyRow() { return static_cast<int16_t>(kKeyRow + state.table->keyRow
 void CreateMissingFiles(const std::string& dbfName, const std::string& dbfTemplate, const std::string& ndxName,
                         const std::string& ndxTemplate) {
   frame::CopyMissingFromTemplates(dbfName, dbfTemplate, ndxName, ndxTemplate,
-                                  [](const std::string& text, const std::string& detail) {
-                                    state.ErrorText = text;
-                                    state.LibErrorText = detail;
-                                    ERRORBOX();
-                                  });
+                                  frame::ShowTemplateError);
 }
 
 void StartCommon() {
