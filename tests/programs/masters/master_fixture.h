@@ -1,4 +1,4 @@
-// A fixture for the category and link programs' tests: a fresh working directory with the
+// A fixture for the master programs' tests: a fresh working directory with the
 // shipped templates and forms, data files made from the templates with given records, the
 // records and index keys read back, and the program run on the headless PC until it ends or
 // waits for keys.

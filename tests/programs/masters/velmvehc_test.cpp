@@ -23,6 +23,7 @@
 #include "platform/dos/files.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/programs/masters/master_fixture.h"
 #include "tests/support/dbview.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
@@ -31,47 +32,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint8_t kDown = 80, kPgDn = 81, kF4 = 62;
+using mastertest::Fit;
+using mastertest::kDown;
+using mastertest::kF4;
+using mastertest::kPgDn;
+using mastertest::kVehicles;
+using mastertest::Record;
+
 constexpr const char* kFormFiles[] = {"VEHICMST.DDF", "VEHICNDX.DNX", "VELMVEHC.Frm", "VELMVEHC.SCR"};
-constexpr int kFieldCount = 6;
 
-// One record as stored: fields 1 to 6 at full width.
-using Record = std::vector<std::string>;
-
-std::string Fit(const std::string& text, size_t width) {
-  std::string s = text.substr(0, width);
-  return s + std::string(width - s.size(), ' ');
-}
-
-class VehicleProgramTest : public ::testing::Test {
+class VehicleProgramTest : public mastertest::MasterFixture {
  protected:
-  void SetUp() override {
-    for (const char* f : kFormFiles) {
-      ASSERT_TRUE(fs::exists(fs::path(VELM_DATA_DIR) / f)) << f << " is built into " << VELM_DATA_DIR;
-      fs::copy_file(fs::path(VELM_DATA_DIR) / f, dir_ / f);
-    }
-    dos::SetProgramDirectory(dir_.string());
-    prim::ResetVideoState();
-    console::SetCommandLine("");
-    WriteConfig("500");
-    pc_.host().idleLimitSeconds = 5;
-  }
-  void TearDown() override {
-    CloseAllFiles();
-    dbase::SetRecordLockWait(5000);
-  }
-
-  // A run that stopped waiting for keys left its files open.
-  static void CloseAllFiles() {
-    for (int16_t h = 1; h <= 40; ++h) {
-      int16_t st = 0;
-      CloseDBF(h, st, 0);
-      CloseNDX(h, st);
-    }
-  }
-  void WriteConfig(const std::string& capacity) {
-    std::ofstream(dir_ / "VELMCONF.CNF", std::ios::binary) << "MOTORVELLUM 2.1\r\n\r\n" << capacity << "\r\n";
-  }
+  VehicleProgramTest() : MasterFixture({std::begin(kFormFiles), std::end(kFormFiles)}) {}
 
   // Makes the data file and index from the templates with these vehicles (name, first
   // description, odometer text, unit), keyed as the program keys them.
@@ -98,53 +70,16 @@ class VehicleProgramTest : public ::testing::Test {
     CloseDBF(dbf, st, 0);
     CloseNDX(ndx, st);
   }
-  static size_t RecordLength(int16_t dbf) {
-    int16_t st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
-    double count = 0;
-    std::string text;
-    StatusDBF(dbf, st, i1, i2, count, fields, length, text);
-    EXPECT_EQ(st, 0);
-    return static_cast<size_t>(length);
-  }
-  void OpenFiles(int16_t& dbf, int16_t& ndx) {
-    int16_t st = -1;
-    OpenDBF(dbf, st, "VEHICMST.DBF", 3, 0);
-    ASSERT_EQ(st, 0);
-    OpenNDX(ndx, st, "VEHICNDX.NDX", 3, 1, "VEHICLE", 15, 0, 0);
-    ASSERT_EQ(st, 0);
-  }
+  static void OpenFiles(int16_t& dbf, int16_t& ndx) { Open(kVehicles, dbf, ndx); }
 
-  std::vector<Record> Records() {
-    std::vector<Record> records;
-    int16_t dbf = 0, st = -1;
-    OpenDBF(dbf, st, "VEHICMST.DBF", 0, 0);
-    EXPECT_EQ(st, 0);
-    std::string buffer;
-    for (double n = 1;; ++n) {
-      GetREC(dbf, st, n, buffer);
-      if (st != 0) break;
-      Record r;
-      for (int16_t k = 1; k <= kFieldCount; ++k) {
-        std::string value;
-        GetFLD(dbf, st, k, "", value, buffer);
-        r.push_back(value);
-      }
-      records.push_back(r);
-    }
-    CloseDBF(dbf, st, 0);
-    return records;
-  }
+  static std::vector<Record> Records() { return MasterFixture::Records(kVehicles); }
   // The index in key order: key without trailing blanks -> record number.
-  std::vector<std::pair<std::string, double>> Keys() {
-    return testsupport::IndexKeys("VEHICNDX.NDX", "VEHICLE", 15);
-  }
+  static mastertest::Keys Keys() { return KeysOf(kVehicles); }
 
   // Runs the program until it ends, or until it waits for keys after the script ran out.
   // Returns the program it chained to, "" for an end, or "waiting".
-  std::string Run() { return testsupport::RunEntry(masters::VehicleMasterMain, end_); }
+  std::string Run() { return MasterFixture::Run(masters::VehicleMasterMain); }
 
-  // The row whose text holds `text`, 0 when none does.
-  int RowWith(const std::string& text) const { return testsupport::RowWith(pc_, text); }
   // The menu lines shown in the box, top to bottom.
   std::vector<std::string> MenuShown() const {
     std::vector<std::string> lines;
@@ -161,11 +96,6 @@ class VehicleProgramTest : public ::testing::Test {
   }
   // Types a new vehicle into the add form: name, then PgDn.
   void AddVehicle(const std::string& name) { pc_.host().Enter().Text(name).Extended(kPgDn); }
-
-  testsupport::ScratchDir scratch_{"velmvehc"};
-  const fs::path dir_ = scratch_.path();
-  host::HeadlessPc pc_;
-  dos::ProgramEnd end_;
 };
 
 TEST_F(VehicleProgramTest, FreshDirectoryGetsTheTemplatesAndAMenuOfTheAddEntryOnly) {
