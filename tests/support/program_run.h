@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
+#include "platform/dbase/dbf_table.h"
 #include "platform/dos/chain.h"
 #include "platform/host/headless_host.h"
+#include "primitives/video.h"
+#include "tests/support/scratch_dir.h"
 
 namespace testsupport {
 
@@ -56,5 +62,56 @@ inline IndexEntries IndexKeys(const std::string& name, const std::string& expres
   CloseNDX(ndx, st);
   return keys;
 }
+
+// The working directory and headless PC a program's tests run in: the named shipped files
+// copied in from the build's data, the program directory set to it, a fresh screen state, no
+// command line and the main menu's VELMCONF.CNF; files a stopped run left open are closed
+// afterwards.
+class ProgramFixture : public ::testing::Test {
+ protected:
+  ProgramFixture(const std::string& prefix, std::vector<std::string> shipped)
+      : shipped_(std::move(shipped)), scratch_(prefix), dir_(scratch_.path()) {}
+
+  void SetUp() override {
+    for (const std::string& f : shipped_) {
+      const std::filesystem::path from = std::filesystem::path(VELM_DATA_DIR) / f;
+      ASSERT_TRUE(std::filesystem::exists(from)) << f << " is built into " << VELM_DATA_DIR;
+      std::filesystem::copy_file(from, dir_ / f);
+    }
+    dos::SetProgramDirectory(dir_.string());
+    prim::ResetVideoState();
+    console::SetCommandLine("");
+    WriteConfig("500");
+    pc_.host().idleLimitSeconds = 5;
+  }
+  void TearDown() override {
+    CloseAllFiles();
+    dbase::SetRecordLockWait(5000);
+  }
+
+  // A run that stopped waiting for keys left its files open.
+  static void CloseAllFiles() {
+    for (int16_t h = 1; h <= 40; ++h) {
+      int16_t st = 0;
+      CloseDBF(h, st, 0);
+      CloseNDX(h, st);
+    }
+  }
+  void WriteConfig(const std::string& capacity) const {
+    std::ofstream(dir_ / "VELMCONF.CNF", std::ios::binary) << "MOTORVELLUM 2.1\r\n\r\n" << capacity << "\r\n";
+  }
+
+  // Runs the program until it ends, or until it waits for keys after the script ran out.
+  // Returns the program it chained to, "" for an end, or "waiting".
+  std::string Run(void (*entry)()) { return RunEntry(entry, end_); }
+  // The row whose text holds `text`, 0 when none does.
+  int RowWith(const std::string& text) const { return testsupport::RowWith(pc_, text); }
+
+  std::vector<std::string> shipped_;
+  ScratchDir scratch_;
+  const std::filesystem::path dir_;
+  host::HeadlessPc pc_;
+  dos::ProgramEnd end_;
+};
 
 }  // namespace testsupport

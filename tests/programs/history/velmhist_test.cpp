@@ -44,32 +44,9 @@ std::string Fit(const std::string& text, size_t width) {
   return s + std::string(width - s.size(), ' ');
 }
 
-class HistoryProgramTest : public ::testing::Test {
+class HistoryProgramTest : public testsupport::ProgramFixture {
  protected:
-  void SetUp() override {
-    for (const char* f : kShipped) {
-      ASSERT_TRUE(fs::exists(fs::path(VELM_DATA_DIR) / f)) << f << " is built into " << VELM_DATA_DIR;
-      fs::copy_file(fs::path(VELM_DATA_DIR) / f, dir_ / f);
-    }
-    dos::SetProgramDirectory(dir_.string());
-    prim::ResetVideoState();
-    console::SetCommandLine("");
-    WriteConfig("500");
-    pc_.host().idleLimitSeconds = 5;
-  }
-  void TearDown() override { CloseAllFiles(); }
-
-  // A run that stopped waiting for keys left its files open.
-  static void CloseAllFiles() {
-    for (int16_t h = 1; h <= 40; ++h) {
-      int16_t st = 0;
-      CloseDBF(h, st, 0);
-      CloseNDX(h, st);
-    }
-  }
-  void WriteConfig(const std::string& capacity) {
-    std::ofstream(dir_ / "VELMCONF.CNF", std::ios::binary) << "MOTORVELLUM 2.1\r\n\r\n" << capacity << "\r\n";
-  }
+  HistoryProgramTest() : ProgramFixture("velmhist", {std::begin(kShipped), std::end(kShipped)}) {}
 
   // Appends a record of these field values (each fitted to its field, numbers right-aligned)
   // to the file, made from its template first when missing, with `key` in its index unless
@@ -153,9 +130,8 @@ class HistoryProgramTest : public ::testing::Test {
 
   // Runs the program until it ends, or until it waits for keys after the script ran out.
   // Returns the program it chained to, "" for an end, or "waiting".
-  std::string Run() { return testsupport::RunEntry(history::HistoryMain, end_); }
+  std::string Run() { return ProgramFixture::Run(history::HistoryMain); }
 
-  int RowWith(const std::string& text) const { return testsupport::RowWith(pc_, text); }
   // The menu lines shown in the box whose first line holds `first`, top to bottom.
   std::vector<std::string> MenuFrom(const std::string& first, size_t width) const {
     std::vector<std::string> lines;
@@ -194,10 +170,6 @@ class HistoryProgramTest : public ::testing::Test {
     pc_.host().Text(monthDay).Extended(kLeft).Extended(kLeft).Text(year);
   }
 
-  testsupport::ScratchDir scratch_{"velmhist"};
-  const fs::path dir_ = scratch_.path();
-  host::HeadlessPc pc_;
-  dos::ProgramEnd end_;
 };
 
 TEST_F(HistoryProgramTest, WithoutLiveVehiclesTheBoxShowsAndTheMainMenuRuns) {

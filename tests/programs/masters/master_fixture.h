@@ -53,37 +53,9 @@ inline const FileSpec kVehicles = {"VEHICMST.DBF", "VEHICMST.DDF", "VEHICNDX.NDX
 inline const FileSpec kCategories = {"CATEGMST.DBF", "CATEGMST.DDF", "CATEGNDX.NDX", "CATEGNDX.DNX", "CATEGORY", 15, {1}, 2, 6};
 inline const FileSpec kLinks = {"VHCATMST.DBF", "VHCATMST.DDF", "VHCATNDX.NDX", "VHCATNDX.DNX", "VEHICLE + CATEGORY", 30, {1, 2}, 3, 7};
 
-class MasterFixture : public ::testing::Test {
+class MasterFixture : public testsupport::ProgramFixture {
  protected:
-  explicit MasterFixture(std::vector<std::string> shipped) : shipped_(std::move(shipped)) {}
-
-  void SetUp() override {
-    for (const std::string& f : shipped_) {
-      ASSERT_TRUE(fs::exists(fs::path(VELM_DATA_DIR) / f)) << f << " is built into " << VELM_DATA_DIR;
-      fs::copy_file(fs::path(VELM_DATA_DIR) / f, dir_ / f);
-    }
-    dos::SetProgramDirectory(dir_.string());
-    prim::ResetVideoState();
-    console::SetCommandLine("");
-    WriteConfig("500");
-    pc_.host().idleLimitSeconds = 5;
-  }
-  void TearDown() override {
-    CloseAllFiles();
-    dbase::SetRecordLockWait(5000);
-  }
-
-  // A run that stopped waiting for keys left its files open.
-  static void CloseAllFiles() {
-    for (int16_t h = 1; h <= 40; ++h) {
-      int16_t st = 0;
-      CloseDBF(h, st, 0);
-      CloseNDX(h, st);
-    }
-  }
-  void WriteConfig(const std::string& capacity) {
-    std::ofstream(dir_ / "VELMCONF.CNF", std::ios::binary) << "MOTORVELLUM 2.1\r\n\r\n" << capacity << "\r\n";
-  }
+  explicit MasterFixture(std::vector<std::string> shipped) : ProgramFixture("velmmaster", std::move(shipped)) {}
 
   // Makes the file from its template with these records, fields from 1 as PutFLD takes them;
   // a record whose DELETE field is "*" gets no key.
@@ -154,12 +126,6 @@ class MasterFixture : public ::testing::Test {
     return testsupport::IndexKeys(spec.ndx, spec.expression, spec.keyLength);
   }
 
-  // Runs the program until it ends, or until it waits for keys after the script ran out.
-  // Returns the program it chained to, "" for an end, or "waiting".
-  std::string Run(void (*entry)()) { return testsupport::RunEntry(entry, end_); }
-
-  // The row whose text holds `text`, 0 when none does.
-  int RowWith(const std::string& text) const { return testsupport::RowWith(pc_, text); }
   // The lines of the menu box at row 6, column 25, top to bottom, without trailing blanks.
   std::vector<std::string> MenuShown() const {
     std::vector<std::string> lines;
@@ -177,11 +143,6 @@ class MasterFixture : public ::testing::Test {
     return {memory.read8(0x40, 0x51) + 1, memory.read8(0x40, 0x50) + 1};
   }
 
-  std::vector<std::string> shipped_;
-  testsupport::ScratchDir scratch_{"velmmaster"};
-  const fs::path dir_ = scratch_.path();
-  host::HeadlessPc pc_;
-  dos::ProgramEnd end_;
 };
 
 }  // namespace mastertest

@@ -34,30 +34,11 @@ inline std::string Fit(const std::string& text, size_t width) {
   return s + std::string(width - s.size(), ' ');
 }
 
-class UtilityTest : public ::testing::Test {
+class UtilityTest : public testsupport::ProgramFixture {
  protected:
-  void SetUp() override {
-    for (const char* f : {"VEHICMST.DDF", "VEHICNDX.DNX", "CATEGMST.DDF", "CATEGNDX.DNX", "VHCATMST.DDF",
-                          "VHCATNDX.DNX", "HISTFILE.DDF", "HISTINDX.DNX"}) {
-      ASSERT_TRUE(fs::exists(fs::path(VELM_DATA_DIR) / f)) << f << " is built into " << VELM_DATA_DIR;
-      fs::copy_file(fs::path(VELM_DATA_DIR) / f, dir_ / f);
-    }
-    dos::SetProgramDirectory(dir_.string());
-    prim::ResetVideoState();
-    console::SetCommandLine("");
-    std::ofstream(dir_ / "VELMCONF.CNF", std::ios::binary) << "MOTORVELLUM 2.1\r\n\r\n500\r\n";
-    pc_.host().idleLimitSeconds = 5;
-  }
-  void TearDown() override { CloseAllFiles(); }
-
-  // A run stopped while it waited for keys left its files open.
-  static void CloseAllFiles() {
-    for (int16_t h = 1; h <= 40; ++h) {
-      int16_t st = 0;
-      CloseDBF(h, st, 0);
-      CloseNDX(h, st);
-    }
-  }
+  UtilityTest()
+      : ProgramFixture("velmutil", {"VEHICMST.DDF", "VEHICNDX.DNX", "CATEGMST.DDF", "CATEGNDX.DNX", "VHCATMST.DDF",
+                                    "VHCATNDX.DNX", "HISTFILE.DDF", "HISTINDX.DNX"}) {}
 
   // The data file and index of `spec` made from the templates with these records, each
   // keyed unless `unkeyed` says otherwise.
@@ -141,19 +122,6 @@ class UtilityTest : public ::testing::Test {
   static Keys IndexKeys(const frame::DataFileSpec& spec, const std::string& name = "") {
     return testsupport::IndexKeys(name.empty() ? spec.ndxName : name, spec.keyExpression, spec.keyLength);
   }
-
-  // Runs a program entry until it ends. Returns the program it chained to, "" for an end
-  // ("" with the run-time's message in end_), or "waiting" when it waited for keys after
-  // the script ran out.
-  std::string Run(void (*entry)()) { return testsupport::RunEntry(entry, end_); }
-
-  // The row whose text holds `text`, 0 when none does.
-  int RowWith(const std::string& text) const { return testsupport::RowWith(pc_, text); }
-
-  testsupport::ScratchDir scratch_{"velmutil"};
-  const fs::path dir_ = scratch_.path();
-  host::HeadlessPc pc_;
-  dos::ProgramEnd end_;
 };
 
 }  // namespace utiltest
