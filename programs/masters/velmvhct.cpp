@@ -59,6 +59,7 @@ struct LinkState {
   std::string CurrentCategory;  // the chosen category line without its mark
   int16_t VehicleMenuLine = 1, CategoryMenuLine = 1;
   double liveVehicles = 0;      // of the last vehicle list
+  double liveCategories = 0;    // of the category file, at the last category list
 };
 
 LinkState linkState;
@@ -228,16 +229,18 @@ bool AFINDDATA() {
   return AREADDATA(record);
 }
 
-// The live categories of the category file in index order into lines 2 to PickCapacity.
+// The live categories of the category file in index order into lines 2 to PickCapacity;
+// the walk goes on past a full list to count them all.
 void ALISTDATA() {
   MasterState& s = State();
   FilePair& c = linkState.categories;
   AOPENDATA();
   s.ListCount = 0;
+  linkState.liveCategories = 0;
   size_t next = 2;
   std::string key(kNameWidth, ' '), buffer;
   double record = 0;
-  for (int16_t mode = 3; next <= static_cast<size_t>(s.PickCapacity); mode = 1) {
+  for (int16_t mode = 3;; mode = 1) {
     int16_t status = 0;
     GetKEY(c.ndx, status, key, record, mode);
     if (status != 0) break;
@@ -247,6 +250,8 @@ void ALISTDATA() {
       break;
     }
     if (ReadByName(c.dbf, "DELETE", buffer) == "*") continue;
+    ++linkState.liveCategories;
+    if (next > static_cast<size_t>(s.PickCapacity)) continue;
     s.MenuLines[next++] = ReadByName(c.dbf, "CATEGORY", buffer);
     ++s.ListCount;
   }
@@ -326,7 +331,7 @@ void CategoryLevel() {
       MARKLINKS();
     }
     rebuild = false;
-    ShowMenuScreen(s.ListCount, linkState.CurrentVehicle);
+    ShowMenuScreen(linkState.liveCategories, linkState.CurrentVehicle);
     s.CurrentLine = linkState.CategoryMenuLine;
     RunMenu();
     linkState.CategoryMenuLine = s.CurrentLine;

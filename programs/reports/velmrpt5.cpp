@@ -123,8 +123,7 @@ struct MasterList {
     s.Out.At(1, entry);
     s.Out.At(20, desc);
     s.Out.At(74, Picture("####", NumberOf(days)));
-    s.Out.At(82, Picture("######", NumberOf(miles)));
-    s.Out.EndLine();
+    s.Out.At(82, Picture("######", NumberOf(miles)));  // the line is left open: the next item ends it
     s.LineCount = static_cast<int16_t>(s.LineCount + 1);
     PageTest(s, [this] { PrintPageHeader(); });
   }

@@ -104,7 +104,8 @@ TEST_F(LinkProgramTest, TheCategoryMenuMarksTheVehiclesLinksAndListsLinksOutside
   EXPECT_EQ(pc_.RowText(3, 30, 44), Fit("truck", 15));
   EXPECT_EQ(pc_.RowText(5, 25, 51), "Use F4 to delete a category");
   EXPECT_EQ(MenuShown(), truckMenu_);
-  EXPECT_EQ(pc_.RowText(24, 22, 58), "There are  5  categories in the file.");
+  // the count is of the category file's live categories, not of the menu's lines
+  EXPECT_EQ(pc_.RowText(24, 22, 58), "There are  3  categories in the file.");
   CloseAllFiles();
 
   // with an empty category file only the links are listed
@@ -112,6 +113,7 @@ TEST_F(LinkProgramTest, TheCategoryMenuMarksTheVehiclesLinksAndListsLinksOutside
   pc_.host().Enter();
   EXPECT_EQ(Run(), "waiting");
   EXPECT_EQ(MenuShown(), (std::vector<std::string>{"-- ADD A CATEGORY --", Marked("OIL"), Marked("OLD"), Marked("WASH")}));
+  EXPECT_EQ(pc_.RowText(24, 22, 58), "There are  0  categories in the file.");
 }
 
 TEST_F(LinkProgramTest, F4ChoosesAVehicleAndEscFromItsCategoriesKeepsItsLine) {
@@ -295,6 +297,7 @@ TEST_F(LinkProgramTest, TheCategoryMenuListsOneCategoryLessThanTheCapacityAndFul
   pc_.host().Enter();  // the ADD entry of a full menu
   EXPECT_EQ(Run(), "waiting");
   EXPECT_EQ(MenuShown(), (std::vector<std::string>{"-- ADD A CATEGORY --", "A", "B", Marked("C")}));
+  EXPECT_EQ(pc_.RowText(24, 22, 58), "There are  3  categories in the file.") << "the unlisted one counted";
   EXPECT_EQ(RowWith("VEHICLE CATEGORY DETAILS"), 0) << "no form";
 }
 

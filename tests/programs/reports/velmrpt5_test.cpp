@@ -9,8 +9,8 @@ using reporttest::History;
 
 class MasterListTest : public reporttest::ReportTest {
  protected:
-  static std::vector<std::string> Header(const std::string& unitLine, bool first) {
-    return {(first ? "" : "\f") + console::Date() + "         MOTOR VELLUM 2.1              VEHICLE MASTER REPORT",
+  static std::vector<std::string> Header(const std::string& unitLine) {
+    return {console::Date() + "         MOTOR VELLUM 2.1              VEHICLE MASTER REPORT",
             " ",
             "---------------VEHICLE-------------------                             CURRENT   INITIAL   ELAPSED",
             unitLine};
@@ -43,18 +43,20 @@ TEST_F(MasterListTest, EveryChosenVehicleOnItsOwnPageWithAllCategoriesLineForLin
   ASSERT_EQ(Passes(s, {"VAN    ", "CAR"}), "");
   EXPECT_EQ(s.HighestMileage, (std::vector<double>{0, 4500.5, 5000}));
 
+  // A category line is left open: the form feed of the next page, and of the end, follows
+  // its last field directly, and the header's first item starts a new line after it.
   std::vector<std::string> expected = Header(
-      "                                                                     ODOMETER  ODOMETER    MILES ", true);
+      "                                                                     ODOMETER  ODOMETER    MILES ");
   for (const char* line : {
       "CAR                                                                    5000.0    9000.0       0.0",
       "                                                  ",
       " ",
       "----------------------MAINTENANCE CATEGORIES--------------------------    DAYS    MILES",
       "oil                OIL CHANGE                                              90      3000",
-      "TIRES              ROTATION                                              %10000    6000"})
+      "TIRES              ROTATION                                              %10000    6000\f"})
     expected.push_back(line);
   for (const std::string& line :
-       Header("                                                                     ODOMETER  ODOMETER    KM ", false))
+       Header("                                                                     ODOMETER  ODOMETER    KM "))
     expected.push_back(line);
   for (const char* line : {
       "VAN                WHITE 1999                                          4500.5    1500.0    3000.5",
@@ -63,8 +65,7 @@ TEST_F(MasterListTest, EveryChosenVehicleOnItsOwnPageWithAllCategoriesLineForLin
       "----------------------MAINTENANCE CATEGORIES--------------------------    DAYS    MILES",
       "BELTS            * FAN BELT                                               365     12000",
       "oil                OIL CHANGE                                              90      3000",
-      "TIRES              ROTATION                                              %10000    6000",
-      "\f"})
+      "TIRES              ROTATION                                              %10000    6000\f"})
     expected.push_back(line);
   ExpectLines(Lines("VELM5PRT.WRK"), expected);
 }
@@ -78,10 +79,10 @@ TEST_F(MasterListTest, AFullCategoryFileStaysInIndexOrderAndLeavesOutLinkOnlyCat
   reports::ReportState s(reports::kVehicleMasterList);
   ASSERT_EQ(Passes(s, {"VAN"}), "");
   const auto lines = Lines("VELM5PRT.WRK");
-  ASSERT_EQ(lines.size(), 4u + 4u + 2u + 1u);
+  ASSERT_EQ(lines.size(), 4u + 4u + 2u);
   EXPECT_EQ(lines[8].substr(0, 25), "B                  UPPER ");
   EXPECT_EQ(lines[9].substr(0, 25), "a                  LOWER ");
-  EXPECT_EQ(lines[10], "\f");
+  EXPECT_EQ(lines[9].back(), '\f');
 }
 
 TEST_F(MasterListTest, ALongCategoryListGoesOnOverPagesAndTheNextVehicleStartsAfresh) {
@@ -95,7 +96,8 @@ TEST_F(MasterListTest, ALongCategoryListGoesOnOverPagesAndTheNextVehicleStartsAf
   // CAR: 4 header lines, 4 lines, 50 categories, then a header with nothing under it
   ASSERT_GT(lines.size(), 58u + 8u);
   EXPECT_EQ(lines[57].substr(0, 4), "C150");
-  EXPECT_EQ(lines[58], "\f" + console::Date() + "         MOTOR VELLUM 2.1              VEHICLE MASTER REPORT");
+  EXPECT_EQ(lines[57].back(), '\f');
+  EXPECT_EQ(lines[58], console::Date() + "         MOTOR VELLUM 2.1              VEHICLE MASTER REPORT");
   EXPECT_EQ(lines[62], "\f" + console::Date() + "         MOTOR VELLUM 2.1              VEHICLE MASTER REPORT");
   EXPECT_EQ(lines[66].substr(0, 4), "VAN ");
 }
