@@ -38,6 +38,19 @@ int16_t DaySum(int16_t day, int16_t interval) {
   return static_cast<int16_t>(std::clamp<int32_t>(sum, -32767, 32767));
 }
 
+// The day number of the as-of date with its four-digit year; kInvalidDay for a blank one.
+int16_t AsOfDayNumber(const AsOfDate& asOf) {
+  const std::string& stored = asOf.AsOfStored;
+  return prim::DateToDayNumber(stored.substr(4, 2) + "-" + stored.substr(6, 2) + "-" + stored.substr(0, 4));
+}
+
+// A blank as-of date (no date test), or one of six digits that has a day number.
+bool AsOfDayKnown(const AsOfDate& asOf) {
+  const std::string& e = asOf.AsOfEntry;
+  if (e == std::string(6, ' ')) return true;
+  return e.find_first_not_of("0123456789") == std::string::npos && AsOfDayNumber(asOf) != prim::kInvalidDay;
+}
+
 struct MaintenanceReport {
   MaintenanceReport(ReportState& state, const AsOfDate& a) : s(state), asOf(a) {}
   ReportState& s;
@@ -66,35 +79,32 @@ struct MaintenanceReport {
     std::string daysText, milesText, DueDateText;
     double CurrentMileage = 0, DueMileage = 0;
     frame::SlotTable& t = s.Table;
-    if (!Trimmed(GroupVehicle).empty() || !Trimmed(GroupCategory).empty()) {
-      t.CurrentSlot = frame::kCategorySlot;
-      t.Current().SearchKey = frame::CategoryKey(GroupCategory);
-      t.Current().SearchMode = 0;
-      frame::GETBYKEY(t);
-      if (t.HitFlag == "H") {
-        daysText = t.Fields(frame::kCategorySlot, C::kDAYS);
-        milesText = t.Fields(frame::kCategorySlot, C::kMILES);
-      }
-      t.CurrentSlot = frame::kLinkSlot;
-      t.Current().SearchKey = frame::VehicleCategoryKey(GroupVehicle, GroupCategory);
-      t.Current().SearchMode = 0;
-      frame::GETBYKEY(t);
-      if (t.HitFlag == "H") {
-        daysText = t.Fields(frame::kLinkSlot, L::kDAYS);
-        milesText = t.Fields(frame::kLinkSlot, L::kMILES);
-      }
+    t.CurrentSlot = frame::kCategorySlot;
+    t.Current().SearchKey = frame::CategoryKey(GroupCategory);
+    t.Current().SearchMode = 0;
+    frame::GETBYKEY(t);
+    if (t.HitFlag == "H") {
+      daysText = t.Fields(frame::kCategorySlot, C::kDAYS);
+      milesText = t.Fields(frame::kCategorySlot, C::kMILES);
+    }
+    t.CurrentSlot = frame::kLinkSlot;
+    t.Current().SearchKey = frame::VehicleCategoryKey(GroupVehicle, GroupCategory);
+    t.Current().SearchMode = 0;
+    frame::GETBYKEY(t);
+    if (t.HitFlag == "H") {
+      daysText = t.Fields(frame::kLinkSlot, L::kDAYS);
+      milesText = t.Fields(frame::kLinkSlot, L::kMILES);
     }
     const double days = std::nearbyint(NumberOf(daysText));
     const int16_t IntervalDays = static_cast<int16_t>(std::clamp(days, -32767.0, 32767.0));
     const double IntervalMiles = NumberOf(milesText);
     const auto chosen = ChosenVehicleIndexes(s, GroupVehicle);
     if (!chosen.empty()) CurrentMileage = s.HighestMileage[static_cast<size_t>(chosen.front())];
-    DueMileage = IntervalMiles == 0 ? 0 : LatestMileage + IntervalMiles;
+    // A latest reading of 0 was not given: nothing is due by mileage, and nothing is overdue.
+    DueMileage = IntervalMiles == 0 || LatestMileage == 0 ? 0 : LatestMileage + IntervalMiles;
     const bool MileageOverdue = CurrentMileage != 0 && DueMileage != 0 && CurrentMileage > DueMileage;
 
-    const std::string& stored = asOf.AsOfStored;
-    const int16_t AsOfDay =
-        prim::DateToDayNumber(stored.substr(4, 2) + "-" + stored.substr(6, 2) + "-" + stored.substr(0, 4));
+    const int16_t AsOfDay = AsOfDayNumber(asOf);
     const int16_t LatestDay = prim::DateToDayNumber(LatestDate);
     const int16_t DueDay = DaySum(LatestDay, IntervalDays);
     bool DateOverdue = false;
@@ -139,7 +149,7 @@ struct MaintenanceReport {
     BeginReportPass(s, kFirstSlot, "PASS 2 OF 2");
     if (!WalkSlot(s, kHistorySlot, frame::kHistoryFile.keyLength, true, [this] { OnSelected(); }))
       NothingToReport(s);
-    PrintScheduleLine();
+    if (s.GroupsOpen) PrintScheduleLine();  // nothing selected: no group, no line
     EndReportPass(s, kFirstSlot);
   }
 };
@@ -166,6 +176,14 @@ bool AskAsOfDate(AsOfDate& asOf) {
     console::Locate(16, 51);
     widgets::DateIn(entry, exitCode, prim::AttrFromColors(0, 7));
     asOf = AsOfDateFromEntry(entry);
+    // The field lets through a part with a blank behind a digit ("1 /01/23"): such a date
+    // is no day and is edited again, as typed.
+    while (!AsOfDayKnown(asOf)) {
+      console::Beep();
+      console::Locate(16, 51);
+      widgets::DateIn(entry, exitCode, prim::AttrFromColors(0, 7));
+      asOf = AsOfDateFromEntry(entry);
+    }
     WriteAt(16, 15, "            AS OF DATE              ");
     DrawReportBox(15, 10, 18, 65);
     WriteAt(16, 51, asOf.AsOfText);

@@ -92,13 +92,21 @@ TEST_F(MaintenanceReportTest, TheDateRangeChoosesTheLatestRecordButNotTheCurrent
                       "                 8000.0 ");
 }
 
-TEST_F(MaintenanceReportTest, NoSelectedRecordGivesOneEmptyScheduleLine) {
+TEST_F(MaintenanceReportTest, NoSelectedRecordGivesNoScheduleLine) {
   Fleet();
   ASSERT_EQ(Passes({"VAN"}, {"WASH"}, "011505"), "");
-  const auto lines = Lines("VELM4PRT.WRK");
-  ASSERT_EQ(lines.size(), 5u + 2u + 1u);
-  EXPECT_EQ(lines[5], std::string(43, ' ') + "     0.0" + std::string(13, ' ') + "     0.0" + std::string(22, ' ') +
-                          "     0.0 ");
+  ExpectLines(Lines("VELM4PRT.WRK"), {"\f"});
+}
+
+TEST_F(MaintenanceReportTest, ALatestReadingOfZeroIsNotGivenSoNothingIsDueByMileage) {
+  AddVehicle("VAN");
+  AddCategory("OIL", "OIL CHANGE", "90", "3000.0");
+  AddHistory({"VAN", "OIL", "20230301", "8000.0", "", "", "JAX GARAGE"});
+  AddHistory({"VAN", "OIL", "20230601", "0.0", "", "", "JAX GARAGE"});
+  ASSERT_EQ(Passes({"VAN"}, {"OIL"}, "090123"), "");
+  EXPECT_EQ(ScheduleLine(Lines("VELM4PRT.WRK"), "VAN"),
+            "VAN             OIL             08/30/2023      0.0  06/01/2023      0.0  JAX GARAGE            8000.0 "
+            "OVERDUE - DATE EXCEEDED");
 }
 
 TEST_F(MaintenanceReportTest, ADueDayPastTheLastShownDayGivesThePercentTextAndIsNotOverdue) {
@@ -122,6 +130,15 @@ TEST_F(MaintenanceReportTest, TheAsOfDialogStartsFromTodayAndTakesTheCenturyByTh
   EXPECT_EQ(asOf.AsOfStored, "20050115");
   EXPECT_EQ(pc_.RowText(16, 15, 58), "            AS OF DATE              01/15/05");
   EXPECT_EQ(pc_.RowText(19, 25, 51), "IS THIS DATE CORRECT ?  Y,N");
+
+  // a date the field lets through but that has no day number is edited again
+  for (const char* wrong : {"1 0123", "011 23", "01011 "}) {
+    pc_.host().Text(wrong).Text("090123").Text("Y");
+    ASSERT_EQ(Run([&] { EXPECT_TRUE(reports::AskAsOfDate(asOf)); }), "") << wrong;
+    EXPECT_EQ(asOf.AsOfStored, "20230901") << wrong;
+  }
+  pc_.host().Enter().Text("Y");  // a blank date is no date test, and is taken
+  ASSERT_EQ(Run([&] { EXPECT_TRUE(reports::AskAsOfDate(asOf)); }), "");
 
   pc_.host().Text("123171").Esc();
   ASSERT_EQ(Run([&] { EXPECT_FALSE(reports::AskAsOfDate(asOf)); }), "");
