@@ -60,7 +60,7 @@ void WaitForEnter() { console::LineInput(""); }
 
 // "error ", the status as a printed number, the text and the value, as one line at the cursor.
 void Message(int16_t status, const std::string& text, const std::string& value, bool wait) {
-  console::PrintLine("error " + console::NumberText(status) + text + value);
+  console::PrintLine("error " + console::NumberItem(status) + text + value);
   if (wait) WaitForEnter();
 }
 
@@ -120,7 +120,7 @@ bool PackRecords(const ReorgRow& row, const FilePair& work, frame::ProgressBar& 
     bar.Advance(r, count);
     GetREC(dbf, status, r, buffer);
     if (status != 0) {
-      Message(status, " on GetREC in reorg routine record ", console::NumberText(r), true);
+      Message(status, " on GetREC in reorg routine record ", console::NumberItem(r), true);
       whole = false;  // a record left out unread would be lost
       continue;
     }
@@ -138,7 +138,7 @@ bool PackRecords(const ReorgRow& row, const FilePair& work, frame::ProgressBar& 
   if (whole) {
     SizeDBF(dbf, status, kept);
     if (status != 0) {
-      Message(status, " on SizeDBF in reorg for ", console::NumberText(kept), true);
+      Message(status, " on SizeDBF in reorg for ", console::NumberItem(kept), true);
       whole = false;
     }
   }
@@ -189,7 +189,7 @@ bool BuildIndex(const ReorgRow& row, const FilePair& work, frame::ProgressBar& b
     bar.Advance(r, count);
     GetREC(dbf, status, r, buffer);
     if (status != 0) {
-      Message(status, " on #2 GetREC in reorg routine record ", console::NumberText(r), true);
+      Message(status, " on #2 GetREC in reorg routine record ", console::NumberItem(r), true);
       continue;
     }
     if (!RecordKey(row, dbf, buffer, key)) continue;

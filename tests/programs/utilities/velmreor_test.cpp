@@ -57,6 +57,12 @@ class ReorganiserTest : public UtilityTest {
     }
   }
   std::string Bytes(const char* name) const { return scratch_.Read(name); }
+  // The rows of the screen one after the other, as text printed at the cursor runs on.
+  std::string ScreenText() const {
+    std::string text;
+    for (int r = 1; r <= 25; ++r) text += pc_.RowText(r);
+    return text;
+  }
 };
 
 TEST_F(ReorganiserTest, AfterAPurgeEveryFileIsPackedAndReindexedAndTheHandOverDeleted) {
@@ -165,6 +171,15 @@ TEST_F(ReorganiserTest, KilledPartWayByInjectedFaultsTheOldFilesStayWholeAndTheN
     ExpectAllPacked();
     EXPECT_FALSE(scratch_.Exists("VELMPRGE.DAT"));
   }
+}
+
+TEST_F(ReorganiserTest, AnErrorLinePrintsTheStatusAsAPrintedNumberWithItsBlankBehind) {
+  MakeAllFiles();
+  PurgeHandOver();
+  fs::create_directory(dir_ / "VEHICNDX.RWX");  // the vehicle file's working index cannot be made
+  EXPECT_EQ(Run(ReorgMain), "waiting");
+  // printed at the cursor behind the progress bar, so the line runs on into the next row
+  EXPECT_NE(ScreenText().find("error  6  on .NDX open in reorg."), std::string::npos) << ScreenText();
 }
 
 TEST_F(ReorganiserTest, AFailedPackIsToldAndTheOtherFilesAreStillDone) {
