@@ -108,8 +108,8 @@ void DrawYearScreen() {
   PaintedBox(8, 5, 11, 75);
 }
 
-// The year entry: true with PurgeYear set after Enter on a field with something in it,
-// false after Esc.
+// The year entry: true with PurgeYear set after Enter on a field that holds a year of one
+// or two digits, false after Esc; anything else draws the screen again.
 bool EnterYear(PurgeState& s) {
   for (;;) {
     DrawYearScreen();
@@ -117,7 +117,7 @@ bool EnterYear(PurgeState& s) {
     int16_t length = 0, mode = prim::kEditNewField;
     prim::EditField(field, length, mode, 0, 0, kYearAttributeAfter, kYearAttributeDuring, kYearRow, kYearColumn);
     if (mode == kKeyEsc) return false;
-    if (mode == kKeyEnter && !TrimRight(field).empty()) {
+    if (mode == kKeyEnter && IsPurgeYearEntry(field)) {
       s.PurgeYear = CenturyRule85(field);
       return true;
     }
@@ -191,6 +191,12 @@ std::string CenturyRule85(const std::string& typed) {
   text = "00" + prim::StripBlanksOutsideQuotes(text);
   const std::string yy = text.substr(text.size() - 2);
   return (yy > "85" ? "19" : "20") + yy;
+}
+
+bool IsPurgeYearEntry(const std::string& typed) {
+  const std::string digits = prim::StripBlanksOutsideQuotes(typed);
+  if (digits.empty() || digits.size() > 2) return false;
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool CheckPurgeRecord(const std::string& vehicle, const std::string& date, const std::string& PurgeYear,

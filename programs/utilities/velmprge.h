@@ -20,6 +20,10 @@ void PurgeMain();
 // else "20" + YY.
 std::string CenturyRule85(const std::string& typed);
 
+// True when the year field as typed holds one or two digits, blanks aside: the only entry
+// the purge takes. Letters, signs and longer numbers would purge an unintended range.
+bool IsPurgeYearEntry(const std::string& typed);
+
 // True when a history record of this VEHICLE and DATE is to be marked: its year (the first
 // four characters of DATE) not after `PurgeYear` as text, and the vehicle, trailing blanks
 // ignored, one of `ChosenVehicles`.

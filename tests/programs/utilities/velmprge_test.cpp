@@ -144,6 +144,34 @@ TEST_F(PurgeProgramTest, EscInTheYearGoesBackToAListLoadedAnewAndAnEmptyYearAsks
   EXPECT_EQ(Marks(), "   ** ") << "only bravo, chosen the second time";
 }
 
+TEST_F(PurgeProgramTest, AYearOfAnythingButOneOrTwoDigitsAsksAgainAndMarksNothing) {
+  for (const char* typed : {"AB", "8a", "-5", "5.", "123", "+1", "'5'"}) {
+    SCOPED_TRACE(typed);
+    fs::remove(dir_ / "VELMPRGE.DAT");
+    MakeFleet();
+    ChooseAlphaAndCharlie();
+    pc_.host().Text(typed).Enter();
+    EXPECT_EQ(Run(PurgeMain), "waiting");
+    EXPECT_EQ(pc_.RowText(9, 17, 49), "  ENTER THE PURGE YEAR (2 digits)") << "the year screen again";
+    EXPECT_EQ(pc_.RowText(10, 38, 40), "   ") << "with an empty field";
+    EXPECT_EQ(Marks(), "    * ");
+    EXPECT_FALSE(scratch_.Exists("VELMPRGE.DAT"));
+    CloseAllFiles();
+
+    // The same run goes on with a proper year once one is typed.
+    ChooseAlphaAndCharlie();
+    pc_.host().Text(typed).Enter().Text("20").Enter().Text("y");
+    EXPECT_EQ(Run(PurgeMain), "VELMREOR");
+    EXPECT_EQ(Marks(), "**  **");
+  }
+}
+
+TEST(IsPurgeYearEntry, OneOrTwoDigitsBlanksAside) {
+  for (const char* ok : {"85 ", " 5 ", "5  ", "0 0", "00 ", "  9"}) EXPECT_TRUE(utilities::IsPurgeYearEntry(ok)) << ok;
+  for (const char* bad : {"   ", "", "AB ", "1a ", "123", "-1 ", "1.5", "'5'", "\t5 "})
+    EXPECT_FALSE(utilities::IsPurgeYearEntry(bad)) << bad;
+}
+
 TEST_F(PurgeProgramTest, WithoutVehiclesItSaysSoAndGoesBackToTheMenu) {
   pc_.host().Text("x");
   EXPECT_EQ(Run(PurgeMain), "VELMMENU");
