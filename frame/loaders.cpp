@@ -32,12 +32,11 @@ void SortList(std::vector<std::string>& items, int16_t count) {
 }
 
 // The first key of the current slot's index at or after a blank key, then key by key:
-// false at the end of the index.
+// false at the end of the index (a damaged index is told and ends the program).
 bool NextKey(SlotTable& table) {
-  FileSlot& slot = table.Current();
-  GetKEY(slot.NdxHandle, slot.NdxStatus, slot.SearchKey, slot.RecordNumber, slot.SearchMode);
-  if (slot.NdxStatus != 0) return false;
-  slot.SearchMode = 1;
+  FindSlotKey(table);
+  if (table.HitFlag != "H") return false;
+  table.Current().SearchMode = 1;
   return true;
 }
 
@@ -64,9 +63,10 @@ void LoadVehicleList(SlotTable& table, const int16_t& PickCapacity, std::vector<
   OpenSlot(table);
   StartWalk(table, kNameWidth);
   while (PickItemCount < PickCapacity && NextKey(table)) {
-    FileSlot& slot = table.Current();
-    GetREC(slot.DbfHandle, slot.DbfStatus, slot.RecordNumber, slot.RecordBuffer);
-    if (slot.DbfStatus != 0) break;
+    // A key naming a record the file does not hold is told and passed over: the vehicles
+    // after it are still listed, and an index that disagrees with its file is never taken
+    // for an empty one.
+    if (!ReadSlotRecord(table)) continue;
     if (FieldByName(table, "DELETE") == kDeletedMark) continue;
     Append(PickItems, PickItemCount, FieldByName(table, "VEHICLE") + kVehicleTail);
   }

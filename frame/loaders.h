@@ -22,7 +22,7 @@ constexpr int16_t kCategorySlot = 2;
 constexpr int16_t kLinkSlot = 3;
 
 // The live vehicles (DELETE not "*") in key order, then sorted ignoring case. A record that
-// cannot be read ends the walk.
+// cannot be read is shown and left out.
 void LoadVehicleList(SlotTable& table, const int16_t& PickCapacity, std::vector<std::string>& PickItems,
                      int16_t& PickItemCount);
 // The categories in index order, whatever their deletion mark; the working banner shows

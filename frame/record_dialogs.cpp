@@ -21,13 +21,16 @@ void WriteLineAt(int row, int column, const std::string& text) {
 
 }  // namespace
 
-std::string ShowRecordErrorBox(const std::string& errorText, const std::string& libraryText) {
+std::string ShowRecordErrorBox(const std::string& errorText, const std::string& libraryText,
+                               const std::string& advice) {
   console::Cls();
   console::ShowCursor(false);
   WriteLineAt(10, 17, "A PROGRAM ERROR HAS OCCURRED");
   WriteLineAt(11, 17, errorText);
   WriteLineAt(12, 17, libraryText);
-  WriteLineAt(13, 17, "  PRESS A KEY TO CONTINUE.");
+  int row = 13;
+  if (!advice.empty()) WriteLineAt(row++, 17, advice);
+  WriteLineAt(row, 17, "  PRESS A KEY TO CONTINUE.");
   prim::DrawBoxOnPage(9, 5, 15, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
   prim::PaintAttrRectOnPage(9, 5, 15, 75, kWhiteOnBlue, prim::kActivePage);
   return WaitForKey();

@@ -9,9 +9,11 @@
 
 namespace frame {
 
-// Clears the screen and shows "A PROGRAM ERROR HAS OCCURRED" with the two lines in a double
-// box over rows 9 to 15, then waits for a key; returns it.
-std::string ShowRecordErrorBox(const std::string& errorText, const std::string& libraryText);
+// Clears the screen and shows "A PROGRAM ERROR HAS OCCURRED" with the two lines (and the
+// advice under them, when there is one) in a double box over rows 9 to 15, then waits for a
+// key; returns it.
+std::string ShowRecordErrorBox(const std::string& errorText, const std::string& libraryText,
+                               const std::string& advice = "");
 
 // A template error shown in that error box: the error text over the shell's message.
 void ShowTemplateError(const std::string& errorText, const std::string& detail);

@@ -79,15 +79,25 @@ std::string LibraryText(int16_t status) {
 
 std::string Numbered(int16_t status) { return "error " + console::NumberText(status); }
 
-[[noreturn]] void Fatal(SlotTable& table, const std::string& text) {
-  table.ErrorText = text;
-  ReleaseSlots(table);
-  ShowFatalError(text);
+// The lines an error screen adds for a damaged index: the library's text (unless the
+// message holds it already) and what to do about it.
+std::vector<std::string> DamageLines(const SlotTable& table, int16_t status) {
+  if (!NeedsReorganize(status)) return {};
+  std::vector<std::string> lines;
+  if (table.messages != SlotMessages::kLibraryText) lines.push_back(LibraryText(status));
+  lines.push_back(ReorganizeAdvice(status));
+  return lines;
 }
 
-void ProgramError(SlotTable& table, const std::string& text) {
+[[noreturn]] void Fatal(SlotTable& table, const std::string& text, int16_t status = 0) {
   table.ErrorText = text;
-  ShowProgramError(text);
+  ReleaseSlots(table);
+  ShowFatalError(text, DamageLines(table, status));
+}
+
+void ProgramError(SlotTable& table, const std::string& text, int16_t status = 0) {
+  table.ErrorText = text;
+  ShowProgramError(text, DamageLines(table, status));
 }
 
 // An open or status failure in the program's form: the library's text and what failed, or
@@ -100,6 +110,11 @@ std::string OpenMessage(const SlotTable& table, int16_t status, const std::strin
 std::string StatusMessage(const SlotTable& table, int16_t status, const std::string& name) {
   if (table.messages == SlotMessages::kLibraryText) return LibraryText(status) + "-" + name + " STATUS";
   return Numbered(status) + " in " + name + " StatusDBF ";
+}
+
+std::string SearchMessage(const SlotTable& table, int16_t status, const std::string& name) {
+  if (table.messages == SlotMessages::kLibraryText) return LibraryText(status) + "-" + name + " GETKEY";
+  return Numbered(status) + " on " + name + " GetKEY.";
 }
 
 std::string ReadMessage(const SlotTable& table, int16_t status, double recordNumber, const char* routine) {
@@ -142,7 +157,7 @@ bool ReadRecord(SlotTable& table, const char* routine) {
   if (slot.DbfStatus == 0) return true;
   table.Fields.ClearSlot(table.CurrentSlot);
   slot.fieldsRecord = 0;
-  ProgramError(table, ReadMessage(table, slot.DbfStatus, slot.RecordNumber, routine));
+  ProgramError(table, ReadMessage(table, slot.DbfStatus, slot.RecordNumber, routine), slot.DbfStatus);
   return false;
 }
 
@@ -176,7 +191,7 @@ void SetSlot(SlotTable& table, int16_t slotNumber, const DataFileSpec& files) {
   slot.DbfOpenMode = 0;
   slot.NdxName = files.ndxName;
   slot.NdxOpenParam = 3;
-  slot.NdxOpenMode = 0;
+  slot.NdxOpenMode = kCheckTree;
   slot.KeyExpression = files.keyExpression;
   slot.KeyLength = files.keyLength;
   slot.NdxOption1 = 0;
@@ -211,13 +226,13 @@ void OpenSlot(SlotTable& table) {
   slot.fieldsRecord = 0;
   slot.DbfStatus = 0;
   OpenDBF(slot.DbfHandle, slot.DbfStatus, slot.DbfName, slot.DbfOpenParam, slot.DbfOpenMode);
-  if (slot.DbfStatus != 0) Fatal(table, OpenMessage(table, slot.DbfStatus, slot.DbfName));
+  if (slot.DbfStatus != 0) Fatal(table, OpenMessage(table, slot.DbfStatus, slot.DbfName), slot.DbfStatus);
   slot.dbfOpen = true;
 
   slot.NdxStatus = 0;
   OpenNDX(slot.NdxHandle, slot.NdxStatus, slot.NdxName, slot.NdxOpenParam, slot.NdxOpenMode, slot.KeyExpression,
           slot.KeyLength, slot.NdxOption1, slot.NdxOption2);
-  if (slot.NdxStatus != 0) Fatal(table, OpenMessage(table, slot.NdxStatus, slot.NdxName));
+  if (slot.NdxStatus != 0) Fatal(table, OpenMessage(table, slot.NdxStatus, slot.NdxName), slot.NdxStatus);
   slot.ndxOpen = true;
 
   StatusDBF(slot.DbfHandle, slot.DbfStatus, slot.StatusInfo1, slot.StatusInfo2, slot.RecordCount, slot.FieldCount,
@@ -281,7 +296,21 @@ void FindSlotKey(SlotTable& table) {
     return;
   }
   GetKEY(slot.NdxHandle, slot.NdxStatus, slot.SearchKey, slot.RecordNumber, slot.SearchMode);
-  if (slot.NdxStatus == 0) table.HitFlag = "H";
+  if (slot.NdxStatus == 0) {
+    table.HitFlag = "H";
+    return;
+  }
+  // Not found and the end of the index are ordinary flow; anything else (a damaged block, a
+  // read that failed) would make a walk stop as if the file had no more records.
+  switch (slot.NdxStatus) {
+    case dbase::kNotFound:
+    case dbase::kEndOfIndex:
+    case dbase::kNoPosition:
+    case dbase::kKeyTooLong:
+      return;
+    default:
+      Fatal(table, SearchMessage(table, slot.NdxStatus, slot.NdxName), slot.NdxStatus);
+  }
 }
 
 void GETBYKEY(SlotTable& table) {

@@ -4,7 +4,7 @@
 // read by key or by number, field read and the write-back of a record in place.
 //
 // Failures are worded as the program asks (SlotMessages) and shown on the frame's error
-// screens: open, status, close, field and write failures end in ShowFatalError (back to
+// screens, a damaged index with the library's text and the advice to reorganise: open, status, close, field and write failures end in ShowFatalError (back to
 // the main menu), the table's open files closed first; a failed record read, and a refused
 // write-back, in ShowProgramError, after which the caller goes on.
 // A key search that finds nothing is ordinary flow: HitFlag "N", nothing shown.
@@ -105,8 +105,12 @@ struct SlotTable {
   FileSlot spare_;
 };
 
-// Puts the names, the open parameters (3, 0 and 3, 0, the key expression and length, 0, 0)
-// of a data file and index pair into slot `slot`.
+// The index open parameter that walks the whole tree at the open, so that a damaged index
+// is refused there and told, never read as one that ends early.
+constexpr int16_t kCheckTree = 1;
+
+// Puts the names, the open parameters (3, 0 and 3, kCheckTree, the key expression and
+// length, 0, 0) of a data file and index pair into slot `slot`.
 void SetSlot(SlotTable& table, int16_t slot, const DataFileSpec& files);
 // Makes a data file and its index from their templates ("COPY " commands through
 // the command shell) when the data file is absent. A look for the file that fails for
@@ -137,7 +141,9 @@ void CloseSlots(SlotTable& table, int16_t firstSlot);
 void ReleaseSlots(SlotTable& table);
 
 // Index search of CurrentSlot with SearchKey and SearchMode: RecordNumber and SearchKey of
-// the entry found, HitFlag "H"; no entry: HitFlag "N" and nothing changed.
+// the entry found, HitFlag "H"; no entry: HitFlag "N" and nothing changed. A search that
+// fails for another reason than a missing key or the end of the index (a damaged index, a
+// failed read) is fatal.
 void FindSlotKey(SlotTable& table);
 // FindSlotKey, then the record and every field into SlotFields, each as the library gives
 // it (not fitted). No hit leaves SlotFields as they were. A failed record read is shown

@@ -3,6 +3,7 @@
 #include "frame/startup.h"
 
 #include "platform/console/console.h"
+#include "platform/dbase/status.h"
 #include "primitives/mouse.h"
 #include "primitives/rect.h"
 #include "primitives/video.h"
@@ -34,18 +35,26 @@ constexpr int kErrorTextColumn = 17;
 constexpr int16_t kErrorAttribute = 31;  // white on blue
 const char* const kMenuProgram = "VELMMENU";
 
-void ShowErrorBox(const std::string& errorText) {
+constexpr size_t kMostMoreLines = 2;
+
+void ShowErrorBox(const std::string& errorText, const std::vector<std::string>& moreLines = {}) {
   console::Cls();
   console::Locate(10, kErrorTextColumn);
   console::Print("A PROGRAM ERROR HAS OCCURRED");
   console::Locate(11, kErrorTextColumn);
   console::Print(errorText);
-  console::Locate(12, kErrorTextColumn);
+  int row = 12;
+  for (size_t i = 0; i < moreLines.size() && i < kMostMoreLines; ++i, ++row) {
+    console::Locate(row, kErrorTextColumn);
+    console::Print(moreLines[i]);
+  }
+  console::Locate(row, kErrorTextColumn);
   console::Print("  PRESS A KEY TO CONTINUE.");
   console::ShowCursor(false);
-  prim::DrawBoxOnPage(kErrorTop, kErrorLeft, kErrorBottom, kErrorRight, prim::kBoxDouble,
-                      prim::kKeepAttribute, prim::kActivePage);
-  prim::PaintAttrRect(kErrorTop, kErrorLeft, kErrorBottom, kErrorRight, kErrorAttribute);
+  const int16_t bottom = static_cast<int16_t>(kErrorBottom + row - 12);
+  prim::DrawBoxOnPage(kErrorTop, kErrorLeft, bottom, kErrorRight, prim::kBoxDouble, prim::kKeepAttribute,
+                      prim::kActivePage);
+  prim::PaintAttrRect(kErrorTop, kErrorLeft, bottom, kErrorRight, kErrorAttribute);
   WaitForKey();
 }
 
@@ -100,5 +109,29 @@ void ShowFatalError(const std::string& ErrorText) {
 }
 
 void ShowProgramError(const std::string& ErrorText) { ShowErrorBox(ErrorText); }
+
+void ShowFatalError(const std::string& ErrorText, const std::vector<std::string>& moreLines) {
+  ShowErrorBox(ErrorText, moreLines);
+  console::Chain(kMenuProgram);
+}
+
+void ShowProgramError(const std::string& ErrorText, const std::vector<std::string>& moreLines) {
+  ShowErrorBox(ErrorText, moreLines);
+}
+
+bool NeedsReorganize(int16_t status) {
+  switch (status) {
+    case dbase::kIndexCorrupt:
+    case dbase::kNotIndex:
+    case dbase::kKeyMismatch:
+    case dbase::kBadRecordNumber:
+    case dbase::kRecordOutOfRange:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string ReorganizeAdvice(int16_t status) { return NeedsReorganize(status) ? kReorganizeAdvice : ""; }
 
 }  // namespace frame

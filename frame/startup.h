@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frame/config.h"
 #include "widgets/screen_settings.h"
@@ -33,5 +34,17 @@ void ShowWorking();
 [[noreturn]] void ShowFatalError(const std::string& ErrorText);
 // The same box and key wait; returns to the caller, which repaints its screen.
 void ShowProgramError(const std::string& ErrorText);
+// The two boxes with up to two more lines under `ErrorText` (the box grows by a row for each).
+[[noreturn]] void ShowFatalError(const std::string& ErrorText, const std::vector<std::string>& moreLines);
+void ShowProgramError(const std::string& ErrorText, const std::vector<std::string>& moreLines);
+
+// True for a data-file library status that says an index is damaged or does not agree with
+// its data file (a key naming a record the file does not hold): the reorganiser rebuilds
+// such an index from the data file.
+bool NeedsReorganize(int16_t status);
+// What the error screens tell the user to do then.
+inline constexpr const char* kReorganizeAdvice = "Run Reorganize Files (MISCELLANEOUS) to rebuild indexes.";
+// The advice for `status`, or "" when it is no such status.
+std::string ReorganizeAdvice(int16_t status);
 
 }  // namespace frame

@@ -224,11 +224,13 @@ int RecordRound() {
 
 HistoryState& State() { return state; }
 
-void ERRORBOX() { state.KeyPressed = frame::ShowRecordErrorBox(state.ErrorText, state.LibErrorText); }
+void ERRORBOX(const std::string& advice) {
+  state.KeyPressed = frame::ShowRecordErrorBox(state.ErrorText, state.LibErrorText, advice);
+}
 
 void ShowError(int16_t status) {
   ErrorMSG(status, state.LibErrorText);
-  ERRORBOX();
+  ERRORBOX(frame::ReorganizeAdvice(status));
 }
 
 bool DatePassesCheck(const std::string& date) {

@@ -83,8 +83,9 @@ struct HistoryState {
 
 HistoryState& State();
 
-// The error screen, and the error display: LibErrorText from the status, then the screen.
-void ERRORBOX();
+// The error screen (ErrorText and LibErrorText, and the advice under them when there is
+// one), and the error display: LibErrorText and the advice from the status, then the screen.
+void ERRORBOX(const std::string& advice = "");
 void ShowError(int16_t status);
 
 // The routines of each pair: open (data file, index, measure), close, exact find with the

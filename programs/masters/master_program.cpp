@@ -210,11 +210,13 @@ bool Add() {
   return true;
 }
 
-void ERRORBOX() { state.KeyPressed = frame::ShowRecordErrorBox(state.ErrorText, state.LibErrorText); }
+void ERRORBOX(const std::string& advice) {
+  state.KeyPressed = frame::ShowRecordErrorBox(state.ErrorText, state.LibErrorText, advice);
+}
 
 void ShowError(int16_t status) {
   ErrorMSG(status, state.LibErrorText);
-  ERRORBOX();
+  ERRORBOX(frame::ReorganizeAdvice(status));
 }
 
 void RunMasterProgram(const MasterTable& table) {

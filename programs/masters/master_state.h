@@ -97,9 +97,10 @@ bool AskAndDelete();
 // built again.
 bool Add();
 
-// The menu loop's error screen, and the error display: LibErrorText from the status, then
+// The menu loop's error screen (ErrorText and LibErrorText, and the advice under them when
+// there is one), and the error display: LibErrorText and the advice from the status, then
 // the screen.
-void ERRORBOX();
+void ERRORBOX(const std::string& advice = "");
 void ShowError(int16_t status);
 
 // Record routines.
