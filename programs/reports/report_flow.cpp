@@ -1,10 +1,17 @@
 #include "programs/reports/report_flow.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "frame/loaders.h"
 #include "frame/startup.h"
 #include "platform/dbase/dbase.h"
+#include "platform/dos/chain.h"
+#include "platform/dos/names.h"
 #include "primitives/mouse.h"
 #include "primitives/rect.h"
 #include "primitives/sound.h"
@@ -29,38 +36,107 @@ std::string LibraryText(int16_t status) {
   return text;
 }
 
+// The files a signal that ends the program from outside deletes: plain storage, written
+// before the handler is installed and only read by it. The handler deletes them, puts back
+// the handler it took the place of (the terminal's restore) and raises the signal again for
+// it, which runs once this one returns.
+constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+constexpr size_t kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
+struct EndSignalFiles {
+  char workFile[256];
+  char reportIndex[256];
+  struct sigaction previous[kEndSignalCount];
+  bool installed;
+};
+EndSignalFiles endSignalFiles;
+
+void OnEndSignal(int sig) {
+  const int saved = errno;
+  if (endSignalFiles.workFile[0] != 0) unlink(endSignalFiles.workFile);
+  if (endSignalFiles.reportIndex[0] != 0) unlink(endSignalFiles.reportIndex);
+  for (size_t i = 0; i < kEndSignalCount; ++i)
+    if (kEndSignals[i] == sig) sigaction(sig, &endSignalFiles.previous[i], nullptr);
+  raise(sig);
+  errno = saved;
+}
+
+void HostPathInto(const char* name, char (&path)[256]) {
+  path[0] = 0;
+  std::string hostPath;
+  if (name == nullptr || dos::ResolveName(name, hostPath) != dos::kOk || hostPath.size() >= sizeof path) return;
+  std::memcpy(path, hostPath.c_str(), hostPath.size() + 1);
+}
+
+void DeleteFilesOnEndSignal(const ReportDefinition& def) {
+  if (endSignalFiles.installed) return;
+  HostPathInto(def.workFile, endSignalFiles.workFile);
+  HostPathInto(def.reportIndex ? def.reportIndex->ndxName : nullptr, endSignalFiles.reportIndex);
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &action, &endSignalFiles.previous[i]);
+  endSignalFiles.installed = true;
+}
+
+void KeepFilesOnEndSignal() {
+  if (!endSignalFiles.installed) return;
+  for (size_t i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &endSignalFiles.previous[i], nullptr);
+  endSignalFiles.installed = false;
+}
+
 }  // namespace
 
 // --- Work file ----------------------------------------------------------------------------
 
+template <class Step>
+void ReportFile::Guarded(const Step& step) {
+  try {
+    step();
+  } catch (const dos::ProgramEnd& end) {
+    if (!end.chainTo.empty() || end.message.empty()) throw;
+    Abandon();
+    frame::ShowFatalError(end.message + " on " + name_);
+  }
+}
+
 void ReportFile::Create(const std::string& name) {
-  if (console::FileExists(name)) console::DeleteFile(name);
-  file_.Open(name, console::FileMode::kOutput);
+  name_ = name;
   column_ = 1;
+  Guarded([&] {
+    if (console::FileExists(name)) console::DeleteFile(name);
+    file_.Open(name, console::FileMode::kOutput);
+  });
 }
 
 void ReportFile::Close() {
-  if (file_.IsOpen()) file_.Close();
+  Guarded([&] {
+    if (file_.IsOpen()) file_.Close();
+  });
+}
+
+void ReportFile::Abandon() { file_ = console::TextFile(); }
+
+void ReportFile::Write(const std::string& text) {
+  Guarded([&] { file_.Write(text); });
 }
 
 void ReportFile::At(int column, const std::string& item) {
   if (column_ < column) {
-    file_.Write(std::string(static_cast<size_t>(column - column_), ' '));
+    Write(std::string(static_cast<size_t>(column - column_), ' '));
   } else if (column_ > column) {
-    file_.WriteLine("");
-    file_.Write(std::string(static_cast<size_t>(column - 1), ' '));
+    Write("\r\n" + std::string(static_cast<size_t>(column - 1), ' '));
   }
   column_ = column;
-  file_.Write(item);
+  Write(item);
   column_ += static_cast<int>(item.size());
 }
 
 void ReportFile::EndLine() {
-  file_.WriteLine("");
+  Write("\r\n");
   column_ = 1;
 }
 
-void ReportFile::FormFeed() { file_.Write("\f"); }
+void ReportFile::FormFeed() { Write("\f"); }
 
 // --- State and start ----------------------------------------------------------------------
 
@@ -69,15 +145,17 @@ ReportState::ReportState(const ReportDefinition& d)
 
 void CleanUp(ReportState& s) {
   frame::ReleaseSlots(s.Table);
-  s.Out.Close();
+  s.Out.Abandon();
   if (console::FileExists(s.def.workFile)) console::DeleteFile(s.def.workFile);
   if (s.def.reportIndex && console::FileExists(s.def.reportIndex->ndxName))
     console::DeleteFile(s.def.reportIndex->ndxName);
+  KeepFilesOnEndSignal();
 }
 
 CleanUpGuard::~CleanUpGuard() { CleanUp(s_); }
 
 void StartReport(ReportState& s) {
+  DeleteFilesOnEndSignal(s.def);
   frame::StartProgram(s.ScreenSettings, s.Config, s.PickCapacity);
   s.ReportTitle = s.def.title;
   s.Bar.ProgressRow = s.def.progressRow;

@@ -41,18 +41,27 @@ inline constexpr const char* kCostPerMilePicture = "####.###";
 // with n - 1 blanks. A form feed does not move the column, so a header's first item after
 // the feed of a page left at column 1 follows it directly, and after a line left open it
 // starts a new line.
+// A work file that cannot be made or written (a full disk) is shown as a program error, and
+// the program goes back to the main menu.
 class ReportFile {
  public:
   void Create(const std::string& name);  // an existing file of the name is deleted first
   bool IsOpen() const { return file_.IsOpen(); }
   void Close();
+  // Closed without writing what is still buffered: for a file about to be deleted.
+  void Abandon();
   void At(int column, const std::string& item);
   void EndLine();
   void FormFeed();
   int Column() const { return column_; }
 
  private:
+  void Write(const std::string& text);
+  template <class Step>
+  void Guarded(const Step& step);
+
   console::TextFile file_;
+  std::string name_;
   int column_ = 1;
 };
 
@@ -103,6 +112,8 @@ class CleanUpGuard {
   ReportState& s_;
 };
 // The clean-up itself: files released, work file and report index deleted when present.
+// From the start of the report until then, a program ended by a signal from outside (a
+// hang-up, a terminate) deletes the two files on its way out too.
 void CleanUp(ReportState& s);
 
 // StartProgram, the slot table with its templates (and the report index copy).

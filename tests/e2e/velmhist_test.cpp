@@ -14,6 +14,7 @@
 #include "platform/dbase/dbase.h"
 #include "tests/e2e/keys.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/e2e/system_workdir.h"
 #include "tests/support/dbview.h"
 #include "tests/support/scratch_dir.h"
 
@@ -25,31 +26,6 @@ namespace fs = std::filesystem;
 constexpr const char* kAddEntry = "------- ADD A RECORD ------";
 
 std::string Fit(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
-
-// Appends one record of these values (already at their field widths) and its key.
-void Append(const std::string& dbfName, const std::string& ndxName, const std::string& expression, int16_t keyLength,
-            const std::vector<std::string>& values, const std::string& key) {
-  int16_t dbf = 0, ndx = 0, st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
-  dbase::OpenDBF(dbf, st, dbfName, 3, 0);
-  ASSERT_EQ(st, 0) << dbfName;
-  dbase::OpenNDX(ndx, st, ndxName, 3, 1, expression, keyLength, 0, 0);
-  ASSERT_EQ(st, 0) << ndxName;
-  double count = 0;
-  std::string text;
-  dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
-  std::string buffer(static_cast<size_t>(length), ' ');
-  for (size_t k = 1; k <= values.size(); ++k) {
-    dbase::PutFLD(dbf, st, static_cast<int16_t>(k), "", values[k - 1], buffer);
-    ASSERT_EQ(st, 0) << dbfName << " field " << k;
-  }
-  double rec = 0;
-  dbase::PutREC(dbf, st, rec, buffer);
-  ASSERT_EQ(st, 0);
-  dbase::AddKEY(ndx, st, key, rec);
-  ASSERT_EQ(st, 0);
-  dbase::CloseDBF(dbf, st, 0);
-  dbase::CloseNDX(ndx, st);
-}
 
 class HistoryProgramE2e : public ::testing::Test {
  protected:
@@ -70,9 +46,9 @@ class HistoryProgramE2e : public ::testing::Test {
              {"CATEGNDX.DNX", "CATEGNDX.NDX"}, {"VHCATMST.DDF", "VHCATMST.DBF"}, {"VHCATNDX.DNX", "VHCATNDX.NDX"}})
       fs::copy_file(dir_ / from, dir_ / to);
     const std::string truck = Fit("truck", 15), oil = Fit("oil", 15);
-    Append("VEHICMST.DBF", "VEHICNDX.NDX", "VEHICLE", 15, {truck, " ", "", "", "", "K"}, truck);
-    Append("CATEGMST.DBF", "CATEGNDX.NDX", "CATEGORY", 15, {oil, " ", "", "", "", "QUARTS"}, oil);
-    Append("VHCATMST.DBF", "VHCATNDX.NDX", "VEHICLE + CATEGORY", 30, {truck, oil, " ", "", "", "", "LITRES"},
+    SystemWorkDir::Append("VEHICMST.DBF", "VEHICNDX.NDX", "VEHICLE", 15, {truck, " ", "", "", "", "K"}, truck);
+    SystemWorkDir::Append("CATEGMST.DBF", "CATEGNDX.NDX", "CATEGORY", 15, {oil, " ", "", "", "", "QUARTS"}, oil);
+    SystemWorkDir::Append("VHCATMST.DBF", "VHCATNDX.NDX", "VEHICLE + CATEGORY", 30, {truck, oil, " ", "", "", "", "LITRES"},
            truck + oil);
   }
   void TearDown() override { session_.reset(); }

@@ -3,7 +3,9 @@
 // the progress bar.
 #include "programs/reports/report_flow.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include "platform/dos/shell.h"
 #include "programs/reports/velmrpt1.h"
@@ -136,6 +138,96 @@ TEST_F(ReportFlowTest, EveryProgramRunsThroughItsDialogsAndLeavesNoWorkFileOrRep
       EXPECT_FALSE(scratch_.Exists(c.reportIndex));
     }
   }
+}
+
+// Every way out of every report, the files it leaves: neither its work file nor its report
+// index stays behind.
+TEST_F(ReportFlowTest, EveryWayOutOfEveryReportDeletesTheWorkFileAndTheReportIndex) {
+  struct Program {
+    void (*main)();
+    const char* workFile;
+    const char* reportIndex;
+    const char* dialogs;  // through the dialogs to the viewer: " " marks, "e" Esc, "r" Enter
+    bool walksHistory;    // else it walks the vehicles: an empty history still has a report
+  } programs[] = {
+      {reports::VehicleReportMain, "VELM1PRT.WRK", "", " e eNrrY", true},
+      {reports::CategoryReportMain, "VELM2PRT.WRK", "HISTTNX2.NDX", " e eNrrY", true},
+      {reports::VendorReportMain, "VELM3PRT.WRK", "HISTTNX3.NDX", " e eNrrY", true},
+      {reports::MaintenanceReportMain, "VELM4PRT.WRK", "", " e errYrY", true},
+      {reports::VehicleMasterListMain, "VELM5PRT.WRK", "", " e", false},
+  };
+  struct Way {
+    const char* name;
+    bool vehicles, categories, history;
+    bool throughDialogs;  // else Esc at the first pick (or the set-up message's key)
+    const char* expected;
+  } ways[] = {
+      {"empty vehicle file", false, true, false, false, "VELMMENU"},
+      {"empty category file", true, false, false, false, "VELMMENU"},
+      {"Esc at the first pick", true, true, true, false, "VELMMENU"},
+      {"nothing in the history", true, true, false, true, "VELMMENU"},
+      {"stopped in the viewer", true, true, true, true, "waiting"},
+  };
+  for (const Way& w : ways) {
+    for (const Program& p : programs) {
+      SCOPED_TRACE(std::string(w.name) + ": " + p.workFile);
+      for (const frame::DataFileSpec* f :
+           {&frame::kVehicleFile, &frame::kCategoryFile, &frame::kVehicleCategoryFile, &frame::kHistoryFile}) {
+        fs::copy_file(dir_ / f->dbfTemplate, dir_ / f->dbfName, fs::copy_options::overwrite_existing);
+        fs::copy_file(dir_ / f->ndxTemplate, dir_ / f->ndxName, fs::copy_options::overwrite_existing);
+      }
+      if (w.vehicles) AddVehicle("VAN");
+      if (w.categories) AddCategory("OIL", "OIL CHANGE", "90", "3000.0", "QTS");
+      if (w.history) AddHistory({"VAN", "OIL", "20240105", "1000.0", "25.50", "5.0", "JIFFY"});
+      if (w.throughDialogs) {
+        for (const char* k = p.dialogs; *k; ++k) {
+          if (*k == 'e') {
+            pc_.host().Esc();
+          } else if (*k == 'r') {
+            pc_.host().Enter();
+          } else {
+            pc_.host().Text(std::string(1, *k));
+          }
+        }
+      } else {
+        pc_.host().Esc();
+      }
+      const bool viewed = !w.history && w.throughDialogs && !p.walksHistory;
+      EXPECT_EQ(Run(p.main), viewed ? "waiting" : w.expected);
+      EXPECT_FALSE(scratch_.Exists(p.workFile));
+      if (*p.reportIndex) {
+        EXPECT_FALSE(scratch_.Exists(p.reportIndex));
+      }
+      TearDown();
+    }
+  }
+}
+
+// A file-size limit stands for a full disk: the write that passes it fails as one would.
+TEST_F(ReportFlowTest, AWorkFileThatCannotBeWrittenIsShownAndTheMainMenuFollows) {
+  OneRecord();
+  // records whose remark lines make the work file grow faster than the data files
+  const std::string remark(50, 'R');
+  for (int i = 10; i < 70; ++i)
+    AddHistory({"VAN", "OIL", "2024" + std::to_string(i) + "01", "1000.0", "1.00", "", "JIFFY", remark, remark,
+                remark});
+  uintmax_t largest = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_)) largest = std::max(largest, e.file_size());
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = largest + 1024;  // the data files stay within it
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  ThroughTheDialogs();
+  pc_.host().Text("x");  // the key the error box waits for
+  const std::string ended = Run(reports::VehicleReportMain);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(ended, "VELMMENU");
+  EXPECT_EQ(pc_.RowText(10).find("A PROGRAM ERROR HAS OCCURRED") != std::string::npos, true) << pc_.RowText(10);
+  EXPECT_NE(pc_.RowText(11).find(" on VELM1PRT.WRK"), std::string::npos) << pc_.RowText(11);
+  EXPECT_FALSE(scratch_.Exists("VELM1PRT.WRK"));
 }
 
 TEST_F(ReportFlowTest, AFatalErrorDuringThePassStillDeletesTheWorkFile) {
