@@ -47,19 +47,40 @@ std::string AskDeleteQuestion(const std::string& line) {
   return WaitForKey();
 }
 
+namespace {
+
+// Why a form file that is there cannot be used, for its message.
+std::string FormDamage(int16_t ioError, int16_t fieldCount, int16_t fieldsNeeded) {
+  if (fieldCount < 1 || ioError == forms::kIoBadFormFile) return "not a form definition";
+  if (ioError == prim::kIoEndOfData) return "cut short";
+  if (ioError != 0) return "read error " + std::to_string(ioError);
+  if (fieldCount < fieldsNeeded) return "fewer fields than the program needs";
+  return "";
+}
+
+}  // namespace
+
 int16_t LoadRecordForm(const std::string& formName, int16_t fieldsNeeded, forms::FieldTable& fieldTable,
                        forms::FormText& formText, std::string& trouble) {
   trouble.clear();
   const int16_t n = forms::CountFormFields(formName);
-  if (n == 0) {
+  int16_t ioError = 0;
+  if (n > 0) {
+    fieldTable.assign(static_cast<size_t>(n) + 1, forms::FieldRecord{});
+    formText = forms::FormText(n, 2);
+    forms::LoadFormFile(formName, 0, fieldTable, formText);
+    ioError = prim::GetIoErrorNumber();
+    if (ioError == 0 && n >= fieldsNeeded) return 0;
+  } else if (prim::IsIoError() != 0) {  // the file could not be opened
     trouble = "Can't find " + formName + ".FRM";
     console::PrintLine(trouble);
     return -1;
   }
-  fieldTable.assign(static_cast<size_t>(n) + 1, forms::FieldRecord{});
-  formText = forms::FormText(n, 2);
-  forms::LoadFormFile(formName, 0, fieldTable, formText);
-  return (prim::IsIoError() != 0 || n < fieldsNeeded) ? -1 : 0;
+  // A form file that is there but cannot be used ends the program with its reason, as a
+  // missing one does: the program would otherwise end without a word.
+  trouble = formName + ".FRM is damaged (" + FormDamage(ioError, n, fieldsNeeded) + ")";
+  console::PrintLine(trouble);
+  return -1;
 }
 
 void EndForFormTrouble(const std::string& message) {

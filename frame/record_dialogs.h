@@ -23,9 +23,10 @@ void ShowTemplateError(const std::string& errorText, const std::string& detail);
 std::string AskDeleteQuestion(const std::string& line);
 
 // Loads the form file `formName` (".Frm" added) into the field table and form text, sized to
-// its field count. Returns 0, or -1 when the file is missing ("Can't find NAME.FRM" is
-// printed at the cursor and kept in `trouble`), cannot be read, or has fewer than
-// `fieldsNeeded` fields (the program would write beyond them).
+// its field count. Returns 0, or -1 when the file is missing ("Can't find NAME.FRM"), or is
+// damaged, cannot be read or has fewer than `fieldsNeeded` fields (the program would write
+// beyond them): "NAME.FRM is damaged (" + the reason + ")". The message is printed at the
+// cursor and kept in `trouble`.
 int16_t LoadRecordForm(const std::string& formName, int16_t fieldsNeeded, forms::FieldTable& fieldTable,
                        forms::FormText& formText, std::string& trouble);
 

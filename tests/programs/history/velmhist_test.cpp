@@ -21,6 +21,7 @@
 #include "platform/dos/files.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/support/form_damage.h"
 #include "tests/support/program_run.h"
 #include "tests/support/dbview.h"
 #include "tests/support/scratch_dir.h"
@@ -527,6 +528,24 @@ TEST_F(HistoryProgramTest, AFormThatCannotBeShownEndsTheProgramWithItsMessage) {
     EXPECT_EQ(end_.exitCode, 1);
     EXPECT_EQ(end_.message, c.message);
     EXPECT_NE(RowWith(c.message), 0) << "shown on the screen too";
+    CloseAllFiles();
+    EXPECT_TRUE(Records().empty());
+  }
+}
+
+TEST_F(HistoryProgramTest, ADamagedFormEndsTheProgramWithItsReasonAndWritesNothing) {
+  Vehicle("truck");
+  Category("oil");
+  for (const testsupport::FormDamage& d : testsupport::FormDamages()) {
+    SCOPED_TRACE(d.name);
+    testsupport::WriteDamagedForm(fs::path(VELM_DATA_DIR) / "VELMHIST.Frm", dir_ / "VELMHIST.Frm", d);
+    ToRecords();
+    pc_.host().Enter().Enter();
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(end_.exitCode, 1);
+    const std::string message = std::string("VELMHIST.FRM is damaged (") + d.reason + ")";
+    EXPECT_EQ(end_.message, message);
+    EXPECT_NE(RowWith(message), 0) << "shown on the screen too";
     CloseAllFiles();
     EXPECT_TRUE(Records().empty());
   }

@@ -23,6 +23,7 @@
 #include "platform/dos/files.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/support/form_damage.h"
 #include "tests/programs/masters/master_fixture.h"
 #include "tests/support/dbview.h"
 #include "tests/support/program_run.h"
@@ -341,6 +342,22 @@ TEST_F(VehicleProgramTest, AFormThatCannotBeShownEndsTheProgramWithItsMessage) {
     EXPECT_EQ(end_.message, c.message);
     EXPECT_NE(RowWith(c.message), 0) << "shown on the screen too";
     CloseAllFiles();
+  }
+}
+
+TEST_F(VehicleProgramTest, ADamagedFormEndsTheProgramWithItsReasonAndWritesNothing) {
+  for (const testsupport::FormDamage& d : testsupport::FormDamages()) {
+    SCOPED_TRACE(d.name);
+    testsupport::WriteDamagedForm(fs::path(VELM_DATA_DIR) / "VELMVEHC.Frm", dir_ / "VELMVEHC.Frm", d);
+    pc_.host().Enter();
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(pc_.host().Pending(), 0u);
+    EXPECT_EQ(end_.exitCode, 1);
+    const std::string message = std::string("VELMVEHC.FRM is damaged (") + d.reason + ")";
+    EXPECT_EQ(end_.message, message);
+    EXPECT_NE(RowWith(message), 0) << "shown on the screen too";
+    CloseAllFiles();
+    EXPECT_EQ(fs::file_size(dir_ / "VEHICMST.DBF"), fs::file_size(dir_ / "VEHICMST.DDF")) << "nothing written";
   }
 }
 
