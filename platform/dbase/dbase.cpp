@@ -342,7 +342,10 @@ void GetKEY(const int16_t& index, int16_t& status, std::string& key, double& rec
   }
   std::string found;
   uint32_t record = 0;
-  Status s = mode == 1 ? tree->Next(found, record) : tree->SeekFirstAtOrAfter(key, found, record);
+  // Blanks start at the beginning, before keys of bytes below the blank as well.
+  const bool fromStart = mode == 3 && key.find_first_not_of(' ') == std::string::npos;
+  Status s = mode == 1 ? tree->Next(found, record)
+                       : tree->SeekFirstAtOrAfter(fromStart ? std::string() : key, found, record);
   if (s == kOk && mode == 0 && found.compare(0, key.size(), key) != 0) s = kNotFound;
   if (s == kEndOfIndex && mode == 0) s = kNotFound;
   if (s == kOk) {

@@ -3,10 +3,12 @@
 // is the same. While other handles have the file open, each operation locks the header
 // block (shared to read, exclusive to change) and checks the header's change count
 // against what this handle cached; a handle alone on the file skips both (block_file.h).
-// Every changed block is written through before the operation returns: new blocks first,
-// then the header, then the changed blocks from the root down, so that a program killed
-// between two writes leaves a tree that still finds every key it held before (a kill
-// inside a block split can leave copies of some entries behind, which walks pass over).
+// Every changed block is written through before the operation returns, in an order that
+// leaves a valid tree after each write: a full block is never written over; its entries go
+// to new blocks, written first, and one write of its parent (or of the header, for a new
+// root) switches them in. So a program killed at any write leaves a tree that finds every
+// key whose add had returned. Blocks left out of the tree are reused by the same handle
+// while it stays open; a kill leaves them unused in the file.
 //
 // Header, block 0:
 //   offset size  meaning
@@ -24,7 +26,8 @@
 // Tree block: a count of keys (2 bytes used of 4), then entries of `entry size` bytes:
 // child block (4), record number (4), key. A leaf's children are 0; an inner block has
 // record numbers 0 and one more child after its counted entries for the keys above its
-// last. An inner key is the highest key of its child's subtree.
+// last. An inner key is the highest key of its child's subtree. Equal keys may run over
+// many blocks: a search within such a run looks up the children's highest record numbers.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -38,6 +41,7 @@ namespace dbase {
 
 inline constexpr int kMaxKeyLength = 100;
 struct NdxChange;
+struct NdxEntry;
 
 class NdxTree {
  public:
@@ -86,6 +90,7 @@ class NdxTree {
   };
   class Op;
 
+  Status Corrupt(const char* unit, uint64_t number, const std::string& check) const;
   Status ReadHeader();
   Status Fetch(uint32_t number, BlockRef& ref);
   Status FetchLeaf(uint32_t number);
@@ -95,16 +100,20 @@ class NdxTree {
   Status Advance(std::vector<Step>& path, bool& atEnd);
   Status SkipTo(const Target& t, std::vector<Step>& path, bool& atEnd);
   Status EntryAt(const std::vector<Step>& path, std::string& key, uint32_t& record);
-  bool LeafSatisfies(const uint8_t* entry, const Target& t) const;
+  bool Satisfies(const uint8_t* entry, const Target& t) const;
+  int FirstSatisfying(const uint8_t* block, int from, int n, const Target& t) const;
+  Status HighestSatisfies(uint32_t child, size_t depth, const Target& t, bool& satisfies);
+  Status ChildFor(const uint8_t* block, int n, size_t depth, const Target& t, int& index);
   Status Seek(const Target& t, std::vector<Step>& path, bool& atEnd);
   Status WriteHeader();
   Status WriteBlock(CachedBlock* block);
   Status NewBlock(BlockRef& ref);
-  Status Commit(NdxChange& change);
+  Status Commit(NdxChange& change, bool add);
+  void Abandon();
   Status InsertAt(std::vector<Step>& path, std::string_view key, uint32_t record, NdxChange& change);
-  Status Promote(std::vector<Step>& path, size_t level, uint32_t lower, const std::string& separator,
-                 uint32_t upper, NdxChange& change);
-  Status PropagateMax(std::vector<Step>& path, size_t level, const std::string& key, NdxChange& change);
+  Status Promote(std::vector<Step>& path, size_t level, uint32_t old, const NdxEntry& separator, uint32_t upper,
+                 NdxChange& change);
+  Status PropagateMax(std::vector<Step>& path, size_t level, const NdxEntry& highest, NdxChange& change);
   Status RemoveAt(std::vector<Step>& path, NdxChange& change);
   Status RemoveChild(std::vector<Step>& path, size_t level, NdxChange& change);
   Status WalkAll();
@@ -116,6 +125,8 @@ class NdxTree {
   uint32_t fileId_ = 0;
   bool sole_ = false;           // this operation runs with the file taken over
   bool headerBehind_ = false;   // the change count on file lags the one here
+  bool stale_ = false;          // read the header at the next operation, also when sole
+  std::vector<uint32_t> freeBlocks_;  // left out of the tree by this handle's changes
   std::string expression_;
   int keyLength_ = 0;
   int entrySize_ = 0;

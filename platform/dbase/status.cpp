@@ -2,6 +2,25 @@
 #include "platform/dbase/status.h"
 
 namespace dbase {
+namespace {
+
+struct LastDamage {
+  int status = 0;
+  std::string place;
+  uint64_t count = 0;
+};
+
+LastDamage& Last() {
+  static auto* last = new LastDamage;
+  return *last;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 std::string StatusText(int status) {
   switch (status) {
@@ -35,5 +54,33 @@ std::string StatusText(int status) {
     default: return "unknown data-file error " + std::to_string(status);
   }
 }
+
+}  // namespace dbase
+
+namespace dbase {
+
+Status Damage(Status status, const std::string& path, const char* unit, uint64_t number, const std::string& check) {
+  LastDamage& last = Last();
+  last.status = status;
+  last.place = BaseName(path);
+  if (unit && *unit) last.place += std::string(" ") + unit + " " + std::to_string(number);
+  if (!check.empty()) last.place += ": " + check;
+  ++last.count;
+  return status;
+}
+
+std::string FailureText(int status) {
+  const LastDamage& last = Last();
+  std::string text = StatusText(status);
+  if (status != kOk && last.status == status && !last.place.empty()) text += ", " + last.place;
+  return text;
+}
+
+void ForgetDamage() {
+  Last().status = 0;
+  Last().place.clear();
+}
+
+uint64_t DamageCount() { return Last().count; }
 
 }  // namespace dbase

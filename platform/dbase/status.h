@@ -40,4 +40,15 @@ enum Status : int16_t {
 // The text of a status; unknown values get a text naming the number.
 std::string StatusText(int status);
 
+// Where the last failure of each kind was found: a damaged or unreadable file names the
+// file, the block or record and the check that fired ("HISTINDX.NDX block 5: keys out of
+// order"). Damage() records it and returns `status`; FailureText() gives the status text
+// followed by the place when the last failure recorded was of that status.
+Status Damage(Status status, const std::string& path, const char* unit, uint64_t number, const std::string& check);
+std::string FailureText(int status);
+// Forgets the place (a later failure of the same status found nothing to name).
+void ForgetDamage();
+// Counts the places recorded, so that a caller can tell whether an operation gave one.
+uint64_t DamageCount();
+
 }  // namespace dbase

@@ -4,11 +4,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <set>
 #include <thread>
 
 #include "platform/dbase/dbf_table.h"
 #include "platform/dbase/status.h"
 #include "tests/dbase/dbase_fixture.h"
+#include "tests/dbase/ndx_check.h"
 
 namespace {
 
@@ -54,6 +59,137 @@ void AppendInChild(DbaseTest& t, int writeFd, int count, const std::string& tag)
     char done = 1;
     if (writeFd >= 0 && write(writeFd, &done, 1) != 1) _exit(3);
   }
+}
+
+std::string Date(int month, int day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "1990%02d%02d", month, day);
+  return text;
+}
+
+std::string TruckKey(const std::string& date) {
+  return DbaseTest::Fit("TRUCK1", 15) + DbaseTest::Fit("FUEL", 15) + date;
+}
+
+struct KeyOp {
+  bool add;
+  std::string key;
+  uint32_t record;
+};
+
+using KeySet = std::set<std::pair<std::string, uint32_t>>;
+
+void Apply(KeySet& keys, const KeyOp& op) {
+  if (op.add) {
+    keys.insert({op.key, op.record});
+  } else {
+    keys.erase({op.key, op.record});
+  }
+}
+
+// In a child: the index changes one by one, every write from the `killAt`th on lost (as
+// when the program is killed there); the exit code counts the changes that returned.
+[[noreturn]] void ChangeInChild(const std::string& path, const std::vector<KeyOp>& ops, int killAt) {
+  int16_t h = 0, st = -1;
+  OpenNDX(h, st, path, 3, 0, DbaseTest::kHistExpr, 38, 0, 0);
+  if (st != 0) _exit(200);
+  dbase::BlockFile::FailWritesFrom(killAt, EIO);
+  int done = 0;
+  for (const KeyOp& op : ops) {
+    if (op.add) {
+      AddKEY(h, st, op.key, op.record);
+    } else {
+      DeleteKEY(h, st, op.key, op.record);
+    }
+    if (st != 0) _exit(done);
+    ++done;
+  }
+  _exit(100 + done);
+}
+
+// 40 history keys of one truck and category, 01-01-1990 on, fill the index's blocks; then
+// adds between them and beside equal keys split blocks at every level, and deletes empty
+// some. Killed at each write in turn, the index left behind is a sound tree that holds
+// every change that returned and nothing else but the change under way, and takes a
+// later add that is found.
+TEST_F(DurabilityTest, KillAtEveryWriteOfIndexChangesLeavesASoundTree) {
+  const std::string base = Path("BASE.NDX"), work = Path("HISTINDX.NDX");
+  ASSERT_EQ(dbase::CreateNDX(base, kHistExpr, 38), 0);
+  KeySet start;
+  {
+    int16_t h = 0, st = -1;
+    OpenNDX(h, st, base, 3, 0, kHistExpr, 38, 0, 0);
+    for (uint32_t i = 1; i <= 40; ++i) {
+      const std::string key = TruckKey(Date(1 + (i - 1) / 28, 1 + (i - 1) % 28));
+      AddKEY(h, st, key, i);
+      ASSERT_EQ(st, 0);
+      start.insert({key, i});
+    }
+    CloseNDX(h, st);
+  }
+  std::vector<KeyOp> ops;
+  uint32_t record = 40;
+  for (int day : {15, 3, 15, 27, 9, 15, 2, 21, 15, 5, 12, 15, 1, 28, 15, 7}) ops.push_back({true, TruckKey(Date(1, day)), ++record});
+  for (int day = 1; day <= 12; ++day) ops.push_back({false, TruckKey(Date(1, day)), static_cast<uint32_t>(day)});
+  ops.push_back({false, TruckKey(Date(1, 15)), 15});
+  ops.push_back({false, TruckKey(Date(1, 15)), 41});
+  const KeyOp later{true, TruckKey(Date(1, 31)), 999};
+  std::vector<std::string> kept;
+  std::vector<ndxcheck::Entries> expected;
+  int killPoints = 0;
+  for (int killAt = 1;; ++killAt) {
+    std::filesystem::copy_file(base, work, std::filesystem::copy_options::overwrite_existing);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ChangeInChild(work, ops, killAt);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_NE(code, 200);
+    if (code >= 100) break;  // every change done before the kill point
+    ++killPoints;
+    const size_t done = static_cast<size_t>(code);
+    KeySet finished = start, withNext;
+    for (size_t i = 0; i < done; ++i) Apply(finished, ops[i]);
+    withNext = finished;
+    Apply(withNext, ops[done]);
+    SCOPED_TRACE("killed at write " + std::to_string(killAt) + ", after " + std::to_string(done) + " changes");
+    ndxcheck::RawTree raw = ndxcheck::ReadRaw(work);
+    ASSERT_EQ(raw.problem, "");
+    KeySet found(raw.entries.begin(), raw.entries.end());
+    ASSERT_EQ(found.size(), raw.entries.size()) << "an entry twice";
+    ASSERT_TRUE(found == finished || found == withNext);
+    // The next program opens it with the full check, walks it and adds to it.
+    int16_t h = 0, st = -1;
+    OpenNDX(h, st, work, 3, 1, kHistExpr, 38, 0, 0);
+    ASSERT_EQ(st, 0);
+    auto walked = Walk(h);
+    ASSERT_TRUE(std::equal(walked.begin(), walked.end(), raw.entries.begin(), raw.entries.end(),
+                           [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }));
+    AddKEY(h, st, later.key, later.record);
+    ASSERT_EQ(st, 0);
+    std::string probe = TruckKey(Date(1, 29));
+    double rec = 0;
+    GetKEY(h, st, probe, rec, 3);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(probe, later.key) << "the later add is listed in its date range";
+    CloseNDX(h, st);
+    found.insert({later.key, later.record});
+    raw = ndxcheck::ReadRaw(work);
+    ASSERT_EQ(raw.problem, "");
+    ASSERT_TRUE(std::equal(raw.entries.begin(), raw.entries.end(), found.begin(), found.end()));
+    kept.push_back(Path("KILL" + std::to_string(killAt) + ".NDX"));
+    std::filesystem::copy_file(work, kept.back());
+    expected.push_back(raw.entries);
+  }
+  EXPECT_GT(killPoints, 40);
+  std::string error;
+  auto read = ndxcheck::ReadWithXbase(kept, error);
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(read.size(), expected.size());
+  for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], expected[i]) << kept[i] << " as Perl XBase reads it";
+  std::cout << "kill points tried: " << killPoints << ", changes lost or hidden: 0\n";
 }
 
 TEST_F(DurabilityTest, KilledWithoutClosingKeepsCountAndKeys) {

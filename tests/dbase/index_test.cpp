@@ -9,6 +9,7 @@
 #include "platform/dbase/block_cache.h"
 #include "platform/dbase/status.h"
 #include "tests/dbase/dbase_fixture.h"
+#include "tests/dbase/ndx_check.h"
 
 namespace {
 
@@ -87,6 +88,29 @@ TEST_F(IndexTest, GetKeyModesInSequence) {
   int16_t st = 0;
   GetKEY(ndx_, st, key, rec, 3);
   EXPECT_EQ(st, dbase::kKeyTooLong);
+}
+
+TEST_F(IndexTest, BlanksStartBeforeKeysOfControlBytes) {
+  const std::string escape = "\x1b" "VENDOR", nul = std::string(1, '\0') + "X";
+  Add(ndx_, HistKey(escape, "OIL", "20240101"), 6);
+  Add(ndx_, HistKey(nul, "OIL", "20240101"), 7);
+  for (const std::string& blanks : {std::string(38, ' '), std::string(1, ' '), std::string()}) {
+    std::string key = blanks;
+    double rec = 0;
+    int16_t st = -1;
+    GetKEY(ndx_, st, key, rec, 3);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(rec, 7) << "from " << blanks.size() << " blanks";
+    GetKEY(ndx_, st, key, rec, 1);
+    EXPECT_EQ(rec, 6);
+    GetKEY(ndx_, st, key, rec, 1);
+    EXPECT_EQ(rec, 5) << "then the keys above the blank";
+  }
+  std::string key = " A";
+  double rec = 0;
+  int16_t st = -1;
+  GetKEY(ndx_, st, key, rec, 3);
+  EXPECT_EQ(rec, 5) << "a key that is not all blanks is sought as it is";
 }
 
 TEST_F(IndexTest, PositionSurvivesOtherHandlesAndOwnAdds) {
@@ -172,35 +196,10 @@ TEST_F(IndexTest, StartEmptyFormCreatesOrEmptiesTheIndex) {
   CloseNDX(h, st);
 }
 
-// Reads an index file's leaf entries in key order straight from the bytes, by the
-// published layout.
 std::vector<std::pair<std::string, uint32_t>> DecodeIndexFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto u32 = [&](size_t at) {
-    return uint32_t{bytes[at]} | (uint32_t{bytes[at + 1]} << 8) | (uint32_t{bytes[at + 2]} << 16) |
-           (uint32_t{bytes[at + 3]} << 24);
-  };
-  const uint32_t root = u32(0);
-  const size_t keyLength = bytes[12] | (bytes[13] << 8);
-  const size_t entry = bytes[18] | (bytes[19] << 8);
-  std::vector<std::pair<std::string, uint32_t>> out;
-  auto visit = [&](auto&& self, uint32_t block) -> void {
-    const size_t base = size_t{block} * 512;
-    const size_t n = bytes[base] | (bytes[base + 1] << 8);
-    const bool leaf = u32(base + 4) == 0;
-    for (size_t i = 0; i < n; ++i) {
-      const size_t e = base + 4 + i * entry;
-      if (leaf) {
-        out.emplace_back(std::string(reinterpret_cast<const char*>(&bytes[e + 8]), keyLength), u32(e + 4));
-      } else {
-        self(self, u32(e));
-      }
-    }
-    if (!leaf) self(self, u32(base + 4 + n * entry));
-  };
-  visit(visit, root);
-  return out;
+  ndxcheck::RawTree raw = ndxcheck::ReadRaw(path);
+  EXPECT_EQ(raw.problem, "") << path;
+  return raw.entries;
 }
 
 // Many keys with duplicates, added and deleted at random against a model; the tree walk,
@@ -300,6 +299,114 @@ TEST_F(DbaseTest, KeysAddedInOrderFillBlocks) {
   // 21 keys a block: 100 full leaves and a handful of inner blocks.
   EXPECT_LE(std::filesystem::file_size(Path("ORDER.NDX")), 512u * 110);
   EXPECT_EQ(DecodeIndexFile(Path("ORDER.NDX")).size(), 2100u);
+}
+
+std::string DateOf(int year, int month, int day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+  return text;
+}
+
+// The block fetches of the library so far.
+uint64_t Fetches() { return dbase::CurrentIoCounts().blockFetches; }
+
+TEST_F(DbaseTest, HundredThousandEqualKeysStayInRecordOrder) {
+  constexpr uint32_t kCount = 100000;
+  int16_t h = 0, st = -1;
+  ASSERT_EQ(dbase::CreateNDX(Path("SAME.NDX"), kHistExpr, 38), 0);
+  OpenNDX(h, st, Path("SAME.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+  ASSERT_EQ(st, 0);
+  const std::string key = HistKey("TRUCK1", "FUEL", "19900101");
+  std::vector<uint32_t> order(kCount);
+  for (uint32_t i = 0; i < kCount; ++i) order[i] = i + 1;
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  uint64_t lastFetches = 0;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    if (i == kCount - 1000) lastFetches = Fetches();
+    AddKEY(h, st, key, order[i]);
+    ASSERT_EQ(st, 0) << "add " << i + 1;
+  }
+  // A search within the run reads a few blocks a level, never the run itself.
+  const double perAdd = static_cast<double>(Fetches() - lastFetches) / 1000;
+  const int height = dbase::IndexHeight(h);
+  EXPECT_LE(perAdd, 4.0 * height * height) << "height " << height;
+  AddKEY(h, st, key, 500);
+  EXPECT_EQ(st, dbase::kDuplicateEntry);
+  auto walked = Walk(h);
+  ASSERT_EQ(walked.size(), kCount);
+  for (uint32_t i = 0; i < kCount; ++i) ASSERT_EQ(walked[i].second, i + 1);
+  // Every third record goes; look-ups and the walk go on in record order.
+  const uint64_t before = Fetches();
+  for (uint32_t r = 3; r <= kCount; r += 3) {
+    DeleteKEY(h, st, key, r);
+    ASSERT_EQ(st, 0) << r;
+  }
+  EXPECT_LE(static_cast<double>(Fetches() - before) / (kCount / 3), 4.0 * height * height);
+  DeleteKEY(h, st, key, 3);
+  EXPECT_EQ(st, dbase::kNotFound);
+  DeleteKEY(h, st, key, 1);
+  std::string probe = key;
+  double rec = 0;
+  GetKEY(h, st, probe, rec, 0);
+  EXPECT_EQ(rec, 2);
+  GetKEY(h, st, probe, rec, 1);
+  EXPECT_EQ(rec, 4);
+  CloseNDX(h, st);
+  ndxcheck::RawTree raw = ndxcheck::ReadRaw(Path("SAME.NDX"));
+  EXPECT_EQ(raw.problem, "");
+  ASSERT_EQ(raw.entries.size(), kCount - kCount / 3 - 1);
+  for (size_t i = 0; i < raw.entries.size(); ++i) ASSERT_LT(i == 0 ? 0 : raw.entries[i - 1].second, raw.entries[i].second);
+}
+
+// A run of equal keys starting at every position of a block and as long as part of a block,
+// one block, or several: added out of order, then deleted one by one, each in turn.
+TEST_F(DbaseTest, EqualKeyRunsAcrossBlockBoundariesAtEveryPosition) {
+  const std::string run = HistKey("TRUCK1", "FUEL", "19900115");
+  for (int start = 0; start <= 10; ++start) {
+    for (int length : {1, 9, 10, 11, 23, 41}) {
+      SCOPED_TRACE("run of " + std::to_string(length) + " after " + std::to_string(start) + " keys");
+      int16_t h = 0, st = -1;
+      ASSERT_EQ(dbase::CreateNDX(Path("RUN.NDX"), kHistExpr, 38), 0);
+      OpenNDX(h, st, Path("RUN.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+      std::set<std::pair<std::string, uint32_t>> model;
+      std::vector<std::pair<std::string, uint32_t>> adds;
+      uint32_t record = 0;
+      for (int i = 0; i < start; ++i) adds.push_back({HistKey("TRUCK1", "FUEL", DateOf(1990, 1, 1 + i % 9)), ++record});
+      std::vector<uint32_t> runRecords;
+      for (int i = 0; i < length; ++i) {
+        adds.push_back({run, ++record});
+        runRecords.push_back(record);
+      }
+      for (int i = 0; i < 15; ++i) adds.push_back({HistKey("TRUCK1", "FUEL", DateOf(1990, 2, 10 + i)), ++record});
+      std::shuffle(adds.begin(), adds.end(), std::mt19937(static_cast<unsigned>(start * 100 + length)));
+      for (const auto& [k, r] : adds) {
+        AddKEY(h, st, k, r);
+        ASSERT_EQ(st, 0);
+        model.insert({k, r});
+      }
+      std::shuffle(runRecords.begin(), runRecords.end(), std::mt19937(static_cast<unsigned>(length)));
+      for (uint32_t r : runRecords) {
+        auto walked = Walk(h);
+        ASSERT_TRUE(std::equal(walked.begin(), walked.end(), model.begin(), model.end(),
+                               [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }));
+        std::string probe = run;
+        double found = 0;
+        GetKEY(h, st, probe, found, 0);
+        ASSERT_EQ(st, 0);
+        EXPECT_EQ(found, model.lower_bound({run, 0})->second) << "the run's first record";
+        AddKEY(h, st, run, r);
+        EXPECT_EQ(st, dbase::kDuplicateEntry);
+        DeleteKEY(h, st, run, r);
+        ASSERT_EQ(st, 0) << "delete of record " << r;
+        model.erase({run, r});
+        DeleteKEY(h, st, run, r);
+        EXPECT_EQ(st, dbase::kNotFound);
+      }
+      CloseNDX(h, st);
+      auto raw = DecodeIndexFile(Path("RUN.NDX"));
+      EXPECT_TRUE(std::equal(raw.begin(), raw.end(), model.begin(), model.end()));
+    }
+  }
 }
 
 }  // namespace
