@@ -17,7 +17,7 @@ namespace widgets::view {
 namespace {
 
 constexpr int16_t kBoxAttribute = 112;
-constexpr int16_t kMatchAttribute = 112;
+constexpr int16_t kMatchAttribute = 112;  // a viewer in this colour shows its match reversed
 constexpr int16_t kShadowAttribute = 8;
 constexpr int16_t kFieldLength = 37;
 constexpr int16_t kEnterCode = 13;
@@ -139,7 +139,8 @@ bool ShowMatch(Viewer& v, SearchState& s) {
   if (column >= 1 && column <= last) {
     auto r = static_cast<int16_t>(v.topRow + row);
     prim::PaintAttrRect(r, static_cast<int16_t>(v.leftColumn + column), r,
-                        static_cast<int16_t>(v.leftColumn + last), kMatchAttribute);
+                        static_cast<int16_t>(v.leftColumn + last),
+                        v.textColor == kMatchAttribute ? v.reverseColor : kMatchAttribute);
   }
   v.repaintAttribute = prim::kKeepAttribute;
   s.lastMatchNextLine = v.nextLine;
