@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kPrinterVariable = "VELM_PRINTER";
 constexpr const char* kDefaultCommand = "lp";
+constexpr const char* kBlanks = " \t";
 
 bool IsExecutableFile(const std::string& path) {
   struct stat st;
@@ -39,14 +40,6 @@ std::string FindProgram(const std::string& name) {
     if (IsExecutableFile(candidate)) return candidate;
   }
   return "";
-}
-
-std::vector<std::string> SplitBlanks(const std::string& text) {
-  std::vector<std::string> words;
-  std::stringstream in(text);
-  std::string w;
-  while (in >> w) words.push_back(w);
-  return words;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -94,6 +87,18 @@ std::string FirstLine(int fd) {
   return nl == std::string::npos ? s : s.substr(0, nl);
 }
 
+// What a failed command said, named once: its own complaint usually starts with its name
+// ("lp: Error - No default destination."), else the name goes in front.
+std::string FailureText(const std::string& command, int status, const std::string& said) {
+  const std::string name = command.substr(command.rfind('/') + 1);
+  if (said.empty()) {
+    if (WIFSIGNALED(status)) return name + " was stopped by signal " + std::to_string(WTERMSIG(status));
+    return name + " failed with exit status " + std::to_string(WEXITSTATUS(status));
+  }
+  if (said.compare(0, name.size() + 1, name + ":") == 0) return said;
+  return name + ": " + said;
+}
+
 int RunCommand(const PrinterDestination& d, int fd, std::string& message) {
   int errors = memfd_create("velm-printer-errors", MFD_CLOEXEC);
   posix_spawn_file_actions_t actions;
@@ -119,8 +124,7 @@ int RunCommand(const PrinterDestination& d, int fd, std::string& message) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::string why = errors >= 0 ? FirstLine(errors) : "";
-      message = "Printer error: " + d.argv[0] + (why.empty() ? " failed" : ": " + why);
+      message = "Printer error: " + FailureText(d.argv[0], status, errors >= 0 ? FirstLine(errors) : "");
       result = 1;
     }
   }
@@ -130,16 +134,50 @@ int RunCommand(const PrinterDestination& d, int fd, std::string& message) {
 
 }  // namespace
 
+bool SplitCommandLine(const std::string& text, std::vector<std::string>& words) {
+  words.clear();
+  std::string word;
+  bool inWord = false;  // a word has begun, maybe with an empty pair of quotes
+  char quote = 0;       // the quote that is open
+  for (char c : text) {
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      else word += c;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      inWord = true;
+    } else if (std::strchr(kBlanks, c) != nullptr) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (quote != 0) {
+    words.clear();
+    return false;
+  }
+  if (inWord) words.push_back(word);
+  return true;
+}
+
 PrinterDestination CurrentPrinter() {
   PrinterDestination d;
   const char* value = std::getenv(kPrinterVariable);
-  std::vector<std::string> words = SplitBlanks(value ? value : "");
+  std::vector<std::string> words;
+  if (!SplitCommandLine(value ? value : "", words)) return d;  // an open quote: no printer
   if (words.empty()) words = {kDefaultCommand};
   if (words[0].find('/') != std::string::npos && !IsExecutableFile(words[0])) {
     d.kind = PrinterDestination::kPath;
-    d.path = value;
-    while (!d.path.empty() && d.path.back() == ' ') d.path.pop_back();
-    while (!d.path.empty() && d.path.front() == ' ') d.path.erase(0, 1);
+    if (words.size() == 1) {
+      d.path = words[0];
+    } else {  // a path with blanks in it, given without quotes
+      d.path = value;
+      d.path.erase(0, d.path.find_first_not_of(kBlanks));
+      d.path.erase(d.path.find_last_not_of(kBlanks) + 1);
+    }
     return d;
   }
   d.program = FindProgram(words[0]);

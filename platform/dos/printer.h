@@ -1,8 +1,8 @@
 // The printer PRN: where its output goes (VELM_PRINTER: a command run without a shell,
-// split on blanks, default lp when it is on the PATH; or, when the first word holds a "/"
-// and is no executable, a file or device path the output is appended to), whether that
-// destination can be used now, and sending bytes to it. A command's own output is kept off
-// the screen; its error text becomes the message of a failed print.
+// split into words as a command line is, default lp when it is on the PATH; or, when the
+// first word holds a "/" and is no executable, a file or device path the output is appended
+// to), whether that destination can be used now, and sending bytes to it. A command's own
+// output is kept off the screen; its error text becomes the message of a failed print.
 #pragma once
 #include <string>
 #include <vector>
@@ -17,7 +17,13 @@ struct PrinterDestination {
   std::string path;               // kPath
 };
 
-// The destination the environment names now.
+// Splits a command line into words without a shell: blanks and tabs separate words; single
+// or double quotes group what stands between them into a word (the quotes themselves are
+// dropped, "" is an empty word, a"b c"d is the one word ab cd); nothing else is special, so
+// $, ;, *, \ and the like stay as typed. False, with no words, when a quote is not closed.
+bool SplitCommandLine(const std::string& text, std::vector<std::string>& words);
+// The destination the environment names now; no printer when VELM_PRINTER leaves a quote
+// open.
 PrinterDestination CurrentPrinter();
 bool DestinationReady(const PrinterDestination& destination);
 // Sends the bytes of the open file `fd` (read from its start) to the destination.
