@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "frame/loaders.h"
+#include "frame/printing.h"
 #include "frame/startup.h"
 #include "platform/dbase/dbase.h"
 #include "platform/dos/chain.h"
 #include "platform/dos/names.h"
 #include "primitives/mouse.h"
 #include "primitives/rect.h"
-#include "primitives/sound.h"
 #include "primitives/video.h"
 #include "widgets/picklist.h"
 #include "widgets/viewfile.h"
@@ -281,16 +281,8 @@ void AskPrint(ReportState& s) {
   std::string key;
   while (key != "N" && key != "n" && key != "Y" && key != "y") key = console::Inkey();
   if (key == "N" || key == "n") return;
-  if (prim::ProbePrinter(1) != 0) {
-    console::Shell(std::string("TYPE ") + s.def.workFile + ">PRN");
-    return;
-  }
-  console::Cls();
-  WriteAt(10, 18, "     THE PRINTER IS NOT ON-LINE !");
-  WriteAt(12, 18, "       PRESS A KEY TO CONTINUE.");
-  DrawReportBox(9, 15, 13, 60);
-  console::ShowCursor(false);
-  frame::WaitForKey();
+  // A printer that does not answer and a print that fails are told alike, and wait for a key.
+  frame::PrintFile(s.def.workFile);
 }
 
 void FinishReport(ReportState& s) {

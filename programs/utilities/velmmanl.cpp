@@ -4,9 +4,8 @@
 #include <cstdint>
 
 #include "frame/config.h"
-#include "frame/startup.h"
+#include "frame/printing.h"
 #include "platform/console/console.h"
-#include "primitives/sound.h"
 #include "primitives/video.h"
 #include "programs/utilities/screen_text.h"
 #include "widgets/viewfile.h"
@@ -17,7 +16,6 @@ namespace {
 constexpr const char* kMenuProgram = "VELMMENU";
 constexpr int16_t TextWidth = 74;
 constexpr int16_t TextRows = 22;
-constexpr int16_t kPrinterReady = -1;
 
 void ShowManual() {
   console::Cls();
@@ -29,27 +27,13 @@ void ShowManual() {
   widgets::ViewFile(ViewedFile, TextWidth, TextRows, prim::AttrFromColors(0, 7), 0, CallMode);
 }
 
-[[noreturn]] void Notice(const std::string& line) {
-  console::Cls();
-  TextAt(10, 18, line);
-  TextAt(12, 18, "       PRESS A KEY TO CONTINUE.");
-  PaintedBox(9, 15, 13, 60);
-  frame::WaitForKey();
-  console::Chain(kMenuProgram);
-}
-
 [[noreturn]] void OfferToPrint() {
   console::Cls();
   TextAt(11, 18, " DO YOU WANT TO PRINT THE MANUAL ?  (Y,N) ");
   PaintedBox(9, 15, 13, 60);
   console::Locate(1, 1);
   console::ShowCursor(false);
-  if (!AnswerYes()) console::Chain(kMenuProgram);
-  if (prim::ProbePrinter(1) != kPrinterReady) Notice("     THE PRINTER IS NOT ON-LINE !");
-  std::string message;
-  if (console::Shell(std::string("TYPE ") + kManualFile + ">PRN", message) != 0) {
-    Notice("   THE MANUAL COULD NOT BE PRINTED !");
-  }
+  if (AnswerYes()) frame::PrintFile(kManualFile, "   THE MANUAL COULD NOT BE PRINTED !");
   console::Chain(kMenuProgram);
 }
 

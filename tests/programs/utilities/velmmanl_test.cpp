@@ -76,12 +76,13 @@ TEST_F(ManualBrowserTest, PrintQuestionAnswers) {
     const char* notice;  // row 10 from column 18, "" for none
     bool printed;
     const char* printer = "./printed.prn";
+    const char* detail = "";  // the shell's message under the box
   } cases[] = {
       {"N returns without printing", "n", true, "", false},
       {"Y prints on a ready printer", "Y", true, "", true},
       {"y on a printer not ready tells so", "yq", false, "     THE PRINTER IS NOT ON-LINE !", false},
       {"a print that fails is told, not taken for done", "yq", true, "   THE MANUAL COULD NOT BE PRINTED !", false,
-       "./no-such-directory/printed.prn"},
+       "./no-such-directory/printed.prn", "./no-such-directory/printed.prn: No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,6 +94,7 @@ TEST_F(ManualBrowserTest, PrintQuestionAnswers) {
     if (*c.notice) {
       EXPECT_EQ(pc_.RowText(10, 18, 17 + static_cast<int>(std::string(c.notice).size())), c.notice);
       EXPECT_EQ(pc_.RowText(12, 18, 48), "       PRESS A KEY TO CONTINUE.");
+      EXPECT_NE(pc_.RowText(15).find(c.detail), std::string::npos) << pc_.RowText(15);
     }
     EXPECT_EQ(scratch_.Exists("printed.prn"), c.printed);
     if (c.printed) {
