@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dbase/replacement.h"
+
 namespace dbase {
 namespace {
 
@@ -26,9 +28,7 @@ int gFailCountdown = 0;  // 0: no fault armed
 int gFailError = 0;
 bool gFailing = false;
 
-// The name as given when such a file exists, else the one entry of its directory that
-// matches without regard to case, else the name as given.
-std::string ResolveName(const std::string& name) {
+std::string FindName(const std::string& name) {
   struct stat st {};
   if (::stat(name.c_str(), &st) == 0) return name;
   std::string dir = ".";
@@ -65,9 +65,13 @@ bool InjectedFault(int& error) {
 
 constexpr uint64_t kPresence = uint64_t{1} << 62;
 constexpr uint64_t kSoleMark = kPresence + 1;
+constexpr uint64_t kInUseMark = kPresence + 2;
 constexpr uint64_t kSoleCheckNs = 2'000'000;  // a sole user looks for newcomers this often
 constexpr uint64_t kWatchNs = 10'000'000;     // and the watcher, for an idle one
-constexpr int kJoinWaitMs = 30'000;            // how long a newcomer waits to be let in
+int gJoinWaitMs = 30'000;                      // how long a newcomer waits to be let in
+constexpr int kReopens = 16;                    // opens of a name replaced while waiting
+int (*gFileOpHook)(BlockFile::FileOp, const std::string&) = nullptr;
+void (*gOpenHook)(const std::string&) = nullptr;
 constexpr unsigned kTakeOverEvery = 32;         // shared operations between take-over tries
 
 // The open files of this program, so that a second handle on a file can ask the first
@@ -83,6 +87,57 @@ std::mutex& Mutex() {
 }
 
 bool gWatcherRunning = false;
+
+// The program's kInUse marks on files it has closed: one descriptor a file, kept open with
+// that shared lock only, for as long as the program runs.
+struct KeptMark {
+  uint64_t device, inode;
+  int fd;
+};
+std::vector<KeptMark>& KeptMarks() {
+  static auto* marks = new std::vector<KeptMark>;
+  return *marks;
+}
+
+bool HasKeptMark(uint64_t device, uint64_t inode) {
+  for (const KeptMark& m : KeptMarks())
+    if (m.device == device && m.inode == inode) return true;
+  return false;
+}
+
+void DropKeptMark(uint64_t device, uint64_t inode) {
+  auto& marks = KeptMarks();
+  for (auto it = marks.begin(); it != marks.end();) {
+    if (it->device == device && it->inode == inode) {
+      ::close(it->fd);
+      it = marks.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// A forked child is a program of its own: the marks it inherited are its parent's, and the
+// watcher thread did not come along.
+void RegisterForkHandlers() {
+  static const bool registered = [] {
+    pthread_atfork([] { Mutex().lock(); }, [] { Mutex().unlock(); },
+                   [] {
+                     gWatcherRunning = false;
+                     for (const KeptMark& m : KeptMarks()) ::close(m.fd);
+                     KeptMarks().clear();
+                     Mutex().unlock();
+                   });
+    return true;
+  }();
+  (void)registered;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 // Gives back, every few milliseconds, each taken-over file that another handle waits for;
 // ends when no file is taken over.
@@ -108,15 +163,7 @@ void Watch() {
 }
 
 void StartWatcher() {
-  static const bool forkHandlers = [] {
-    pthread_atfork([] { Mutex().lock(); }, [] { Mutex().unlock(); },
-                   [] {
-                     gWatcherRunning = false;  // threads do not survive a fork
-                     Mutex().unlock();
-                   });
-    return true;
-  }();
-  (void)forkHandlers;
+  RegisterForkHandlers();
   if (gWatcherRunning) return;
   gWatcherRunning = true;
   std::thread(Watch).detach();
@@ -156,66 +203,106 @@ Status StatusFromErrno(int error) {
 
 BlockFile::~BlockFile() { Close(); }
 
-Status BlockFile::Open(const std::string& name, bool writable) {
-  Close();
-  path_ = ResolveName(name);
-  fd_ = ::open(path_.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd_ < 0) return StatusFromErrno(errno);
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    Close();
-    return kNotDbase;
-  }
-  writable_ = writable;
-  written_ = false;
-  device_ = st.st_dev;
-  inode_ = st.st_ino;
-  return Join();
+Status BlockFile::Open(const std::string& name, bool writable, Sharing sharing) {
+  return OpenAs(name, writable ? O_RDWR : O_RDONLY, sharing);
 }
 
-Status BlockFile::Create(const std::string& name) {
+Status BlockFile::Create(const std::string& name, Sharing sharing) {
+  return OpenAs(name, O_RDWR | O_CREAT, sharing);
+}
+
+Status BlockFile::OpenAs(const std::string& name, int flags, Sharing sharing) {
   Close();
-  path_ = ResolveName(name);
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) return StatusFromErrno(errno);
-  writable_ = true;
-  written_ = true;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    Close();
-    return StatusFromErrno(errno);
+  if (sharing != Sharing::kPlain && gOpenHook) gOpenHook(name);
+  for (int attempt = 0;; ++attempt) {
+    path_ = FindName(name);
+    if (sharing != Sharing::kPlain) {
+      if (Status s = FinishReplacement(DirectoryOf(path_)); s != kOk) return s;
+    }
+    fd_ = ::open(path_.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd_ < 0) return StatusFromErrno(errno);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      Release(false);
+      return kNotDbase;
+    }
+    writable_ = (flags & O_ACCMODE) == O_RDWR;
+    written_ = (flags & O_CREAT) != 0;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    if (Status s = Join(sharing); s != kOk) return s;
+    if (sharing == Sharing::kPlain || StillNamed()) return kOk;
+    // Replaced while this open waited: the name now stands for another file.
+    Release(false);
+    if (attempt == kReopens) return kFileInUse;
   }
-  device_ = st.st_dev;
-  inode_ = st.st_ino;
-  return Join();
 }
 
 // Announces this handle, has any handle of this program that holds the file give it
 // back, and waits until a sole user of another program does.
-Status BlockFile::Join() {
+Status BlockFile::Join(Sharing sharing) {
   pid_ = static_cast<int>(::getpid());
+  sharing_ = sharing;
+  RegisterForkHandlers();
+  if (sharing == Sharing::kPlain) return kOk;
+  bool heldHere = false;
   for (BlockFile* other : OpenFiles()) {
     if (other->pid_ == pid_ && other->device_ == device_ && other->inode_ == inode_) {
+      if (sharing == Sharing::kExclusive) {
+        Release(false);
+        return kFileInUse;
+      }
+      heldHere = heldHere || other->sharing_ == Sharing::kExclusive;
       if (Status s = other->GiveBack(); s != kOk) {
-        Close();
+        Release(false);
         return s;
       }
     }
   }
+  if (!heldHere) {
+    if (Status s = TakeInUse(sharing); s != kOk) {
+      Release(false);
+      return s;
+    }
+  }
+  joined_ = true;
+  if (sharing == Sharing::kExclusive) {
+    OpenFiles().push_back(this);
+    return kOk;
+  }
   struct flock presence = Range(F_RDLCK, kPresence, 1);
   if (::fcntl(fd_, F_OFD_SETLK, &presence) != 0) {
     Status s = StatusFromErrno(errno);
-    Close();
+    Release(false);
     return s;
   }
-  if (Status s = TryLock(kSoleMark, 1, LockKind::kShared, kJoinWaitMs); s != kOk) {
-    Close();
+  if (Status s = TryLock(kSoleMark, 1, LockKind::kShared, gJoinWaitMs); s != kOk) {
+    Release(false);
     return s == kRecordLocked ? kFileInUse : s;
   }
   sole_ = false;
   sharedOps_ = 0;
   OpenFiles().push_back(this);
   return kOk;
+}
+
+// The kInUse mark: shared, waiting for an exclusive holder to let go; or exclusive, at
+// once or not at all. The program's own mark kept from an earlier open gives way to it.
+Status BlockFile::TakeInUse(Sharing sharing) {
+  if (sharing == Sharing::kExclusive) {
+    DropKeptMark(device_, inode_);
+    struct flock fl = Range(F_WRLCK, kInUseMark, 1);
+    if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return kOk;
+    return errno == EAGAIN || errno == EACCES ? kFileInUse : StatusFromErrno(errno);
+  }
+  Status s = TryLock(kInUseMark, 1, LockKind::kShared, gJoinWaitMs);
+  return s == kRecordLocked ? kFileInUse : s;
+}
+
+bool BlockFile::StillNamed() const {
+  struct stat st {};
+  return ::stat(path_.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device_ &&
+         static_cast<uint64_t>(st.st_ino) == inode_;
 }
 
 bool BlockFile::OthersPresent() const {
@@ -280,15 +367,27 @@ void BlockFile::EndOp(uint64_t offset, uint64_t length, OpMode mode) {
   if (mode == OpMode::kShared) Unlock(offset, length);
 }
 
-Status BlockFile::Close() {
+Status BlockFile::Close() { return Release(true); }
+
+// Closes; with `keepMark` a shared handle's kInUse mark stays with the program (the file's
+// first such mark only), every other lock of the handle given up.
+Status BlockFile::Release(bool keepMark) {
   if (fd_ < 0) return kOk;
   Status s = GiveBack();
   auto& files = OpenFiles();
   files.erase(std::remove(files.begin(), files.end(), this), files.end());
   if (written_ && ::fsync(fd_) != 0 && errno != EINVAL && s == kOk) s = StatusFromErrno(errno);
-  ::close(fd_);
+  bool kept = false;
+  if (keepMark && joined_ && sharing_ == Sharing::kShared && !HasKeptMark(device_, inode_)) {
+    struct flock below = Range(F_UNLCK, 0, kInUseMark);
+    struct flock above = Range(F_UNLCK, kInUseMark + 1, 0);
+    kept = ::fcntl(fd_, F_OFD_SETLK, &below) == 0 && ::fcntl(fd_, F_OFD_SETLK, &above) == 0;
+    if (kept) KeptMarks().push_back({device_, inode_, fd_});
+  }
+  if (!kept) ::close(fd_);
   fd_ = -1;
   sole_ = false;
+  joined_ = false;
   return s;
 }
 
@@ -409,6 +508,42 @@ Status BlockFile::Unlock(uint64_t offset, uint64_t length) {
   if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) return StatusFromErrno(errno);
   return kOk;
 }
+
+Status BlockFile::Rename(const std::string& from, const std::string& to) {
+  if (gFileOpHook) {
+    if (int error = gFileOpHook(FileOp::kRename, from); error != 0) return StatusFromErrno(error);
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) return StatusFromErrno(errno);
+  return kOk;
+}
+
+Status BlockFile::Remove(const std::string& path) {
+  if (gFileOpHook) {
+    if (int error = gFileOpHook(FileOp::kRemove, path); error != 0) return StatusFromErrno(error);
+  }
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return StatusFromErrno(errno);
+  return kOk;
+}
+
+Status BlockFile::SyncDirectory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return StatusFromErrno(errno);
+  Status s = ::fsync(fd) != 0 && errno != EINVAL ? StatusFromErrno(errno) : kOk;
+  ::close(fd);
+  return s;
+}
+
+std::string BlockFile::ResolveName(const std::string& name) { return FindName(name); }
+
+void BlockFile::DropKeptMarks() {
+  for (const KeptMark& m : KeptMarks()) ::close(m.fd);
+  KeptMarks().clear();
+}
+
+void BlockFile::SetJoinWait(int milliseconds) { gJoinWaitMs = milliseconds; }
+int BlockFile::JoinWait() { return gJoinWaitMs; }
+void BlockFile::SetFileOpHook(int (*hook)(FileOp, const std::string&)) { gFileOpHook = hook; }
+void BlockFile::SetOpenHook(void (*hook)(const std::string&)) { gOpenHook = hook; }
 
 uint64_t BlockFile::ReadCount() { return gReads; }
 uint64_t BlockFile::WriteCount() { return gWrites; }

@@ -1,21 +1,30 @@
 // The one door of the data-file library to the host file system: open, positioned reads
-// and writes, size, cut, flush to disk and byte-range locks. Every pread, pwrite, fcntl
-// lock and fsync of the library is here. Locks are open-file-description locks, so two
-// handles on one file, in one program or in two, exclude each other, and closing one
-// handle never drops the locks of another.
+// and writes, size, cut, flush to disk, byte-range locks, and the renames and deletes of
+// a replacement. Every pread, pwrite, fcntl lock and fsync of the library is here. Locks
+// are open-file-description locks, so two handles on one file, in one program or in two,
+// exclude each other, and closing one handle never drops the locks of another.
 //
 // Sharing: a file's operations (an append, an index change or look-up) run between
 // BeginOp and EndOp. While other handles have the file open, each operation locks the
 // file's header range and the caller re-reads what it cached. A handle that finds itself
 // the file's only user takes the file over ("sole"): its operations then need no lock
-// and no re-read, until another handle opens the file. Two marks, far beyond any data:
+// and no re-read, until another handle opens the file. Marks, far beyond any data:
 //   kPresence  every open handle holds a shared lock on it
 //   kSole      every open handle holds a shared lock on it; the sole user an exclusive
+//   kInUse     every open handle holds a shared lock on it, and so does the program after
+//              it closed the file, for as long as it runs (it may hold record numbers or
+//              keys it read); an exclusive open holds it exclusively
 // A handle that opens first takes kPresence, so the sole user sees it and gives the file
 // back: at its next operation, or, when it is idle, from a watcher thread that looks
 // every few milliseconds while any file is taken over. Meanwhile the newcomer waits for
 // its shared lock on kSole. Every library operation holds LibraryLock() throughout, so
 // the watcher never gives a file back in the middle of one.
+//
+// Exclusive opens (the reorganiser's, which replaces files): the open fails with
+// kFileInUse while any other program has the file open or has used it, and while one is
+// held so, other programs' opens wait for it (kFileInUse when that takes too long). An
+// open that waited and finds the name now naming another file (the held one was replaced)
+// opens the new one, so no program ever works in a file replaced under it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -33,11 +42,17 @@ class BlockFile {
   BlockFile& operator=(const BlockFile&) = delete;
   ~BlockFile();
 
+  enum class Sharing {
+    kShared,     // every program's open
+    kExclusive,  // no other program in the file while this handle is open (see above)
+    kPlain,      // the library's own side files: no marks, no waiting
+  };
   // Opens an existing file; the name is found without regard to case when no file has
-  // exactly that name.
-  Status Open(const std::string& name, bool writable);
+  // exactly that name. A replacement left half done in the file's directory is finished
+  // first (replacement.h).
+  Status Open(const std::string& name, bool writable, Sharing sharing = Sharing::kShared);
   // Opens for reading and writing, creating the file when missing; contents are kept.
-  Status Create(const std::string& name);
+  Status Create(const std::string& name, Sharing sharing = Sharing::kShared);
   // Flushes to disk when anything was written, then closes.
   Status Close();
   bool IsOpen() const { return fd_ >= 0; }
@@ -86,12 +101,41 @@ class BlockFile {
   static uint64_t ReadCount();
   static uint64_t WriteCount();
 
+  // Renames and deletes by host path (the names as found on disk), and the flush of a
+  // directory's entries to disk. Removing a missing file is no failure.
+  static Status Rename(const std::string& from, const std::string& to);
+  static Status Remove(const std::string& path);
+  static Status SyncDirectory(const std::string& directory);
+  // The name as given when such a file exists, else the one entry of its directory that
+  // matches without regard to case, else the name as given.
+  static std::string ResolveName(const std::string& name);
+
+  // For a program that ends without leaving its process (the tests run one program after
+  // another in one): the kInUse marks it kept on files it closed go.
+  static void DropKeptMarks();
+
+  // How long an open waits for an exclusive holder to let go (30 seconds unless changed).
+  static void SetJoinWait(int milliseconds);
+  static int JoinWait();
+  // True while the name the file was opened by still names this file.
+  bool StillNamed() const;
+
   // Fault injection for tests: the `nth` write from now (1 = the next) and every later one
   // fail with `error` (an errno value) until cleared with nth = 0.
   static void FailWritesFrom(int nth, int error);
+  // Tests: called with the path before each rename (kRename, the source) and delete; a
+  // non-zero errno value returned fails the call with it. Null clears.
+  enum class FileOp { kRename, kRemove };
+  static void SetFileOpHook(int (*hook)(FileOp op, const std::string& path));
+  // Tests: called with the name at the start of every shared or exclusive open, so that a
+  // test can stop a program at a known open. Null clears.
+  static void SetOpenHook(void (*hook)(const std::string& name));
 
  private:
-  Status Join();
+  Status OpenAs(const std::string& name, int flags, Sharing sharing);
+  Status Join(Sharing sharing);
+  Status TakeInUse(Sharing sharing);
+  Status Release(bool keepMark);
   bool OthersPresent() const;
   void TryTakeOver(OpMode& mode);
 
@@ -103,6 +147,8 @@ class BlockFile {
   int pid_ = 0;
   bool sole_ = false;
   bool shareOnly_ = false;
+  bool joined_ = false;     // took its marks; closing keeps the program's kInUse mark
+  Sharing sharing_ = Sharing::kShared;
   unsigned sharedOps_ = 0;
   uint64_t lastCheckNs_ = 0;
   Status (*beforeSharing_)(void*) = nullptr;

@@ -16,7 +16,22 @@ namespace {
 struct OpenFile {
   std::unique_ptr<DbfTable> table;
   std::unique_ptr<NdxTree> index;
+  std::unique_ptr<BlockFile> held;  // the exclusive hold of an open for replacing
+  bool InUse() const { return table || index || held; }
 };
+
+// The open parameters (dbase.h).
+constexpr int16_t kPackOption = 4;
+constexpr int16_t kHoldIndex = 4;
+constexpr int16_t kStartEmpty = 6;
+
+// The exclusive hold of a file about to be replaced; null with the status set otherwise.
+std::unique_ptr<BlockFile> Hold(const std::string& name, int16_t& status) {
+  auto held = std::make_unique<BlockFile>();
+  status = held->Open(name, true, BlockFile::Sharing::kExclusive);
+  if (status != kOk) held.reset();
+  return held;
+}
 
 // Handles are 1-based positions in this table. It is never destroyed: a program may end
 // with files open (every write is in the file already), and the block cache they use
@@ -41,7 +56,7 @@ size_t MaxOpenFiles() {
 
 size_t OpenCount() {
   size_t n = 0;
-  for (const OpenFile& f : Files()) n += (f.table || f.index) ? 1 : 0;
+  for (const OpenFile& f : Files()) n += f.InUse() ? 1 : 0;
   return n;
 }
 
@@ -49,7 +64,7 @@ Status NewHandle(int16_t& handle, OpenFile*& slot) {
   if (OpenCount() >= MaxOpenFiles()) return kTooManyFiles;
   auto& files = Files();
   size_t i = 0;
-  while (i < files.size() && (files[i].table || files[i].index)) ++i;
+  while (i < files.size() && files[i].InUse()) ++i;
   if (i == files.size()) files.emplace_back();
   handle = static_cast<int16_t>(i + 1);
   slot = &files[i];
@@ -95,7 +110,7 @@ bool FullKey(const NdxTree& index, const std::string& key, std::string& scratch,
 void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const int16_t& access,
              const int16_t& option) {
   auto guard = LibraryLock();
-  if (access < 0 || access > 3 || (option != 0 && option != 4)) {
+  if (access < 0 || access > 3 || (option != 0 && option != kPackOption) || (option == kPackOption && access == 0)) {
     status = kBadParameter;
     return;
   }
@@ -105,12 +120,15 @@ void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const in
     status = s;
     return;
   }
+  std::unique_ptr<BlockFile> held;
+  if (option == kPackOption && !(held = Hold(name, status))) return;
   auto table = std::make_unique<DbfTable>();
   if (Status s = table->Open(name, access != 0); s != kOk) {
     status = s;
     return;
   }
   slot->table = std::move(table);
+  slot->held = std::move(held);
   handle = h;
   status = kOk;
 }
@@ -123,19 +141,24 @@ void CloseDBF(const int16_t& handle, int16_t& status, const int16_t&) {
     return;
   }
   status = table->Close();
-  Files()[static_cast<size_t>(handle) - 1].table.reset();
+  OpenFile& file = Files()[static_cast<size_t>(handle) - 1];
+  file.table.reset();
+  if (file.held) {
+    if (Status s = file.held->Close(); s != kOk && status == kOk) status = s;
+    file.held.reset();
+  }
 }
 
 void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const int16_t& access,
              const int16_t& check, const std::string& expression, const int16_t& keyLength,
              const int16_t& reserved, const int16_t& create) {
   auto guard = LibraryLock();
-  if (access < 0 || access > 3 || check < 0 || check > 1 || reserved != 0 || (create != 0 && create != 6) ||
-      (create == 6 && access == 0)) {
+  if (access < 0 || access > 3 || check < 0 || check > 1 || reserved != 0 ||
+      (create != 0 && create != kHoldIndex && create != kStartEmpty) || (create != 0 && access == 0)) {
     status = kBadParameter;
     return;
   }
-  if (keyLength < 1 || keyLength > kMaxKeyLength) {
+  if (create != kHoldIndex && (keyLength < 1 || keyLength > kMaxKeyLength)) {
     status = kKeyMismatch;
     return;
   }
@@ -145,7 +168,11 @@ void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const in
     status = s;
     return;
   }
-  if (create == 6) {
+  if (create == kHoldIndex) {
+    if ((slot->held = Hold(name, status))) handle = h;
+    return;
+  }
+  if (create == kStartEmpty) {
     if (Status s = NdxTree::Create(name, expression, keyLength); s != kOk) {
       status = s;
       return;
@@ -163,13 +190,16 @@ void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const in
 
 void CloseNDX(const int16_t& handle, int16_t& status) {
   auto guard = LibraryLock();
-  NdxTree* index = IndexOf(handle);
-  if (!index) {
+  auto& files = Files();
+  OpenFile* file = handle >= 1 && static_cast<size_t>(handle) <= files.size() ? &files[static_cast<size_t>(handle) - 1]
+                                                                             : nullptr;
+  if (!file || file->table || (!file->index && !file->held)) {
     status = kBadHandle;
     return;
   }
-  status = index->Close();
-  Files()[static_cast<size_t>(handle) - 1].index.reset();
+  status = file->index ? file->index->Close() : file->held->Close();
+  file->index.reset();
+  file->held.reset();
 }
 
 void StatusDBF(const int16_t& handle, int16_t& status, int16_t& info1, int16_t& info2, double& recordCount,

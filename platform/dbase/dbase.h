@@ -8,9 +8,12 @@
 // Open parameters:
 //   OpenDBF(handle, status, name, access, option)
 //     access  0 read only; 1, 2 or 3 read and write (3, "shared", is what every program
-//             passes: every open is shared, other programs may have the file open too)
-//     option  0 ordinary work; 4 packing (the reorganiser); both behave alike, since
-//             every write goes through to the file before the call returns
+//             passes: other programs may have the file open too)
+//     option  0 ordinary work; 4 packing (the reorganiser, with access 1 to 3): the file
+//             is opened exclusively: kFileInUse while another program has it open, or
+//             had it open and still runs (it may hold record numbers read from it);
+//             while it is held so, other programs' opens wait for it, and one that finds
+//             the file replaced meanwhile opens the new one
 //   OpenNDX(handle, status, name, access, check, expression, length, reserved, create)
 //     access  as for OpenDBF
 //     check   0 open as it is; 1 walk the whole tree first, so a damaged index is refused
@@ -19,7 +22,12 @@
 //             count); kKeyMismatch otherwise
 //     reserved  0
 //     create  0 open the existing index; 6 start empty: an index with no keys under this
-//             expression and length is written first, also when no file exists
+//             expression and length is written first, also when no file exists; 4 hold
+//             (the reorganiser, with access 1 to 3): the index is held exclusively as
+//             option 4 of OpenDBF holds a data file, without being read (a damaged one
+//             can be held too), and only CloseNDX works on the handle
+// Before any open, a replacement of files left half done in the file's directory by a
+// killed reorganiser is carried out to its end (replacement.h).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -9,6 +9,7 @@
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
+#include "platform/dbase/replacement.h"
 #include "primitives/dosfile.h"
 #include "primitives/mouse.h"
 #include "programs/utilities/screen_text.h"
@@ -34,8 +35,9 @@ namespace {
 
 constexpr const char* kMenuProgram = "VELMMENU";
 constexpr size_t kMaxRows = 50;
-constexpr int16_t kOpenAccess = 3;     // shared read and write
-constexpr int16_t kPackOption = 4;     // packing
+constexpr int16_t kOpenAccess = 3;     // read and write
+constexpr int16_t kPackOption = 4;     // packing: the file to this program alone
+constexpr int16_t kHoldIndex = 4;      // the index to this program alone, not read
 constexpr int16_t kStartEmpty = 6;     // the index is written anew, without keys
 constexpr int16_t kErrorExitCode = 1;
 
@@ -72,20 +74,62 @@ std::string WithExtension(const std::string& name, const std::string& extension)
 bool CopyFile(const std::string& from, const std::string& to) {
   const std::string command = "COPY " + from + " " + to;
   std::string message;
-  if (console::Shell(command, message) == 0) return true;
-  console::PrintLine("error on " + command + " in reorg: " + message);
+  const int code = console::Shell(command, message);
+  if (code == 0) return true;
+  console::PrintLine("error " + console::NumberItem(code) + " on " + command + " in reorg: " + message);
   WaitForEnter();
   return false;
 }
 
+// Deletes a file (a missing one is no failure); false after the failure has been told.
+bool Delete(const std::string& name) {
+  const int16_t status = dbase::RemoveFile(name);
+  if (status == 0) return true;
+  Message(status, " on DELETE " + name + " in reorg", "", true);
+  return false;
+}
+
 void DiscardWork(const FilePair& work) {
-  console::DeleteFile(work.dataName);
-  console::DeleteFile(work.indexName);
+  Delete(work.dataName);
+  Delete(work.indexName);
 }
 
 void LeftAsItWas(const FilePair& files) {
   console::PrintLine(" " + files.dataName + " AND " + files.indexName + " ARE LEFT AS THEY WERE.");
   WaitForEnter();
+}
+
+// A pair held against every other program's open while it is worked on and replaced: the
+// data file through the packing option, the index through the hold (an index not there yet
+// has nothing to hold).
+struct HeldPair {
+  int16_t dbf = 0, ndx = 0;
+  bool dbfOpen = false, ndxOpen = false;
+  void Release() {
+    int16_t status = 0;
+    if (dbfOpen) CloseDBF(dbf, status, 0);
+    if (ndxOpen) CloseNDX(ndx, status);
+    dbfOpen = ndxOpen = false;
+  }
+  ~HeldPair() { Release(); }
+};
+
+bool Hold(const ReorgRow& row, const FilePair& files, const char* dataText, HeldPair& held) {
+  int16_t status = 0;
+  OpenDBF(held.dbf, status, files.dataName, kOpenAccess, kPackOption);
+  if (status != 0) {
+    Message(status, dataText, "", true);
+    return false;
+  }
+  held.dbfOpen = true;
+  OpenNDX(held.ndx, status, files.indexName, kOpenAccess, 0, row.keyExpression, row.keyLength, 0, kHoldIndex);
+  if (status == dbase::kFileNotFound) return true;
+  if (status != 0) {
+    Message(status, " on .NDX open in reorg.", "", true);
+    return false;
+  }
+  held.ndxOpen = true;
+  return true;
 }
 
 // The record count of an open data file; a failure ends the program (to DOS), the working
@@ -214,26 +258,44 @@ void ShowFileTitle(const ReorgRow& row, int16_t ReorgSweep) {
   PaintedBox(8, 10, 13, 65);
 }
 
-// Packs and re-indexes one file pair: in a working copy first, then over the old pair.
-void ReorganizeFile(const ReorgRow& row, const FilePair& files, int16_t ReorgSweep) {
+// Packs and re-indexes one file pair: in working copies first, which then replace the old
+// pair as one step. The old pair is held from the start, the new one from its completion,
+// so no other program opens either until the replacement is through. True when the new
+// pair is in place.
+bool ReorganizeFile(const ReorgRow& row, const FilePair& files, int16_t ReorgSweep) {
   ShowFileTitle(row, ReorgSweep);
   frame::ProgressBar bar(20);
   bar.Draw("PASS 1 OF 2");
+  HeldPair old;
+  if (!Hold(row, files, " on .DBF open.-reorg", old)) {
+    old.Release();
+    LeftAsItWas(files);
+    return false;
+  }
   const FilePair work{PackWorkName(files.dataName), IndexWorkName(files.indexName)};
-  if (!CopyFile(files.dataName, work.dataName) || !PackRecords(row, work, bar)) {
-    DiscardWork(work);
-    LeftAsItWas(files);
-    return;
+  HeldPair made;
+  bool built = CopyFile(files.dataName, work.dataName) && PackRecords(row, work, bar);
+  if (built) {
+    bar.Draw("PASS 2 OF 2");
+    built = BuildIndex(row, work, bar) && Hold(row, work, " on .DBF open#2 in reorg.", made);
   }
-  bar.Draw("PASS 2 OF 2");
-  if (!BuildIndex(row, work, bar) || !CopyFile(work.dataName, files.dataName)) {
-    DiscardWork(work);
-    LeftAsItWas(files);
-    return;
+  std::string step;
+  bool committed = false;
+  int16_t status = 0;
+  if (built) status = dbase::ReplaceFiles({{work.dataName, files.dataName}, {work.indexName, files.indexName}},
+                                          step, committed);
+  made.Release();
+  old.Release();
+  if (built && status == 0) return true;
+  if (status != 0) Message(status, " on " + step + " in reorg", "", true);
+  if (committed) {
+    console::PrintLine(" " + files.dataName + " AND " + files.indexName + " ARE REPLACED AT THEIR NEXT OPEN.");
+    WaitForEnter();
+    return false;
   }
-  // The packed file is in place; an index that cannot follow it is rebuilt by the next run.
-  CopyFile(work.indexName, files.indexName);
   DiscardWork(work);
+  LeftAsItWas(files);
+  return false;
 }
 
 // Makes a missing data file from its template; false when it is not there to work on.
@@ -247,13 +309,11 @@ bool EnsureDataFile(const ReorgRow& row) {
   return CopyFile(row.dataTemplate, row.dataFile);
 }
 
-void ReorganizeRound(const ReorgRow& row, int16_t ReorgSweep) {
-  if (ReorgSweep == 0) {
-    if (EnsureDataFile(row)) ReorganizeFile(row, {row.dataFile, row.indexFile}, ReorgSweep);
-    return;
-  }
+// True when the row's pair was done (or, in the second sweep, had nothing to do).
+bool ReorganizeRound(const ReorgRow& row, int16_t ReorgSweep) {
+  if (ReorgSweep == 0) return EnsureDataFile(row) && ReorganizeFile(row, {row.dataFile, row.indexFile}, ReorgSweep);
   const FilePair deleted{WithExtension(row.dataFile, "DEL"), WithExtension(row.indexFile, "DEX")};
-  if (prim::FileExists(deleted.dataName) != 0) ReorganizeFile(row, deleted, ReorgSweep);
+  return prim::FileExists(deleted.dataName) == 0 || ReorganizeFile(row, deleted, ReorgSweep);
 }
 
 // The mode: the command line upper-cased, or ALL after a purge.
@@ -314,10 +374,18 @@ void ReorgMain() {
   const std::string ReorgMode = ReadMode();
   const std::vector<int16_t> chosen = ChooseRows(ReorgMode, settings);
   if (chosen.empty()) console::Chain(kMenuProgram);
+  bool allDone = true;
   for (int16_t ReorgSweep = 0; ReorgSweep <= 1; ++ReorgSweep) {
-    for (int16_t row : chosen) ReorganizeRound(ReorgTable[static_cast<size_t>(row - 1)], ReorgSweep);
+    for (int16_t row : chosen) {
+      allDone = ReorganizeRound(ReorgTable[static_cast<size_t>(row - 1)], ReorgSweep) && allDone;
+    }
   }
-  if (prim::FileExists(kPurgeHandOverFile) != 0) console::DeleteFile(kPurgeHandOverFile);
+  // A purge's hand-over stays while any pair is left, so the next start does them all again.
+  if (allDone && prim::FileExists(kPurgeHandOverFile) != 0) {
+    if (const int code = console::DeleteFile(kPurgeHandOverFile); code != 0) {
+      Message(static_cast<int16_t>(code), std::string(" on DELETE ") + kPurgeHandOverFile + " in reorg", "", true);
+    }
+  }
   console::Chain(kMenuProgram);
 }
 

@@ -4,9 +4,14 @@
 #include "programs/utilities/velmreor.h"
 
 #include <errno.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/dbase/block_file.h"
 #include "platform/dos/files.h"
+#include "platform/dos/shell_io.h"
+#include "platform/pc/machine.h"
 #include "tests/programs/utilities/utilities_fixture.h"
 
 namespace {
@@ -16,9 +21,48 @@ using utilities::ReorgMain;
 
 const std::string kVehicle15 = Fit("van", 15);
 
+// The fault points of a run: each write of a shell copy and each rename and delete of the
+// data-file library, counted from 1. At the chosen one the program is killed, or the call
+// fails with the chosen errno value.
+struct FaultPlan {
+  int count = 0;
+  int at = 0;
+  int error = 0;
+  bool kill = false;
+};
+FaultPlan gPlan;
+
+int AtFaultPoint() {
+  if (++gPlan.count != gPlan.at) return 0;
+  if (gPlan.kill) ::kill(::getpid(), SIGKILL);
+  return gPlan.error;
+}
+
+int FileOpFault(dbase::BlockFile::FileOp, const std::string&) { return AtFaultPoint(); }
+
+ssize_t CopyWriteFault(int fd, const void* data, size_t size) {
+  if (const int error = AtFaultPoint(); error != 0) {
+    errno = error;
+    return -1;
+  }
+  return ::write(fd, data, size);
+}
+
+void ArmFaults(const FaultPlan& plan) {
+  gPlan = plan;
+  dbase::BlockFile::SetFileOpHook(&FileOpFault);
+  dos::CopyIo().write = &CopyWriteFault;
+}
+
+void DisarmFaults() {
+  dbase::BlockFile::SetFileOpHook(nullptr);
+  dos::CopyIo().write = ::write;
+}
+
 class ReorganiserTest : public UtilityTest {
  protected:
   void TearDown() override {
+    DisarmFaults();
     dbase::BlockFile::FailWritesFrom(0, 0);
     dos::Files().injectErrno = nullptr;
     UtilityTest::TearDown();
@@ -36,26 +80,54 @@ class ReorganiserTest : public UtilityTest {
   }
   void PurgeHandOver() { scratch_.Write("VELMPRGE.DAT", "VELMPRGE\r\n"); }
 
+  // Whether pair `i` (table order) is as packed from MakeAllFiles.
+  static bool PairPacked(size_t i) {
+    switch (i) {
+      case 0:
+        return Records("VEHICMST.DBF", 2) == std::vector<Record>{{kVehicle15, " "}, {Fit("bus", 15), " "}} &&
+               IndexKeys(frame::kVehicleFile) == Keys{{"bus", 2}, {"van", 1}};
+      case 1:
+        return Records("CATEGMST.DBF", 2).empty() && IndexKeys(frame::kCategoryFile).empty();
+      case 2:  // nothing deleted: rewritten in place
+        return Records("VHCATMST.DBF", 3).size() == 2u &&
+               IndexKeys(frame::kVehicleCategoryFile) == Keys{{Fit("bus", 15) + "tyres", 2}, {kVehicle15 + "oil", 1}};
+      default:
+        return Records("HISTFILE.DBF", 3) == std::vector<Record>{{kVehicle15, Fit("oil", 15), "20200101"},
+                                                                 {Fit("bus", 15), Fit("oil", 15), "20210101"},
+                                                                 {kVehicle15, Fit("oil", 15), "20200101"}} &&
+               IndexKeys(frame::kHistoryFile) == Keys{{Fit("bus", 15) + Fit("oil", 15) + "20210101", 2},
+                                                      {kVehicle15 + Fit("oil", 15) + "20200101", 1},
+                                                      {kVehicle15 + Fit("oil", 15) + "20200101", 3}};
+    }
+  }
   // Checks the four files as packed from MakeAllFiles.
   void ExpectAllPacked() {
-    EXPECT_EQ(Records("VEHICMST.DBF", 2), (std::vector<Record>{{kVehicle15, " "}, {Fit("bus", 15), " "}}));
-    EXPECT_EQ(IndexKeys(frame::kVehicleFile), (Keys{{"bus", 2}, {"van", 1}}));
-    EXPECT_TRUE(Records("CATEGMST.DBF", 2).empty());
-    EXPECT_TRUE(IndexKeys(frame::kCategoryFile).empty());
-    EXPECT_EQ(Records("VHCATMST.DBF", 3).size(), 2u) << "nothing deleted: rewritten in place";
-    EXPECT_EQ(IndexKeys(frame::kVehicleCategoryFile),
-              (Keys{{Fit("bus", 15) + "tyres", 2}, {kVehicle15 + "oil", 1}}));
-    const auto history = Records("HISTFILE.DBF", 3);
-    EXPECT_EQ(history, (std::vector<Record>{{kVehicle15, Fit("oil", 15), "20200101"},
-                                            {Fit("bus", 15), Fit("oil", 15), "20210101"},
-                                            {kVehicle15, Fit("oil", 15), "20200101"}}));
-    EXPECT_EQ(IndexKeys(frame::kHistoryFile), (Keys{{Fit("bus", 15) + Fit("oil", 15) + "20210101", 2},
-                                                    {kVehicle15 + Fit("oil", 15) + "20200101", 1},
-                                                    {kVehicle15 + Fit("oil", 15) + "20200101", 3}}));
-    for (const char* work : {"VEHICMST.RWK", "VEHICNDX.RWX", "HISTFILE.RWK", "HISTINDX.RWX"}) {
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(PairPacked(i)) << kPairs[i][0];
+    for (const char* work : {"VEHICMST.RWK", "VEHICNDX.RWX", "HISTFILE.RWK", "HISTINDX.RWX", "REPLACE.JNL"}) {
       EXPECT_FALSE(scratch_.Exists(work)) << work << " left behind";
     }
   }
+  std::vector<std::string> Snapshot() const {
+    std::vector<std::string> bytes;
+    for (const auto& pair : kPairs) {
+      for (const char* f : pair) bytes.push_back(Bytes(f));
+    }
+    return bytes;
+  }
+  // After the open of any program (which finishes a replacement left half done), each pair
+  // is whole: as it was before, or packed; never a packed file with the old index.
+  void ExpectEachPairOldOrPacked(const std::vector<std::string>& before) {
+    Records("VEHICMST.DBF", 1);
+    for (size_t i = 0; i < 4; ++i) {
+      const bool asBefore = Bytes(kPairs[i][0]) == before[2 * i] && Bytes(kPairs[i][1]) == before[2 * i + 1];
+      EXPECT_TRUE(asBefore || PairPacked(i)) << kPairs[i][0] << " and " << kPairs[i][1] << " mixed";
+    }
+    EXPECT_FALSE(scratch_.Exists("REPLACE.JNL"));
+  }
+  static constexpr const char* kPairs[4][2] = {{"VEHICMST.DBF", "VEHICNDX.NDX"},
+                                               {"CATEGMST.DBF", "CATEGNDX.NDX"},
+                                               {"VHCATMST.DBF", "VHCATNDX.NDX"},
+                                               {"HISTFILE.DBF", "HISTINDX.NDX"}};
   std::string Bytes(const char* name) const { return scratch_.Read(name); }
   // The rows of the screen one after the other, as text printed at the cursor runs on.
   std::string ScreenText() const {
@@ -187,12 +259,92 @@ TEST_F(ReorganiserTest, AFailedPackIsToldAndTheOtherFilesAreStillDone) {
   PurgeHandOver();
   fs::create_directory(dir_ / "VEHICNDX.RWX");  // the vehicle file's working index cannot be made
   const std::string vehicles = Bytes("VEHICMST.DBF"), vehicleIndex = Bytes("VEHICNDX.NDX");
-  pc_.host().Enter().Enter();
+  pc_.host().Enter().Enter().Enter();  // the open, the working index's delete, the pair left
   EXPECT_EQ(Run(ReorgMain), "VELMMENU");
   EXPECT_TRUE(Bytes("VEHICMST.DBF") == vehicles);
   EXPECT_TRUE(Bytes("VEHICNDX.NDX") == vehicleIndex);
   EXPECT_EQ(Records("HISTFILE.DBF", 1).size(), 3u);
   EXPECT_EQ(IndexKeys(frame::kHistoryFile).size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// A kill at each fault point of `VELMREOR ALL` after a purge (in a child, so the kill is
+// real): a later open finds each pair whole, old or new, the hand-over still there, and the
+// next run packs what is left.
+TEST_F(ReorganiserTest, KilledAtEveryCopyRenameAndDeleteEachPairStaysWholeAndTheNextRunFinishes) {
+  int points = 0;
+  for (int at = 1; at < 100; ++at) {
+    SCOPED_TRACE("killed at fault point " + std::to_string(at));
+    MakeAllFiles();
+    PurgeHandOver();
+    const std::vector<std::string> before = Snapshot();
+    dbase::BlockFile::DropKeptMarks();  // the files were made by another program
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(30);
+      ArmFaults({0, at, 0, true});
+      console::SetCommandLine("");
+      _exit(Run(ReorgMain) == "VELMMENU" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      points = at - 1;
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ExpectEachPairOldOrPacked(before);
+    EXPECT_TRUE(scratch_.Exists("VELMPRGE.DAT"));
+    EXPECT_EQ(Run(ReorgMain), "VELMMENU");
+    ExpectAllPacked();
+    EXPECT_FALSE(scratch_.Exists("VELMPRGE.DAT"));
+  }
+  // per pair: its copy, the journal's rename, the two renames, the journal's delete
+  EXPECT_EQ(points, 20);
+  RecordProperty("kill points", points);
+}
+
+// A failure (disk full, I/O error) at each fault point, the user answering each message:
+// the failure is told, the program goes on with the other pairs and ends in the menu, the
+// pair that failed is whole, and the hand-over stays for the next run.
+TEST_F(ReorganiserTest, AFailureAtEveryCopyRenameAndDeleteIsToldAndEachPairStaysWhole) {
+  for (const int error : {ENOSPC, EIO}) {
+    for (int at = 1; at < 100; ++at) {
+      SCOPED_TRACE("errno " + std::to_string(error) + " at fault point " + std::to_string(at));
+      MakeAllFiles();
+      PurgeHandOver();
+      const std::vector<std::string> before = Snapshot();
+      constexpr size_t kAnswers = 12;
+      std::string end;
+      size_t unanswered = 0;
+      {
+        host::HeadlessPc pc;  // a script of its own, dropped with what is left of it
+        for (size_t i = 0; i < kAnswers; ++i) pc.host().Enter();
+        ArmFaults({0, at, error, false});
+        end = Run(ReorgMain);
+        DisarmFaults();
+        unanswered = pc.host().Pending();
+      }
+      pc::SetMachine(&pc_.machine());
+      EXPECT_EQ(end, "VELMMENU");
+      if (gPlan.count < at) {  // no such point: the run went through untroubled
+        EXPECT_EQ(unanswered, kAnswers);
+        ExpectAllPacked();
+        break;
+      }
+      EXPECT_LT(unanswered, kAnswers) << "the failure was told";
+      ExpectEachPairOldOrPacked(before);
+      int packed = 0;
+      for (size_t i = 0; i < 4; ++i) packed += PairPacked(i) ? 1 : 0;
+      EXPECT_GE(packed, 3) << "only the pair that failed is left";
+      EXPECT_TRUE(scratch_.Exists("VELMPRGE.DAT")) << "kept: not every pair was done";
+    }
+  }
 }
 
 }  // namespace
