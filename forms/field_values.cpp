@@ -156,14 +156,15 @@ bool NumberFromImage(int16_t type, const std::string& image, double& v) {
   }
 }
 
-// A date text whose month, day and year hold nothing but the "19" the template puts in.
+// A date text whose month, day and year hold nothing but century digits: the "19" the
+// template puts in, or the "20" of a blank date a program starts in this century.
 bool IsBlankDate(const std::string& t) {
   std::string year = t.size() > 6 ? t.substr(6) : std::string();
   year.erase(0, year.find_first_not_of(kBlank));
   year = prim::TrimRightBlanks(year);
   bool monthDayBlank = prim::IsBlankString(t.substr(0, std::min<size_t>(t.size(), 2))) &&
                        (t.size() < 5 || prim::IsBlankString(t.substr(3, 2)));
-  return monthDayBlank && (year.empty() || year == "19");
+  return monthDayBlank && (year.empty() || year == "19" || year == "20");
 }
 
 void PackDate(const FieldRecord& f, int16_t type, std::string& t, FormText& text,

@@ -51,10 +51,13 @@ constexpr int16_t kWhiteOnBlue = 31;
 constexpr uint16_t kCrtcPortLow = 0x463;  // absolute address: low byte of the CRT port
 constexpr int16_t kMonochromeCrtc = 0xB4;
 constexpr int16_t kMonochromeConversion = 3;
-inline constexpr const char* kNewDate = "  -  -19  ";
 inline constexpr const char* kNumberDoesNotFit = " THIS NUMBER DOES NOT FIT !    ";
 
 std::string& Field(int16_t field) { return State().FormText(field, forms::kTextColumn); }
+
+// A new record's blank date, in the century of today's date: six typed digits make a date
+// of this century, and the century digits are reached by moving left onto them.
+std::string NewDate() { return "  -  -" + console::Date().substr(6, 2) + "  "; }
 // HistoryFields: the history pair's field array, element k = field k of the record.
 std::string& HistoryFields(int16_t k) { return State().D.Fields[static_cast<size_t>(k)]; }
 
@@ -164,7 +167,7 @@ void FILLFORM() {
   Field(kVehicleField) = s.CurrentVehicle;
   Field(kCategoryField) = s.CurrentCategory;
   if (s.AddMode == 1) {
-    Field(kDateField) = kNewDate;
+    Field(kDateField) = NewDate();
   } else {
     const std::string date = frame::FitToWidth(s.DateKey, frame::kDateWidth, false);
     Field(kDateField) = date.substr(4, 2) + "-" + date.substr(6, 2) + "-" + date.substr(0, 4);

@@ -130,6 +130,8 @@ TEST_F(FieldValueTest, BlankNumberFieldsStoreTheirSentinels) {
                    Field(forms::CurrencyField, 5, 1, 10, 8).Limits(1, 9),
                    Field(forms::DateField, 6, 1, 10, 2).Limits(1, 9)});
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(form.Pack(i, std::string(3, ' ') + std::string(1, '\0')), 0) << i;
+  EXPECT_EQ(form.Pack(6, "  -  -20  "), 0) << "a blank date started in this century is blank too";
+  EXPECT_EQ(form.Stored(6), Bytes({0x01, 0x80}));
   EXPECT_EQ(form.Pack(6, "  -  -19  "), 0) << "a blank date is accepted as blank";
   EXPECT_EQ(form.Stored(1), Bytes({0x01, 0x80}));
   EXPECT_EQ(form.Stored(2), Bytes({0x01, 0x00, 0x00, 0x80}));

@@ -362,7 +362,8 @@ TEST_F(HistoryProgramTest, TheFormShowsTheDistanceUnitAndTheUnitTextOfLinkOrCate
     EXPECT_EQ(Run(), "waiting");
     EXPECT_EQ(At(3, 26, "       MOTORVELLUM 2.1        "), "       MOTORVELLUM 2.1        ");
     EXPECT_EQ(At(7, 20, "truck          "), "truck          ");
-    EXPECT_EQ(At(9, 20, "  -  -19  "), "  -  -19  ");
+    const std::string newDate = "  -  -" + console::Date().substr(6, 2) + "  ";  // this century
+    EXPECT_EQ(At(9, 20, newDate), newDate);
     EXPECT_EQ(pc_.RowText(11, 6, 15), c.distanceShown);
     EXPECT_EQ(pc_.RowText(15, 20, 29), c.unitsShown);
     EXPECT_EQ(At(21, 26, "     * * * ADDING * * *       "), "     * * * ADDING * * *       ");
@@ -422,7 +423,7 @@ TEST_F(HistoryProgramTest, ANumberThatDoesNotFitItsFieldIsNotStored) {
   ToRecords();
   pc_.host().Enter();
   TypeDate("0630", "2024");
-  pc_.host().Text("999999").Extended(kPgDn);
+  pc_.host().Text("1000000").Extended(kPgDn);  // past the field's limit and the file's width
   EXPECT_EQ(Run(), "waiting");
   EXPECT_NE(RowWith("THIS NUMBER DOES NOT FIT"), 0);
   EXPECT_EQ(CursorRow(), 11) << "back in the mileage";

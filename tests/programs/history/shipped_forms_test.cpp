@@ -1,0 +1,58 @@
+// The number and date fields of the shipped forms take what the programs keep: a number
+// field's limits are what its data-file field holds (or less, where a report prints the value
+// in a narrower picture), and the field is wide enough to show its upper limit with its
+// separators; the history date takes the years the history program accepts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "forms/field_values.h"
+#include "forms/form_file.h"
+#include "primitives/dates.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ShippedFormsTest, NumberAndDateLimitsMatchWhatTheProgramsKeep) {
+  struct Case {
+    const char* form;
+    int16_t field;
+    const char* what;
+    double lower, upper;
+  } cases[] = {
+      {"VELMHIST", 4, "DATE, the years 1970 to 2065 that can be shown", static_cast<double>(prim::DateToDayNumber("01-01-1970")),
+       static_cast<double>(prim::DateToDayNumber("11-17-2065"))},
+      {"VELMHIST", 6, "MILEAGE, \"######.#\"", 0, 999999.9},
+      {"VELMHIST", 8, "COST, printed \"###,###.##\"", 0, 999999.99},
+      {"VELMHIST", 10, "VOLUME, printed \"#####.#\"", 0, 99999.9},
+      {"VELMVEHC", 5, "INITODOM, printed \"######.#\"", 0, 999999.9},
+      {"VELMCATG", 4, "DAYS, printed \"####\"", 0, 9999},
+      {"VELMCATG", 5, "MILES, due miles printed \"######.#\"", 0, 999999.9},
+      {"VELMVHCT", 5, "DAYS of the link, printed \"####\"", 0, 9999},
+      {"VELMVHCT", 6, "MILES of the link, due miles printed \"######.#\"", 0, 999999.9},
+  };
+  testsupport::ScratchDir dir("shipped-forms");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " field " + std::to_string(c.field) + ": " + c.what);
+    for (const char* ext : {".Frm", ".SCR"})
+      fs::copy_file(fs::path(VELM_DATA_DIR) / (std::string(c.form) + ext), dir.path() / (std::string(c.form) + ext),
+                    fs::copy_options::overwrite_existing);
+    const int16_t n = forms::CountFormFields(c.form);
+    ASSERT_GE(n, c.field);
+    forms::FieldTable table(static_cast<size_t>(n) + 1);
+    forms::FormText text(n, 2);
+    forms::LoadFormFile(c.form, 0, table, text);
+    const forms::FieldRecord& f = table[static_cast<size_t>(c.field)];
+    EXPECT_DOUBLE_EQ(f.LowerLimit, c.lower);
+    EXPECT_DOUBLE_EQ(f.UpperLimit, c.upper);
+    if (!forms::IsNumberType(forms::EffectiveType(f))) continue;
+    std::string shown(static_cast<size_t>(f.LastColumn - f.FirstColumn + 1), ' ');
+    forms::FormatNumberField(c.upper, f, shown);
+    EXPECT_EQ(shown.find('%'), std::string::npos) << "the upper limit is shown as " << shown;
+  }
+}
+
+}  // namespace
