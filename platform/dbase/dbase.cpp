@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dbase/dbf_table.h"
+#include "platform/dbase/fault_hooks.h"
 #include "platform/dbase/ndx_tree.h"
 
 namespace dbase {
@@ -109,6 +110,7 @@ bool FullKey(const NdxTree& index, const std::string& key, std::string& scratch,
 
 void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const int16_t& access,
              const int16_t& option) {
+  if (int16_t fault = FaultAt(Operation::kOpenDBF); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   if (access < 0 || access > 3 || (option != 0 && option != kPackOption) || (option == kPackOption && access == 0)) {
     status = kBadParameter;
@@ -134,6 +136,7 @@ void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const in
 }
 
 void CloseDBF(const int16_t& handle, int16_t& status, const int16_t&) {
+  if (int16_t fault = FaultAt(Operation::kCloseDBF); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   if (!table) {
@@ -152,6 +155,7 @@ void CloseDBF(const int16_t& handle, int16_t& status, const int16_t&) {
 void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const int16_t& access,
              const int16_t& check, const std::string& expression, const int16_t& keyLength,
              const int16_t& reserved, const int16_t& create) {
+  if (int16_t fault = FaultAt(Operation::kOpenNDX); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   if (access < 0 || access > 3 || check < 0 || check > 1 || reserved != 0 ||
       (create != 0 && create != kHoldIndex && create != kStartEmpty) || (create != 0 && access == 0)) {
@@ -189,6 +193,7 @@ void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const in
 }
 
 void CloseNDX(const int16_t& handle, int16_t& status) {
+  if (int16_t fault = FaultAt(Operation::kCloseNDX); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   auto& files = Files();
   OpenFile* file = handle >= 1 && static_cast<size_t>(handle) <= files.size() ? &files[static_cast<size_t>(handle) - 1]
@@ -204,6 +209,7 @@ void CloseNDX(const int16_t& handle, int16_t& status) {
 
 void StatusDBF(const int16_t& handle, int16_t& status, int16_t& info1, int16_t& info2, double& recordCount,
                int16_t& fieldCount, int16_t& recordLength, std::string& text) {
+  if (int16_t fault = FaultAt(Operation::kStatusDBF); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   if (!table) {
@@ -225,6 +231,7 @@ void StatusDBF(const int16_t& handle, int16_t& status, int16_t& info1, int16_t& 
 }
 
 void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount) {
+  if (int16_t fault = FaultAt(Operation::kSizeDBF); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   uint32_t count = 0;
@@ -238,6 +245,7 @@ void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount) 
 }
 
 void GetREC(const int16_t& handle, int16_t& status, const double& recordNumber, std::string& buffer) {
+  if (int16_t fault = FaultAt(Operation::kGetREC); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   uint32_t record = 0;
@@ -251,6 +259,7 @@ void GetREC(const int16_t& handle, int16_t& status, const double& recordNumber, 
 }
 
 void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const std::string& buffer) {
+  if (int16_t fault = FaultAt(Operation::kPutREC); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   uint32_t record = 0;
@@ -292,6 +301,7 @@ const FieldDesc* FieldInBuffer(const int16_t& handle, int16_t& status, const int
 
 void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
             std::string& value, const std::string& buffer) {
+  if (int16_t fault = FaultAt(Operation::kGetFLD); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   if (const FieldDesc* field = FieldInBuffer(handle, status, fieldNumber, name, buffer)) {
     value = GetFieldValue(*field, buffer);
@@ -301,6 +311,7 @@ void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, 
 
 void PutFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
             const std::string& value, std::string& buffer) {
+  if (int16_t fault = FaultAt(Operation::kPutFLD); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   if (const FieldDesc* field = FieldInBuffer(handle, status, fieldNumber, name, buffer))
     status = PutFieldValue(*field, value, buffer);
@@ -308,6 +319,7 @@ void PutFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, 
 
 void ReturnSTR(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, std::string& name,
                std::string& type, int16_t& width, int16_t& decimals) {
+  if (int16_t fault = FaultAt(Operation::kReturnSTR); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
   if (!table) {
@@ -344,18 +356,21 @@ int16_t ChangeKey(const int16_t& index, const std::string& key, const double& re
 }  // namespace
 
 void AddKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber) {
+  if (int16_t fault = FaultAt(Operation::kAddKEY); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   status = ChangeKey(index, key, recordNumber,
                      [](NdxTree& tree, std::string_view full, uint32_t record) { return tree.Insert(full, record); });
 }
 
 void DeleteKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber) {
+  if (int16_t fault = FaultAt(Operation::kDeleteKEY); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   status = ChangeKey(index, key, recordNumber,
                      [](NdxTree& tree, std::string_view full, uint32_t record) { return tree.Remove(full, record); });
 }
 
 void GetKEY(const int16_t& index, int16_t& status, std::string& key, double& recordNumber, const int16_t& mode) {
+  if (int16_t fault = FaultAt(Operation::kGetKEY); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   NdxTree* tree = IndexOf(index);
   if (!tree) {
@@ -401,12 +416,14 @@ int16_t ChangeLock(const int16_t& handle, const double& recordNumber, const doub
 }  // namespace
 
 void LockREC(const int16_t& handle, int16_t& status, const double& recordNumber, const double& count) {
+  if (int16_t fault = FaultAt(Operation::kLockREC); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   status = ChangeLock(handle, recordNumber, count,
                       [](DbfTable& t, uint32_t first, uint32_t n) { return t.LockRecords(first, n); });
 }
 
 void UnlockREC(const int16_t& handle, int16_t& status, const double& recordNumber, const double& count) {
+  if (int16_t fault = FaultAt(Operation::kUnlockREC); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   status = ChangeLock(handle, recordNumber, count,
                       [](DbfTable& t, uint32_t first, uint32_t n) { return t.UnlockRecords(first, n); });

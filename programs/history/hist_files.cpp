@@ -134,6 +134,7 @@ bool READDATA(FilePair& p) {
     ShowError(p.DbfStatus);
     return false;
   }
+  p.readBuffer = p.RecordBuffer;
   for (int16_t k = 1; k <= p.FieldCount; ++k) {
     std::string name, type, value;
     int16_t width = 0, decimals = 0;

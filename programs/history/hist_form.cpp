@@ -11,6 +11,7 @@
 #include "forms/scrndisp.h"
 #include "frame/form_numbers.h"
 #include "frame/record_dialogs.h"
+#include "frame/rewrite.h"
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
@@ -286,11 +287,10 @@ bool DWRITEDATA() {
     WriteMessage("record " + console::NumberItem(d.RecordNumber) + " not written");
     return false;
   }
-  d.DbfStatus = 0;
-  PutREC(d.DbfHandle, d.DbfStatus, d.RecordNumber, d.RecordBuffer);
-  if (d.DbfStatus == 0) return true;
-  WriteMessage("error on writing record " + console::NumberItem(d.RecordNumber) + " by PutREC in write routine");
-  return false;
+  // A rewrite goes over the record only while, under its lock, it still holds what
+  // READDATA read: a change or a delete by another program in the meantime is not undone.
+  const bool written = frame::WriteRecordTold(d.DbfHandle, d.RecordNumber, d.readBuffer, d.RecordBuffer, d.DbfStatus);
+  return written;
 }
 
 void DELETEDATA() {

@@ -31,6 +31,7 @@ struct FilePair {
   double RecordCount = 0;
   int16_t FieldCount = 0, RecordLength = 0;
   std::string RecordBuffer;
+  std::string readBuffer;  // the record as READDATA last read it: a rewrite goes only over that
   std::string SearchKey;
   int16_t KeyMode = 0;
   std::string HitFlag = " ";

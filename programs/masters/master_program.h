@@ -48,7 +48,6 @@ struct MasterTable {
   int16_t statusRow = 7;          // the form's last row
   int16_t keyRows = 1;            // form rows that make up the key, from row 2
   bool silentFind = false;        // FINDDATA says nothing of a key it does not find
-  bool lockRewrites = true;       // WRITEDATA locks an existing record while it rewrites it
   // Program hooks, each left empty for the core's own behaviour:
   void (*prepareAdd)() = nullptr;        // ADDDATA: fills RecordFields after emptying them
   void (*protectForm)() = nullptr;       // EDITDATA: sets the protections in place of the

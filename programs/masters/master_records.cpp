@@ -4,6 +4,7 @@
 // that was written, and removed only when the deletion mark was.
 #include <span>
 
+#include "frame/rewrite.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
 #include "platform/dos/chain.h"
@@ -134,6 +135,7 @@ bool READDATA() {
     ShowError(s.DbfStatus);
     return false;
   }
+  s.readBuffer = s.RecordBuffer;
   s.FieldStatus = 0;
   for (int16_t k = 1; k <= s.FieldCount; ++k) {
     std::string type;
@@ -162,26 +164,11 @@ bool WRITEDATA() {
     WriteMessage("record " + console::NumberItem(s.RecordNumber) + " not written");
     return false;
   }
+  // A rewrite goes over the record only while, under its lock, it still holds what
+  // READDATA read: a change or a delete by another program in the meantime is not undone.
+  s.RecordLocked = s.RecordNumber != 0 ? 1 : 0;
+  const bool written = frame::WriteRecordTold(s.DbfHandle, s.RecordNumber, s.readBuffer, s.RecordBuffer, s.DbfStatus);
   s.RecordLocked = 0;
-  const double lockedNumber = s.RecordNumber;
-  if (s.RecordNumber != 0 && s.table->lockRewrites) {
-    LockREC(s.DbfHandle, s.DbfStatus, lockedNumber, 1);
-    if (s.DbfStatus != 0)
-      WriteMessage("attempted record lock status " + console::NumberItem(s.DbfStatus));
-    else
-      s.RecordLocked = 1;
-  }
-  s.DbfStatus = 0;
-  PutREC(s.DbfHandle, s.DbfStatus, s.RecordNumber, s.RecordBuffer);
-  const bool written = s.DbfStatus == 0;
-  if (!written)
-    WriteMessage("error on writing record " + console::NumberItem(s.RecordNumber) + " by PutREC in write routine");
-  if (s.RecordLocked == 1) {
-    UnlockREC(s.DbfHandle, s.DbfStatus, lockedNumber, 1);
-    if (s.DbfStatus != 0)
-      WriteMessage("attempted record unlock status " + console::NumberItem(s.DbfStatus));
-    s.RecordLocked = 0;
-  }
   return written;
 }
 

@@ -40,6 +40,7 @@ struct MasterState {
   int16_t FieldCount = 0, RecordLength = 0;
   double RecordNumber = 0;
   std::string RecordBuffer;
+  std::string readBuffer;  // the record as READDATA last read it: a rewrite goes only over that
   std::string SearchKey;
   std::string HitFlag = " ";
 

@@ -405,7 +405,6 @@ const MasterTable LinkTable = {
     .statusRow = 8,
     .keyRows = 2,
     .silentFind = true,
-    .lockRewrites = false,
     .prepareAdd = PrepareLink,
     .protectForm = ProtectLinkForm,
     .chosenKey = ChosenLink,

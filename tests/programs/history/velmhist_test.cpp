@@ -21,6 +21,7 @@
 #include "platform/dos/files.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/support/fault_hook.h"
 #include "tests/support/form_damage.h"
 #include "tests/support/program_run.h"
 #include "tests/support/dbview.h"
@@ -463,6 +464,56 @@ TEST_F(HistoryProgramTest, AChangeRewritesTheRecordInPlaceAndEscWritesNothing) {
   EXPECT_EQ(records[1][7], Fit("Other", 15));
   EXPECT_EQ(HistoryKeys(), (Keys{{Fit("truck", 15) + Fit("oil", 15) + "20240105", 1},
                                  {Fit("truck", 15) + Fit("oil", 15) + "20240301", 2}}));
+}
+
+TEST_F(HistoryProgramTest, AChangeWritesNothingOverARecordAnotherProgramDeletedOrChangedMeanwhile) {
+  const std::string key = Fit("TRUCK1", 15) + Fit("FUEL", 15) + "19900101";
+  struct Case {
+    const char* other;
+    bool deletes;
+    bool goOn;  // Enter after the message: the program goes on with the record menu built anew
+  };
+  for (const Case& c : {Case{"deletes it", true, false}, Case{"deletes it", true, true},
+                        Case{"changes its vendor", false, false}, Case{"changes its vendor", false, true}}) {
+    SCOPED_TRACE(std::string(c.other) + (c.goOn ? ", then Enter" : ""));
+    for (const frame::DataFileSpec* f : {&frame::kVehicleFile, &frame::kCategoryFile, &frame::kHistoryFile}) {
+      fs::remove(dir_ / f->dbfName);
+      fs::remove(dir_ / f->ndxName);
+    }
+    Vehicle("TRUCK1");
+    Category("FUEL");
+    History("TRUCK1", "FUEL", "19900101", "SHELL", "100.0");
+    History("TRUCK1", "FUEL", "19900202", "ESSO", "200.0");
+    // A opens the first record for change; B's write comes just before A's PgDn locks it.
+    const auto other = [&] {
+      if (c.deletes)
+        testsupport::WriteAsAnotherProgram("HISTFILE.DBF", 1, "DELETE", "*", "HISTINDX.NDX",
+                                           frame::kHistoryFile.keyExpression, frame::kHistoryFile.keyLength, key);
+      else
+        testsupport::WriteAsAnotherProgram("HISTFILE.DBF", 1, "VENDOR", Fit("B'S GARAGE", 15));
+    };
+    testsupport::ScopedFaultHook hook(testsupport::AtCall(dbase::Operation::kLockREC, 1, 0, other));
+    const auto before = Records();
+    ToRecords();
+    pc_.host().Extended(kDown).Enter().Text("2,500").Enter().Text("AFTER").Extended(kPgDn);
+    if (c.goOn) pc_.host().Enter();
+    EXPECT_EQ(Run(), "waiting");
+    if (c.goOn) {
+      EXPECT_EQ(RecordMenu(), c.deletes ? (std::vector<std::string>{kAddEntry, "02-02-1990 ESSO"})
+                                        : (std::vector<std::string>{kAddEntry, "01-01-1990 B'S GARAGE",
+                                                                    "02-02-1990 ESSO"}));
+    } else {
+      EXPECT_NE(RowWith("record  1  was changed"), 0) << "printed at the cursor";
+    }
+    CloseAllFiles();
+    const auto after = Records();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0][3], c.deletes ? "*" : " ");
+    EXPECT_EQ(after[0][4], before[0][4]) << "the mileage typed in A is not written";
+    EXPECT_EQ(after[0][7], Fit(c.deletes ? "SHELL" : "B'S GARAGE", 15)) << "as the other program left it";
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(HistoryKeys().size(), c.deletes ? 1u : 2u);
+  }
 }
 
 TEST_F(HistoryProgramTest, WithoutItsIndexTheHistoryIsNeitherAddedToNorChanged) {

@@ -23,6 +23,7 @@
 #include "platform/dos/files.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/support/fault_hook.h"
 #include "tests/support/form_damage.h"
 #include "tests/programs/masters/master_fixture.h"
 #include "tests/support/dbview.h"
@@ -238,6 +239,7 @@ TEST_F(VehicleProgramTest, AChangeRewritesTheRecordInPlaceUnderALockOfThatRecord
     EXPECT_NE(RowWith("attempted record lock status  18"), 0);
     UnlockREC(dbf, st, 2, 1);
     CloseAllFiles();
+    EXPECT_EQ(Records()[1][2], Fit("old", 50)) << "nothing written without the lock";
   }
   changeBravo();
   pc_.host().Esc();
@@ -247,6 +249,48 @@ TEST_F(VehicleProgramTest, AChangeRewritesTheRecordInPlaceUnderALockOfThatRecord
   EXPECT_EQ(records[1], (Record{Fit("bravo", 15), " ", Fit("Red van", 50), Fit("", 50), "   2500.5", "K"}));
   EXPECT_EQ(records[0][2], Fit("old", 50));
   EXPECT_EQ(Keys(), (std::vector<std::pair<std::string, double>>{{"Alpha", 1}, {"bravo", 2}}));
+}
+
+TEST_F(VehicleProgramTest, AChangeWritesNothingOverARecordAnotherProgramDeletedOrChangedMeanwhile) {
+  struct Case {
+    const char* other;
+    bool deletes;
+    bool goOn;  // Enter after the message: the program goes on with the menu built anew
+  };
+  for (const Case& c : {Case{"deletes TRUCK1", true, false}, Case{"deletes TRUCK1", true, true},
+                        Case{"changes TRUCK1", false, false}, Case{"changes TRUCK1", false, true}}) {
+    SCOPED_TRACE(std::string(c.other) + (c.goOn ? ", then Enter" : ""));
+    fs::remove(dir_ / "VEHICMST.DBF");
+    fs::remove(dir_ / "VEHICNDX.NDX");
+    MakeVehicles({{"TRUCK1", "old"}, {"VAN2", "old"}});
+    // A opens TRUCK1 for change; B's write comes just before A's PgDn locks the record.
+    const auto other = [&c] {
+      if (c.deletes)
+        testsupport::WriteAsAnotherProgram("VEHICMST.DBF", 1, "DELETE", "*", "VEHICNDX.NDX", "VEHICLE", 15,
+                                           Fit("TRUCK1", 15));
+      else
+        testsupport::WriteAsAnotherProgram("VEHICMST.DBF", 1, "VEHINFO1", Fit("B's change", 50));
+    };
+    testsupport::ScopedFaultHook hook(testsupport::AtCall(dbase::Operation::kLockREC, 1, 0, other));
+    const auto before = Records();
+    pc_.host().Extended(kDown).Enter().Text("Red van").Extended(kPgDn);
+    if (c.goOn) pc_.host().Enter();
+    EXPECT_EQ(Run(), "waiting");
+    if (c.goOn) {
+      EXPECT_EQ(MenuShown(), c.deletes ? (std::vector<std::string>{"-- ADD A VEHICLE --", "VAN2"})
+                                       : (std::vector<std::string>{"-- ADD A VEHICLE --", "TRUCK1", "VAN2"}));
+    } else {
+      EXPECT_NE(RowWith("record  1  was changed or deleted by another program"), 0) << "printed at the cursor";
+    }
+    CloseAllFiles();
+    const auto after = Records();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0][1], c.deletes ? "*" : " ");
+    EXPECT_EQ(after[0][2], Fit(c.deletes ? "old" : "B's change", 50)) << "as the other program left it";
+    EXPECT_EQ(after[1], before[1]);
+    const mastertest::Keys keys = c.deletes ? mastertest::Keys{{"VAN2", 2}} : mastertest::Keys{{"TRUCK1", 1}, {"VAN2", 2}};
+    EXPECT_EQ(Keys(), keys);
+  }
 }
 
 TEST_F(VehicleProgramTest, EscInTheChangeFormWritesNothing) {

@@ -204,7 +204,7 @@ TEST_F(LinkProgramTest, TheAddEntryTakesATypedCategoryWithEmptyValuesAndRefusesO
   }
 }
 
-TEST_F(LinkProgramTest, AChangeTouchesOnlyThisVehiclesLinkAndTakesNoLock) {
+TEST_F(LinkProgramTest, AChangeTouchesOnlyThisVehiclesLinkUnderItsLock) {
   MakeFleet();
   Make(kLinks, {Link("truck", "OIL", "Synthetic oil", "30", "3000.0", "QUARTS"), Link("van", "OIL", "", "90", "5000.0", "")});
   Choose(0);
@@ -215,7 +215,9 @@ TEST_F(LinkProgramTest, AChangeTouchesOnlyThisVehiclesLinkAndTakesNoLock) {
   EXPECT_EQ(pc_.RowText(13, 28, 32), "   30");
   EXPECT_EQ(Cursor(), std::make_pair(11, 28));
   CloseAllFiles();
-  // Another user holds a lock on truck's link: a program that locked would wait and say so.
+  // Another user holds a lock on truck's link: the change waits for it, says so and writes
+  // nothing, since it cannot make sure it writes over the link it showed.
+  const auto records = Records(kLinks);
   dbase::SetRecordLockWait(50);
   int16_t other = 0, st = -1;
   OpenDBF(other, st, "VHCATMST.DBF", 3, 0);
@@ -225,9 +227,16 @@ TEST_F(LinkProgramTest, AChangeTouchesOnlyThisVehiclesLinkAndTakesNoLock) {
   Choose(2);
   pc_.host().Enter().Text("45").Enter().Text("2,500").Extended(kPgDn);
   EXPECT_EQ(Run(), "waiting");
-  EXPECT_EQ(RowWith("attempted record lock"), 0);
-  EXPECT_EQ(MenuShown()[2], Marked("OIL"));
+  EXPECT_NE(RowWith("attempted record lock status  18"), 0);
   UnlockREC(other, st, 1, 1);
+  CloseAllFiles();
+  EXPECT_EQ(Records(kLinks), records);
+  // Without the other's lock the change is written.
+  Choose(0);
+  Choose(2);
+  pc_.host().Enter().Text("45").Enter().Text("2,500").Extended(kPgDn);
+  EXPECT_EQ(Run(), "waiting");
+  EXPECT_EQ(MenuShown()[2], Marked("OIL"));
   CloseAllFiles();
   EXPECT_EQ(Records(kLinks), (std::vector<Record>{Stored("truck", "OIL", "Synthetic oil", "   45", "   2500.0", "QUARTS"),
                                                   Stored("van", "OIL", "", "   90", "   5000.0", "")}));
