@@ -63,6 +63,12 @@ constexpr std::array<TildeKey, 20> kTildeKeys = {{
     {15, Special::kF5}, {17, Special::kF6}, {18, Special::kF7}, {19, Special::kF8},
     {20, Special::kF9}, {21, Special::kF10}, {23, Special::kF11}, {24, Special::kF12},
 }};
+// Shift with F3 to F10 on the Linux console and rxvt, which number them on from F11 and F12
+// (so Shift-F1 and Shift-F2 read as F11 and F12 there).
+constexpr std::array<TildeKey, 8> kShiftedTildeKeys = {{
+    {25, Special::kF3}, {26, Special::kF4}, {28, Special::kF5}, {29, Special::kF6},
+    {31, Special::kF7}, {32, Special::kF8}, {33, Special::kF9}, {34, Special::kF10},
+}};
 
 // Final letters of "ESC [ ... X" and "ESC O X" that name a key.
 struct LetterKey {
@@ -126,6 +132,30 @@ TerminalEvent KeyEvent(uint16_t key, bool alt = false) {
 }
 
 bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+
+// The key of an "ESC [ n ~" number with the modifiers; false when the number names none.
+bool TildeEvent(int number, int modifiers, std::vector<TerminalEvent>& out) {
+  for (const auto& k : kTildeKeys)
+    if (k.number == number) {
+      out.push_back(SpecialEvent(k.key, modifiers & 7));
+      return true;
+    }
+  for (const auto& k : kShiftedTildeKeys)
+    if (k.number == number) {
+      out.push_back(SpecialEvent(k.key, (modifiers & 7) | kModShift));
+      return true;
+    }
+  return false;
+}
+
+// The digits of s from `at`, when "$" follows them: rxvt's form of a key with Shift
+// ("ESC [ 3 $" for Shift-Del). Returns the index of the "$", or 0 when the form is not this.
+size_t RxvtShiftedKeyEnd(const std::string& s, size_t at, int& number) {
+  number = 0;
+  size_t i = at;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && i - at < 5; ++i) number = number * 10 + (s[i] - '0');
+  return (i > at && i < s.size() && s[i] == '$') ? i : 0;
+}
 
 // Scans a control sequence's parameters from s[i]: ";" between parameters, ":" between
 // sub-parameters, -1 for an empty one. Returns the index of the first byte after them.
@@ -229,6 +259,11 @@ size_t EscapeDecoder::DecodeOne(std::vector<TerminalEvent>& out) {
   }
   if (pending_.size() < 2) return 0;
   const uint8_t c = static_cast<uint8_t>(pending_[1]);
+  if (c == '\t') {
+    // ESC TAB: Shift-Tab as the Linux console sends it.
+    out.push_back(KeyEvent(pc::KeyWord(0, 15)));
+    return 2;
+  }
   if (c == '[') return DecodeCsi(out);
   if (c == 'O') return DecodeSs3(out);
   if (c == kEsc || c >= 0x80) {
@@ -260,6 +295,10 @@ size_t EscapeDecoder::DecodeSs3(std::vector<TerminalEvent>& out) {
     case 'a': out.push_back(SpecialEvent(Special::kUp, kModCtrl)); break;     // rxvt
     case 'b': out.push_back(SpecialEvent(Special::kDown, kModCtrl)); break;   // rxvt
     case 'M': out.push_back(KeyEvent(pc::KeyWord(13, 0x1C))); break;          // keypad Enter
+    case 'w': out.push_back(SpecialEvent(Special::kHome, 0)); break;          // keypad 7
+    case 'y': out.push_back(SpecialEvent(Special::kPgUp, 0)); break;          // keypad 9
+    case 'q': out.push_back(SpecialEvent(Special::kEnd, 0)); break;           // keypad 1
+    case 's': out.push_back(SpecialEvent(Special::kPgDn, 0)); break;          // keypad 3
     default: break;  // an unknown key is dropped
   }
   return 3;
@@ -278,6 +317,13 @@ size_t EscapeDecoder::DecodeCsi(std::vector<TerminalEvent>& out) {
   }
   char prefix = 0;
   if (s[i] == '<' || s[i] == '?' || s[i] == '>' || s[i] == '=') prefix = s[i++];
+  int number = 0;
+  if (prefix == 0) {
+    if (size_t dollar = RxvtShiftedKeyEnd(s, i, number)) {
+      TildeEvent(number, kModShift, out);
+      return dollar + 1;
+    }
+  }
   CsiParams params;
   i = ScanParams(s, i, params);
   if (i >= s.size()) {
@@ -317,13 +363,15 @@ void EscapeDecoder::DecodeCsiKey(char f, const CsiParams& params, std::vector<Te
   const int modifiers = params.Get(1, 1) - 1;
   if (keyReports_) ShiftReport(modifiers, out);
   if (params.Get(1, 1, 1) == 3) return;  // a release
-  if (f == '~') {
-    int n = params.Get(0, 0);
-    for (const auto& k : kTildeKeys)
-      if (k.number == n) {
-        out.push_back(SpecialEvent(k.key, modifiers & 7));
-        return;
-      }
+  if (f == '~' || f == '^' || f == '@') {
+    // rxvt marks Ctrl with "^" and Ctrl-Shift with "@" in place of the "~".
+    const int rxvt = f == '^' ? kModCtrl : f == '@' ? kModCtrl | kModShift : 0;
+    TildeEvent(params.Get(0, 0), (modifiers < 0 ? 0 : modifiers) | rxvt, out);
+    return;
+  }
+  if (f >= 'a' && f <= 'd') {  // rxvt's Shift with the arrows
+    for (const auto& k : kLetterKeys)
+      if (k.letter == f - 'a' + 'A') out.push_back(SpecialEvent(k.key, kModShift));
     return;
   }
   if (f == 'Z') {
