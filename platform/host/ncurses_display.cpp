@@ -45,6 +45,12 @@ constexpr std::array<short, 16> kAnsiColour = {
 // Mouse reporting: any motion, in the SGR form.
 constexpr const char* kMouseOn = "\x1b[?1003h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// Alt with a key as an ESC prefix (xterm's metaSendsEscape), the terminal's own setting saved
+// first; the restore puts the default back and then the saved setting where the terminal
+// keeps one. A program the chain continues only asks again.
+constexpr const char* kAltAsEscOn = "\x1b[?1036s\x1b[?1036h";
+constexpr const char* kAltAsEscAgain = "\x1b[?1036h";
+constexpr const char* kAltAsEscOff = "\x1b[?1036l\x1b[?1036r";
 
 short PairFor(int fg, int bg) { return static_cast<short>(fg * 8 + bg); }
 
@@ -95,7 +101,9 @@ bool NcursesDisplay::Open(bool continued, bool colours) {
   intrflush(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
-  meta(stdscr, TRUE);
+  // Terminals with xterm's 8-bit input switch are asked for Alt as an ESC prefix instead:
+  // an Alt key sent as a character above 127 could not be told from typed text.
+  altAsEsc_ = Cap("smm").find("?1034h") != std::string::npos;
   if (colours) SetUpColours();
   // Cursor shapes: the terminal's own strings when it names them, else the common request
   // where the terminal is known to take it (the Linux console reads it as something else).
@@ -126,6 +134,7 @@ bool NcursesDisplay::Open(bool continued, bool colours) {
     SwallowStartUp();
   }
   Put(kMouseOn);
+  if (altAsEsc_) Put(continued ? kAltAsEscAgain : kAltAsEscOn);
   shadow_.assign(80 * 50, kUnknown);
   notice_ = false;
   shownRows_ = 0;
@@ -171,12 +180,14 @@ void NcursesDisplay::SetUpColours() {
 }
 
 std::string NcursesDisplay::RestoreSequence() const {
-  return std::string(kMouseOff) + shapeReset_ + Cap("sgr0") + Cap("cnorm") + Cap("rmcup");
+  return std::string(kMouseOff) + (altAsEsc_ ? kAltAsEscOff : "") + shapeReset_ + Cap("sgr0") + Cap("cnorm") +
+         Cap("rmcup");
 }
 
 void NcursesDisplay::Close() {
   if (!open_) return;
   Put(kMouseOff);
+  if (altAsEsc_) Put(kAltAsEscOff);
   Put(shapeReset_);
   curs_set(1);
   endwin();
@@ -203,6 +214,7 @@ void NcursesDisplay::Resume() {
   if (!open_) return;
   Put(Cap("smcup"));
   Put(kMouseOn);
+  if (altAsEsc_) Put(kAltAsEscOn);
   Resized();
 }
 

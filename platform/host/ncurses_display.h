@@ -44,8 +44,8 @@ class NcursesDisplay {
   void Send(const std::string& bytes);
 
   Colours colours() const { return colours_; }
-  // Bytes that undo what Open set beyond ncurses' own (mouse reporting, cursor shape),
-  // followed by ncurses' exit strings: written from a signal handler.
+  // Bytes that undo what Open set beyond ncurses' own (mouse reporting, Alt as an ESC prefix,
+  // cursor shape), followed by ncurses' exit strings: written from a signal handler.
   std::string RestoreSequence() const;
 
  private:
@@ -60,6 +60,7 @@ class NcursesDisplay {
   ::screen* screen_ = nullptr;
   Colours colours_ = Colours::kNone;
   bool cursorShapes_ = false;       // the terminal takes cursor shape requests
+  bool altAsEsc_ = false;           // the terminal was asked to send Alt as an ESC prefix
   std::vector<uint32_t> shadow_;    // what each cell shows now; kUnknown when not known
   // The page, pointer and cursor as last drawn: an idle program's many Draws that change
   // nothing cost one comparison.
