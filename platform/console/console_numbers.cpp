@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/console/console.h"
 
@@ -17,37 +17,46 @@ constexpr int kSingleDigits = 7;
 
 // |value| = 0.digits × 10^pointPosition; digits has no trailing zeros ("0" for zero).
 struct Decimal {
-  std::string digits;
+  char digits[24] = {};
+  int count = 0;
   int pointPosition = 0;
   bool negative = false;
+  bool IsZero() const { return count == 1 && digits[0] == '0'; }
+  std::string_view Digits() const { return {digits, static_cast<size_t>(count)}; }
 };
 
+// The value rounded to `precision` significant digits, correctly rounded (halves that the
+// binary value holds exactly go to the even digit).
 Decimal ToDecimal(double value, int precision) {
   Decimal d;
   if (value == 0 || !std::isfinite(value)) {
-    d.digits = "0";
+    d.digits[0] = '0';
+    d.count = 1;
     d.pointPosition = 1;
     return d;
   }
   d.negative = value < 0;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*e", precision - 1, std::fabs(value));
-  // text is "d.ddddde+XX"
-  std::string mantissa;
+  char text[48];
+  const auto written =
+      std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, precision - 1);
+  // text is "d.dddde+XX"
   const char* p = text;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') mantissa.push_back(*p);
-  int exponent = std::atoi(p + 1);
-  while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
-  d.digits = mantissa;
+  for (; p < written.ptr && *p != 'e'; ++p)
+    if (*p != '.') d.digits[d.count++] = *p;
+  const bool negativeExponent = p + 1 < written.ptr && p[1] == '-';
+  int exponent = 0;
+  std::from_chars(p + 2, written.ptr, exponent);
+  if (negativeExponent) exponent = -exponent;
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
   d.pointPosition = exponent + 1;
   return d;
 }
 
 std::string TwoDigitExponent(int exponent) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  return text;
+  const int magnitude = std::abs(exponent);
+  std::string text(1, exponent < 0 ? '-' : '+');
+  if (magnitude < 10) text.push_back('0');
+  return text + std::to_string(magnitude);
 }
 
 // Fixed form from .01 up while the digits, with a zero between point and first digit, stay
@@ -55,37 +64,29 @@ std::string TwoDigitExponent(int exponent) {
 // exponent of -1 is ever written, and a positive exponent is always larger than the
 // mantissa's decimal count.
 std::string Format(double value, int precision, char exponentLetter) {
-  Decimal d = ToDecimal(value, precision);
-  int n = static_cast<int>(d.digits.size());
-  int k = d.pointPosition;
-  std::string body;
-  if (d.digits == "0") {
-    body = "0";
+  const Decimal d = ToDecimal(value, precision);
+  const std::string_view digits = d.Digits();
+  const int n = d.count;
+  const int k = d.pointPosition;
+  std::string body(1, d.negative ? '-' : ' ');
+  if (d.IsZero()) {
+    body += '0';
   } else if (k > precision || k < -1 || (k <= 0 && n - k > precision)) {
-    body = d.digits.substr(0, 1);
-    if (n > 1) body += "." + d.digits.substr(1);
-    body += exponentLetter + TwoDigitExponent(k - 1);
+    body += digits[0];
+    if (n > 1) (body += '.') += digits.substr(1);
+    body += exponentLetter;
+    body += TwoDigitExponent(k - 1);
   } else if (k >= n) {
-    body = d.digits + std::string(static_cast<size_t>(k - n), '0');
+    body += digits;
+    body.append(static_cast<size_t>(k - n), '0');
   } else if (k > 0) {
-    body = d.digits.substr(0, static_cast<size_t>(k)) + "." + d.digits.substr(static_cast<size_t>(k));
+    ((body += digits.substr(0, static_cast<size_t>(k))) += '.') += digits.substr(static_cast<size_t>(k));
   } else {
-    body = "." + std::string(static_cast<size_t>(-k), '0') + d.digits;
+    body += '.';
+    body.append(static_cast<size_t>(-k), '0');
+    body += digits;
   }
-  return (d.negative ? "-" : " ") + body;
-}
-
-// Increments a digit string by one unit in its last place; true when it grew a digit.
-bool IncrementDigits(std::string& digits) {
-  for (size_t i = digits.size(); i-- > 0;) {
-    if (digits[i] != '9') {
-      ++digits[i];
-      return false;
-    }
-    digits[i] = '0';
-  }
-  digits.insert(digits.begin(), '1');
-  return true;
+  return body;
 }
 
 struct Picture {
@@ -96,13 +97,15 @@ struct Picture {
   bool thousands = false;
 };
 
-Picture ParsePicture(const std::string& picture) {
+bool IsFieldChar(char c) { return c == '#' || c == ',' || c == '.'; }
+
+Picture ParsePicture(std::string_view picture) {
   Picture pic;
-  size_t first = picture.find_first_of("#");
-  if (first == std::string::npos) return pic;
-  size_t start = first > 0 && picture[first - 1] == '.' ? first - 1 : first;
+  const size_t first = picture.find('#');
+  if (first == std::string_view::npos) return pic;
+  const size_t start = first > 0 && picture[first - 1] == '.' ? first - 1 : first;
   size_t end = start;
-  while (end < picture.size() && std::string("#,.").find(picture[end]) != std::string::npos) {
+  while (end < picture.size() && IsFieldChar(picture[end])) {
     if (picture[end] == '.' && pic.hasPoint) break;
     if (picture[end] == '.') pic.hasPoint = true;
     ++end;
@@ -111,10 +114,12 @@ Picture ParsePicture(const std::string& picture) {
   pic.fieldEnd = end;
   bool afterPoint = false;
   for (size_t i = start; i < end; ++i) {
-    char c = picture[i];
-    if (c == '.') afterPoint = true;
-    else if (afterPoint && c == '#') ++pic.decimals;
-    else if (!afterPoint) {
+    const char c = picture[i];
+    if (c == '.') {
+      afterPoint = true;
+    } else if (afterPoint && c == '#') {
+      ++pic.decimals;
+    } else if (!afterPoint) {
       pic.integerPositions = true;
       if (c == ',') pic.thousands = true;
     }
@@ -122,45 +127,66 @@ Picture ParsePicture(const std::string& picture) {
   return pic;
 }
 
-std::string GroupThousands(const std::string& digits) {
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
+// The number rounded half up at the picture's decimals of its shown digits, laid out for
+// the picture: sign, integer digits (grouped on request), point and decimals. Written into
+// `out` from the right, so that no text is built twice.
+void PictureNumber(double value, const Picture& pic, std::string& out) {
+  const Decimal d = ToDecimal(value, kDoubleDigits);
+  // digit i of the value (0 first, counted from the leading zeros when the point lies
+  // before the digits) and where the point stands among them
+  const int leading = d.pointPosition < 0 ? -d.pointPosition : 0;
+  int point = d.pointPosition < 0 ? 0 : d.pointPosition;
+  const int count = d.IsZero() ? 0 : d.count;
+  auto digitAt = [&](int i) -> char {
+    const int j = i - leading;
+    return j >= 0 && j < count ? d.digits[j] : '0';
+  };
+  const int keep = point + pic.decimals;
+  bool carry = digitAt(keep) >= '5';
+  // The kept digits, rounded: from the right, each with the carry added.
+  std::string kept(static_cast<size_t>(keep), '0');
+  for (int i = keep; i-- > 0;) {
+    char c = digitAt(i);
+    if (carry) {
+      if (c == '9') {
+        c = '0';
+      } else {
+        ++c;
+        carry = false;
+      }
+    }
+    kept[static_cast<size_t>(i)] = c;
   }
-  return out;
-}
-
-// The number rounded half up at `decimals` places of its shown digits, laid out for the
-// picture: sign, integer digits (grouped on request), point and decimals.
-std::string PictureNumber(double value, const Picture& pic) {
-  Decimal d = ToDecimal(value, kDoubleDigits);
-  std::string s = d.digits == "0" ? "" : d.digits;
-  int point = d.pointPosition;
-  if (point < 0) {
-    s.insert(0, static_cast<size_t>(-point), '0');
-    point = 0;
+  if (carry) {
+    kept.insert(kept.begin(), '1');
+    ++point;
   }
-  size_t keep = static_cast<size_t>(point + pic.decimals);
-  if (s.size() < keep + 1) s.resize(keep + 1, '0');
-  bool roundUp = s[keep] >= '5';
-  s.resize(keep);
-  if (roundUp && IncrementDigits(s)) ++point;
-  std::string integer = s.substr(0, static_cast<size_t>(point));
-  std::string fraction = s.substr(static_cast<size_t>(point));
-  size_t lead = integer.find_first_not_of('0');
-  integer = lead == std::string::npos ? "" : integer.substr(lead);
-  bool zero = integer.empty() && fraction.find_first_not_of('0') == std::string::npos;
+  const std::string_view all(kept);
+  std::string_view integer = all.substr(0, static_cast<size_t>(point));
+  const std::string_view fraction = all.substr(static_cast<size_t>(point));
+  const size_t lead = integer.find_first_not_of('0');
+  integer = lead == std::string_view::npos ? std::string_view() : integer.substr(lead);
+  const bool zero = integer.empty() && fraction.find_first_not_of('0') == std::string_view::npos;
   if (integer.empty() && pic.integerPositions) integer = "0";
-  if (pic.thousands) integer = GroupThousands(integer);
-  std::string text = (d.negative && !zero ? "-" : "") + integer;
-  if (pic.hasPoint) text += "." + fraction;
-  return text;
+  out.clear();
+  if (d.negative && !zero) out += '-';
+  if (pic.thousands) {
+    for (size_t i = 0; i < integer.size(); ++i) {
+      if (i > 0 && (integer.size() - i) % 3 == 0) out += ',';
+      out += integer[i];
+    }
+  } else {
+    out += integer;
+  }
+  if (pic.hasPoint) (out += '.') += fraction;
 }
 
 }  // namespace
 
-std::string IntegerText(int64_t value) { return (value < 0 ? "" : " ") + std::to_string(value); }
+std::string IntegerText(int64_t value) {
+  std::string text = value < 0 ? std::string() : std::string(1, ' ');
+  return text += std::to_string(value);
+}
 
 std::string NumberText(int32_t value) { return IntegerText(value); }
 
@@ -210,13 +236,20 @@ double Val(const std::string& text) {
 }
 
 std::string PictureText(const std::string& picture, double value) {
-  Picture pic = ParsePicture(picture);
+  const Picture pic = ParsePicture(picture);
   if (pic.fieldEnd == pic.fieldStart) return picture;
-  std::string number = PictureNumber(value, pic);
-  size_t width = pic.fieldEnd - pic.fieldStart;
-  std::string field = number.size() > width ? "%" + number
-                                            : std::string(width - number.size(), ' ') + number;
-  return picture.substr(0, pic.fieldStart) + field + picture.substr(pic.fieldEnd);
+  std::string number;
+  PictureNumber(value, pic, number);
+  const size_t width = pic.fieldEnd - pic.fieldStart;
+  std::string text(picture, 0, pic.fieldStart);
+  if (number.size() > width) {
+    text += '%';
+  } else {
+    text.append(width - number.size(), ' ');
+  }
+  text += number;
+  text.append(picture, pic.fieldEnd);
+  return text;
 }
 
 }  // namespace console

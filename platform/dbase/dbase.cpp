@@ -10,6 +10,7 @@
 #include "platform/dbase/dbf_table.h"
 #include "platform/dbase/fault_hooks.h"
 #include "platform/dbase/ndx_tree.h"
+#include "platform/dbase/read_ahead.h"
 
 namespace dbase {
 namespace {
@@ -18,6 +19,7 @@ struct OpenFile {
   std::unique_ptr<DbfTable> table;
   std::unique_ptr<NdxTree> index;
   std::unique_ptr<BlockFile> held;  // the exclusive hold of an open for replacing
+  std::unique_ptr<RecordReadAhead> readAhead;  // set by ReadAheadDBF
   bool InUse() const { return table || index || held; }
 };
 
@@ -76,6 +78,17 @@ DbfTable* TableOf(int16_t handle) {
   auto& files = Files();
   if (handle < 1 || static_cast<size_t>(handle) > files.size()) return nullptr;
   return files[static_cast<size_t>(handle) - 1].table.get();
+}
+
+// The read-ahead of a data file's handle, or nullptr.
+RecordReadAhead* ReadAheadOf(int16_t handle) {
+  auto& files = Files();
+  if (handle < 1 || static_cast<size_t>(handle) > files.size()) return nullptr;
+  return files[static_cast<size_t>(handle) - 1].readAhead.get();
+}
+
+void ForgetReadAhead(int16_t handle) {
+  if (RecordReadAhead* readAhead = ReadAheadOf(handle)) readAhead->Forget();
 }
 
 NdxTree* IndexOf(int16_t handle) {
@@ -146,6 +159,7 @@ void CloseDBF(const int16_t& handle, int16_t& status, const int16_t&) {
   status = table->Close();
   OpenFile& file = Files()[static_cast<size_t>(handle) - 1];
   file.table.reset();
+  file.readAhead.reset();
   if (file.held) {
     if (Status s = file.held->Close(); s != kOk && status == kOk) status = s;
     file.held.reset();
@@ -240,6 +254,7 @@ void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount) 
   } else if (!ToRecord(recordCount, count)) {
     status = kRecordOutOfRange;
   } else {
+    ForgetReadAhead(handle);
     status = table->Cut(count);
   }
 }
@@ -254,14 +269,27 @@ void GetREC(const int16_t& handle, int16_t& status, const double& recordNumber, 
   } else if (!ToRecord(recordNumber, record)) {
     status = kRecordOutOfRange;
   } else {
-    status = table->Read(record, buffer);
+    RecordReadAhead* readAhead = ReadAheadOf(handle);
+    status = readAhead ? readAhead->Read(*table, record, buffer) : table->Read(record, buffer);
   }
+}
+
+void ReadAheadDBF(const int16_t& handle, int16_t& status) {
+  auto guard = LibraryLock();
+  if (!TableOf(handle)) {
+    status = kBadHandle;
+    return;
+  }
+  auto& slot = Files()[static_cast<size_t>(handle) - 1].readAhead;
+  if (!slot) slot = std::make_unique<RecordReadAhead>();
+  status = kOk;
 }
 
 void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const std::string& buffer) {
   if (int16_t fault = FaultAt(Operation::kPutREC); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
+  ForgetReadAhead(handle);
   uint32_t record = 0;
   if (!table) {
     status = kBadHandle;

@@ -53,6 +53,11 @@ void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount);
 // Record 1 to the record count, whatever its fields hold, into `buffer` (record length
 // bytes, the flag byte first). Fails past the end and leaves `buffer` as it was.
 void GetREC(const int16_t& handle, int16_t& status, const double& recordNumber, std::string& buffer);
+// For a pass that reads a file through: from now on GetREC on this handle serves records
+// from large blocks read ahead and kept, one file read a block instead of one a record.
+// What other programs write into records already read is not seen; a PutREC or SizeDBF
+// through this handle drops what was read. Ends with the handle.
+void ReadAheadDBF(const int16_t& handle, int16_t& status);
 // Record number 0 appends and sets `recordNumber` to the new record's number; any other
 // rewrites that record in place. `buffer` must be one record long.
 void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const std::string& buffer);

@@ -157,6 +157,21 @@ Status DbfTable::Read(uint32_t number, std::string& record) {
   return kOk;
 }
 
+Status DbfTable::ReadRun(uint32_t first, uint32_t count, std::string& bytes) {
+  if (first == 0 || count == 0) return kRecordOutOfRange;
+  const uint64_t last = uint64_t{first} + count - 1;
+  if (last > count_) {
+    uint32_t now = 0;
+    if (Status s = RecordCount(now); s != kOk) return s;
+    if (last > now) return kRecordOutOfRange;
+  }
+  bytes.resize(size_t{count} * recordLength_);
+  if (Status s = file_.ReadAt(RecordOffset(first), bytes.data(), bytes.size()); s != kOk) {
+    return s == kIoError ? kDataFileDamaged : s;
+  }
+  return kOk;
+}
+
 Status DbfTable::Rewrite(uint32_t number, const std::string& record) {
   if (!file_.Writable()) return kReadOnly;
   if (record.size() != recordLength_) return kBufferLength;

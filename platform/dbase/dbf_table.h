@@ -49,6 +49,8 @@ class DbfTable {
   Status RecordCount(uint32_t& count);
   // Record `number` (1 to the count) into `record`, which is left alone on failure.
   Status Read(uint32_t number, std::string& record);
+  // Records `first` to first + count - 1 (all within the count) into `bytes` in one read.
+  Status ReadRun(uint32_t first, uint32_t count, std::string& bytes);
   // Rewrites record `number` in place; `record` must be one record long.
   Status Rewrite(uint32_t number, const std::string& record);
   // Appends under a short lock of its own, so that programs appending at once each get a

@@ -11,6 +11,7 @@
 #include "frame/printing.h"
 #include "frame/startup.h"
 #include "platform/dbase/dbase.h"
+#include "platform/dbase/ndx_bulk.h"
 #include "platform/dos/chain.h"
 #include "platform/dos/names.h"
 #include "primitives/mouse.h"
@@ -82,6 +83,14 @@ void KeepFilesOnEndSignal() {
   if (!endSignalFiles.installed) return;
   for (size_t i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &endSignalFiles.previous[i], nullptr);
   endSignalFiles.installed = false;
+}
+
+// The passes only read their data files: records come from large blocks read ahead.
+void ReadAhead(frame::SlotTable& t, int16_t firstSlot) {
+  for (int16_t n = firstSlot; n <= t.SlotCount; ++n) {
+    int16_t status = 0;
+    if (t.Slot(n).dbfOpen) dbase::ReadAheadDBF(t.Slot(n).DbfHandle, status);
+  }
 }
 
 }  // namespace
@@ -299,6 +308,7 @@ void BeginReportPass(ReportState& s, int16_t firstSlot, const std::string& label
   s.LineCount = kNoPageYet;
   s.Out.Create(s.def.workFile);
   frame::OpenSlots(s.Table, firstSlot);
+  ReadAhead(s.Table, firstSlot);
   s.Table.Fields.Clear();
   frame::ShowWorking();
   s.Bar.Draw(label);
@@ -379,23 +389,28 @@ void BuildReportIndex(ReportState& s) {
   slot.NdxOption2 = 6;
   frame::OpenSlot(t);
   slot.NdxOption2 = 0;
+  ReadAhead(t, kReportIndexSlot);
   const bool byVendor = s.def.reportIndex == &frame::kHistoryByVendor;
   const std::vector<const char*> names =
       byVendor ? std::vector<const char*>{"VENDOR", "CATEGORY", "VEHICLE", "DATE"}
                : std::vector<const char*>{"CATEGORY", "VEHICLE", "DATE"};
   const double count = slot.RecordCount;
+  // The keys are gathered and the index written whole once the file is read: it is made
+  // for this run and thrown away after it.
+  dbase::NdxBulk keys(slot.KeyLength);
   std::vector<std::string> values;
   for (double r = 1; r <= count; ++r) {
     s.Bar.Advance(r, count);
     if (!ReadFields(s, slot, r, names, values)) continue;
     slot.SearchKey.clear();
     for (const std::string& v : values) slot.SearchKey += v;
-    int16_t status = 0;
-    dbase::AddKEY(slot.NdxHandle, status, slot.SearchKey, r);
+    const int16_t status = keys.Add(slot.SearchKey, static_cast<uint32_t>(r));
     if (status != 0) frame::ShowProgramError(LibraryText(status) + "-ADDKEY -" + slot.SearchKey);
   }
   t.CurrentSlot = kReportIndexSlot;
   frame::CloseSlot(t);
+  const int16_t status = keys.Write(slot.NdxName, slot.KeyExpression);
+  if (status != 0) frame::ShowProgramError(LibraryText(status) + "-ADDKEY -" + slot.NdxName);
 }
 
 void ScanHighestMileage(ReportState& s) {
@@ -405,12 +420,14 @@ void ScanHighestMileage(ReportState& s) {
   frame::SlotTable& t = s.Table;
   t.CurrentSlot = kHistorySlot;
   frame::OpenSlot(t);
+  ReadAhead(t, kHistorySlot);
   frame::FileSlot& slot = t.Current();
   const double count = slot.RecordCount;
   std::vector<std::string> values;
+  const std::vector<const char*> names = {"VEHICLE", "MILEAGE"};
   for (double r = 1; r <= count; ++r) {
     s.Bar.Advance(r, count);
-    if (!ReadFields(s, slot, r, {"VEHICLE", "MILEAGE"}, values)) continue;
+    if (!ReadFields(s, slot, r, names, values)) continue;
     const double mileage = NumberOf(values[1]);
     for (int16_t i : ChosenVehicleIndexes(s, values[0])) {
       double& highest = s.HighestMileage[static_cast<size_t>(i)];

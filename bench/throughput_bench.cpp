@@ -1,0 +1,348 @@
+// The report and the reorganiser against reference tools on the same work, printed side by
+// side: the vendor report over 100,000 history records (20 vehicles, 30 categories, 50
+// vendors, ten years of dates, one record in ten with a remark), from the answer to the
+// date range to the viewer, against sqlite3 building an index on (vendor, category,
+// vehicle, date) and writing the same columns in that order to a file with one fsync; then
+// the reorganiser over the same files with every other record marked deleted, all four
+// files, against a plain `cp -r` of them. Each figure is the best of a few runs (the
+// machine may be busy with other work).
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frame/records.h"
+#include "platform/console/console.h"
+#include "platform/dbase/dbase.h"
+#include "platform/dos/chain.h"
+#include "platform/host/headless_host.h"
+#include "primitives/video.h"
+#include "programs/reports/report_flow.h"
+#include "programs/reports/velmrpt3.h"
+#include "programs/utilities/velmreor.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRecords = 100000;
+constexpr int kVehicles = 20, kCategories = 30, kVendors = 50;
+constexpr int kRuns = 3;
+
+struct Row {
+  std::string vehicle, category, date, mileage, cost, volume, vendor, remarks;
+};
+
+std::string Fit(const std::string& s, size_t width) { return frame::FitToWidth(s, static_cast<int>(width), false); }
+std::string Right(const std::string& s, size_t width) { return frame::FitToWidth(s, static_cast<int>(width), true); }
+std::string Name(const char* stem, int n) { return Fit(stem + std::to_string(n), 15); }
+
+std::vector<Row> MakeRows() {
+  std::mt19937 rng(20240101);
+  std::vector<Row> rows(kRecords);
+  char buf[64];
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Row& r = rows[i];
+    r.vehicle = Name("VEHICLE ", static_cast<int>(rng() % kVehicles));
+    r.category = Name("CATEGORY ", static_cast<int>(rng() % kCategories));
+    std::snprintf(buf, sizeof buf, "%04u%02u%02u", 2014 + static_cast<unsigned>(rng() % 10),
+                  1 + static_cast<unsigned>(rng() % 12), 1 + static_cast<unsigned>(rng() % 28));
+    r.date = buf;
+    std::snprintf(buf, sizeof buf, "%.1f", (rng() % 2000000) / 10.0);
+    r.mileage = Right(buf, 8);
+    std::snprintf(buf, sizeof buf, "%.2f", (rng() % 100000) / 100.0);
+    r.cost = Right(buf, 12);
+    std::snprintf(buf, sizeof buf, "%.1f", (rng() % 1000) / 10.0);
+    r.volume = Right(buf, 8);
+    r.vendor = Name("VENDOR ", static_cast<int>(rng() % kVendors));
+    r.remarks = i % 10 == 0 ? Fit("REMARK " + std::to_string(rng()), 50) : std::string(50, ' ');
+  }
+  return rows;
+}
+
+bool Check(int16_t status, const char* what) {
+  if (status == 0) return true;
+  std::string text;
+  dbase::ErrorMSG(status, text);
+  std::fprintf(stderr, "%s: %s\n", what, text.c_str());
+  return false;
+}
+
+// Appends records of these field values to a data file and their keys to its index.
+bool Fill(const frame::DataFileSpec& spec, const std::vector<std::vector<std::string>>& records,
+          const std::function<std::string(const std::vector<std::string>&)>& key) {
+  int16_t dbf = 0, ndx = 0, st = 0, info1 = 0, info2 = 0, fieldCount = 0, length = 0;
+  double count = 0;
+  std::string text;
+  dbase::OpenDBF(dbf, st, spec.dbfName, 3, 0);
+  if (!Check(st, spec.dbfName)) return false;
+  dbase::OpenNDX(ndx, st, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
+  if (!Check(st, spec.ndxName)) return false;
+  dbase::StatusDBF(dbf, st, info1, info2, count, fieldCount, length, text);
+  std::string buffer(static_cast<size_t>(length), ' ');
+  for (const auto& values : records) {
+    for (size_t k = 0; k < values.size(); ++k) dbase::PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", values[k], buffer);
+    double number = 0;
+    dbase::PutREC(dbf, st, number, buffer);
+    if (!Check(st, "PutREC")) return false;
+    dbase::AddKEY(ndx, st, key(values), number);
+    if (!Check(st, "AddKEY")) return false;
+  }
+  dbase::CloseNDX(ndx, st);
+  dbase::CloseDBF(dbf, st, 0);
+  return true;
+}
+
+// The working directory of the programs: templates, the four files with their indexes.
+bool MakeFiles(const fs::path& dataDir, const std::vector<Row>& rows, bool halfDeleted) {
+  for (const auto& entry : fs::directory_iterator(dataDir)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".DDF" || ext == ".DNX") fs::copy_file(entry.path(), entry.path().filename(), fs::copy_options::overwrite_existing);
+  }
+  for (const frame::DataFileSpec* f :
+       {&frame::kVehicleFile, &frame::kCategoryFile, &frame::kVehicleCategoryFile, &frame::kHistoryFile}) {
+    fs::copy_file(f->dbfTemplate, f->dbfName, fs::copy_options::overwrite_existing);
+    fs::copy_file(f->ndxTemplate, f->ndxName, fs::copy_options::overwrite_existing);
+  }
+  std::FILE* conf = std::fopen("VELMCONF.CNF", "wb");
+  if (!conf) return false;
+  std::fputs("MOTORVELLUM 2.1\r\n\r\n500\r\n", conf);
+  std::fclose(conf);
+  std::vector<std::vector<std::string>> vehicles, categories, links, history;
+  for (int v = 0; v < kVehicles; ++v) vehicles.push_back({Name("VEHICLE ", v), " ", "", "", "0.0", "M"});
+  for (int c = 0; c < kCategories; ++c) categories.push_back({Name("CATEGORY ", c), " ", "", "90", "3000.0", "QTS"});
+  for (int v = 0; v < kVehicles; v += 4)
+    for (int c = 0; c < kCategories; c += 3) links.push_back({Name("VEHICLE ", v), Name("CATEGORY ", c), " ", "", "0", "0.0", "GAL"});
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    history.push_back({r.vehicle, r.category, r.date, halfDeleted && i % 2 ? "*" : " ", r.mileage, r.cost, r.volume,
+                       r.vendor, r.remarks, "", ""});
+  }
+  return Fill(frame::kVehicleFile, vehicles, [](const auto& v) { return frame::VehicleKey(v[0]); }) &&
+         Fill(frame::kCategoryFile, categories, [](const auto& v) { return frame::CategoryKey(v[0]); }) &&
+         Fill(frame::kVehicleCategoryFile, links, [](const auto& v) { return frame::VehicleCategoryKey(v[0], v[1]); }) &&
+         Fill(frame::kHistoryFile, history, [](const auto& v) { return frame::HistoryKey(v[0], v[1], v[2]); });
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The vendor report's two passes for every vehicle and category over all dates; seconds,
+// or -1 when the program did not come back from them.
+double VendorReport(uintmax_t& workBytes, double& rebuild) {
+  host::HeadlessPc pc;
+  pc.host().idleLimitSeconds = 1;
+  prim::ResetVideoState();
+  console::SetCommandLine("");
+  reports::ReportState s(reports::kVendorReport);
+  reports::StartReport(s);
+  s.Choice.ChosenVehicles = {""};
+  for (int v = 0; v < kVehicles; ++v) s.Choice.ChosenVehicles.push_back(Name("VEHICLE ", v));
+  s.Choice.ChosenVehicleCount = kVehicles;
+  s.Choice.ChosenCategories = {""};
+  for (int c = 0; c < kCategories; ++c) s.Choice.ChosenCategories.push_back(Name("CATEGORY ", c));
+  s.Choice.ChosenCategoryCount = kCategories;
+  s.HighestMileage.assign(kVehicles + 1, 0.0);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    reports::BuildReportIndex(s);
+    rebuild = Seconds(start);
+    reports::RunVendorReportPass(s);
+  } catch (...) {
+    return -1;
+  }
+  const double seconds = Seconds(start);
+  workBytes = fs::file_size(reports::kVendorReport.workFile);
+  reports::CleanUp(s);
+  return seconds;
+}
+
+// SQLite through its shared library, found at run time.
+struct Sqlite {
+  decltype(&sqlite3_open) open;
+  decltype(&sqlite3_exec) exec;
+  decltype(&sqlite3_prepare_v2) prepare;
+  decltype(&sqlite3_bind_text) bindText;
+  decltype(&sqlite3_step) step;
+  decltype(&sqlite3_reset) reset;
+  decltype(&sqlite3_column_text) columnText;
+  decltype(&sqlite3_finalize) finalize;
+  decltype(&sqlite3_close) close;
+  bool Load() {
+    void* lib = dlopen("libsqlite3.so.0", RTLD_NOW);
+    if (!lib) return false;
+    open = reinterpret_cast<decltype(open)>(dlsym(lib, "sqlite3_open"));
+    exec = reinterpret_cast<decltype(exec)>(dlsym(lib, "sqlite3_exec"));
+    prepare = reinterpret_cast<decltype(prepare)>(dlsym(lib, "sqlite3_prepare_v2"));
+    bindText = reinterpret_cast<decltype(bindText)>(dlsym(lib, "sqlite3_bind_text"));
+    step = reinterpret_cast<decltype(step)>(dlsym(lib, "sqlite3_step"));
+    reset = reinterpret_cast<decltype(reset)>(dlsym(lib, "sqlite3_reset"));
+    columnText = reinterpret_cast<decltype(columnText)>(dlsym(lib, "sqlite3_column_text"));
+    finalize = reinterpret_cast<decltype(finalize)>(dlsym(lib, "sqlite3_finalize"));
+    close = reinterpret_cast<decltype(close)>(dlsym(lib, "sqlite3_close"));
+    return open && exec && prepare && bindText && step && reset && columnText && finalize && close;
+  }
+};
+
+// The rows into a table (not timed); then, timed, the index and the ordered scan into a file.
+double SqliteReport(Sqlite& q, const std::vector<Row>& rows) {
+  fs::remove("hist.sqlite");
+  sqlite3* db = nullptr;
+  if (q.open("hist.sqlite", &db) != SQLITE_OK) return -1;
+  q.exec(db,
+         "CREATE TABLE hist(vehicle TEXT, category TEXT, date TEXT, del TEXT, mileage TEXT, cost TEXT,"
+         " volume TEXT, vendor TEXT, remarks1 TEXT, remarks2 TEXT, remarks3 TEXT);",
+         nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  q.prepare(db, "INSERT INTO hist VALUES(?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
+  q.exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  const std::string blank;
+  for (const Row& r : rows) {
+    const std::string* values[] = {&r.vehicle, &r.category, &r.date,    &blank, &r.mileage, &r.cost,
+                                   &r.volume,  &r.vendor,   &r.remarks, &blank, &blank};
+    for (int i = 0; i < 11; ++i)
+      q.bindText(insert, i + 1, values[i]->c_str(), static_cast<int>(values[i]->size()), SQLITE_TRANSIENT);
+    q.step(insert);
+    q.reset(insert);
+  }
+  q.exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  q.finalize(insert);
+  const auto start = std::chrono::steady_clock::now();
+  q.exec(db, "CREATE INDEX byvendor ON hist(vendor, category, vehicle, date)", nullptr, nullptr, nullptr);
+  sqlite3_stmt* scan = nullptr;
+  q.prepare(db,
+            "SELECT vendor, category, vehicle, date, mileage, volume, cost, remarks1 FROM hist"
+            " ORDER BY vendor, category, vehicle, date",
+            -1, &scan, nullptr);
+  std::FILE* out = std::fopen("sqlite.out", "wb");
+  if (!out) return -1;
+  while (q.step(scan) == SQLITE_ROW) {
+    for (int c = 0; c < 8; ++c) {
+      std::fputs(reinterpret_cast<const char*>(q.columnText(scan, c)), out);
+      std::fputc(c == 7 ? '\n' : ' ', out);
+    }
+  }
+  std::fflush(out);
+  ::fsync(fileno(out));
+  std::fclose(out);
+  const double seconds = Seconds(start);
+  q.finalize(scan);
+  q.close(db);
+  return seconds;
+}
+
+// One ALL run of the reorganiser; seconds, or -1 when it did not end in the main menu.
+double Reorganise() {
+  host::HeadlessPc pc;
+  pc.host().idleLimitSeconds = 1;
+  prim::ResetVideoState();
+  console::SetCommandLine("ALL");
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    utilities::ReorgMain();
+  } catch (const dos::ProgramEnd& end) {
+    return end.chainTo == "VELMMENU" ? Seconds(start) : -1;
+  } catch (...) {
+  }
+  return -1;
+}
+
+// `cp -r` of the four files and their indexes into a new directory.
+double Copy(const fs::path& from, const fs::path& to) {
+  fs::remove_all(to);
+  fs::create_directories(to);
+  std::vector<std::string> args = {"cp", "-r"};
+  for (const frame::DataFileSpec* f :
+       {&frame::kVehicleFile, &frame::kCategoryFile, &frame::kVehicleCategoryFile, &frame::kHistoryFile}) {
+    args.push_back((from / f->dbfName).string());
+    args.push_back((from / f->ndxName).string());
+  }
+  args.push_back(to.string());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/bin/cp", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double seconds = Seconds(start);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+uintmax_t FilesBytes() {
+  uintmax_t total = 0;
+  for (const frame::DataFileSpec* f :
+       {&frame::kVehicleFile, &frame::kCategoryFile, &frame::kVehicleCategoryFile, &frame::kHistoryFile})
+    total += fs::file_size(f->dbfName) + fs::file_size(f->ndxName);
+  return total;
+}
+
+double Best(double a, double b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool reportOnly = argc > 1 && std::string(argv[1]) == "report";
+  const fs::path dataDir = VELM_DATA_DIR;
+  const fs::path dir = fs::temp_directory_path() / ("velm-throughput-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "work");
+  fs::current_path(dir / "work");
+  dos::SetProgramDirectory((dir / "work").string());
+  const std::vector<Row> rows = MakeRows();
+  if (!MakeFiles(dataDir, rows, false)) return 1;
+
+  Sqlite q{};
+  const bool haveSqlite = q.Load();
+  double ours = -1, theirs = -1, rebuild = -1;
+  uintmax_t workBytes = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    double index = -1;
+    const double seconds = VendorReport(workBytes, index);
+    if (Best(ours, seconds) == seconds) rebuild = index;
+    ours = Best(ours, seconds);
+    if (haveSqlite) theirs = Best(theirs, SqliteReport(q, rows));
+  }
+  fs::remove("hist.sqlite");
+  std::printf("vendor report, %d records        ours %.3f s   sqlite3 %.3f s   ratio %.2f (target <= 0.8)\n",
+              kRecords, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
+  std::printf("  of it the report index %.3f s, the pass %.3f s; work file %ju bytes\n", rebuild, ours - rebuild,
+              workBytes);
+  if (reportOnly) {
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(dir);
+    return ours < 0 ? 1 : 0;
+  }
+
+  double reorganise = -1, copy = -1;
+  uintmax_t bytes = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    fs::current_path(dir);
+    fs::remove_all(dir / "work");
+    fs::create_directories(dir / "work");
+    fs::current_path(dir / "work");
+    if (!MakeFiles(dataDir, rows, true)) return 1;
+    bytes = FilesBytes();
+    copy = Best(copy, Copy(dir / "work", dir / "copy"));
+    reorganise = Best(reorganise, Reorganise());
+  }
+  std::printf("reorganise, %d records, half deleted, all four files (%ju bytes)\n", kRecords, bytes);
+  std::printf("                                  ours %.3f s   cp -r   %.3f s   ratio %.1f (target <= 8)\n",
+              reorganise, copy, copy > 0 ? reorganise / copy : 0.0);
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(dir);
+  return ours < 0 || reorganise < 0 ? 1 : 0;
+}

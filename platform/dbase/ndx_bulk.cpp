@@ -1,0 +1,177 @@
+// The bottom-up index writer (see ndx_bulk.h).
+#include "platform/dbase/ndx_bulk.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dbase/block_cache.h"
+#include "platform/dbase/block_file.h"
+#include "platform/dbase/ndx_tree.h"
+
+namespace dbase {
+namespace {
+
+constexpr size_t kHeaderFields = 24;  // the header bytes before the key expression
+constexpr size_t kExpressionBytes = 100;
+constexpr size_t kChunkBlocks = 512;  // blocks gathered for one write (256 KB)
+
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t Get32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+// The blocks of the file in order, gathered into large writes.
+class SequentialBlocks {
+ public:
+  explicit SequentialBlocks(BlockFile& file) : file_(file), chunk_(kChunkBlocks * kBlockSize) {}
+  // The next block, zeroed, to fill before the next call.
+  uint8_t* Next() {
+    if (used_ == kChunkBlocks) Flush();
+    uint8_t* block = chunk_.data() + used_++ * kBlockSize;
+    std::memset(block, 0, kBlockSize);
+    return block;
+  }
+  Status Flush() {
+    if (used_ > 0 && status_ == kOk) status_ = file_.WriteAt(offset_, chunk_.data(), used_ * kBlockSize);
+    offset_ += used_ * kBlockSize;
+    used_ = 0;
+    return status_;
+  }
+
+ private:
+  BlockFile& file_;
+  std::vector<uint8_t> chunk_;
+  size_t used_ = 0;
+  uint64_t offset_ = 0;
+  Status status_ = kOk;
+};
+
+// Item i of `count` spread evenly over `blocks` blocks: the first item of block b.
+size_t FirstOf(size_t b, size_t count, size_t blocks) { return count * b / blocks; }
+
+}  // namespace
+
+NdxBulk::NdxBulk(int keyLength) : keyLength_(keyLength) {}
+
+Status NdxBulk::Add(std::string_view key, uint32_t recordNumber) {
+  if (recordNumber == 0) return kBadRecordNumber;
+  if (key.size() > static_cast<size_t>(keyLength_)) return kKeyTooLong;
+  keys_.append(key);
+  keys_.append(static_cast<size_t>(keyLength_) - key.size(), ' ');
+  records_.push_back(recordNumber);
+  sorted_ = false;
+  return kOk;
+}
+
+void NdxBulk::Sort() {
+  if (sorted_) return;
+  const size_t length = static_cast<size_t>(keyLength_);
+  const char* keys = keys_.data();
+  order_.resize(records_.size());
+  for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+    const int c = std::memcmp(keys + a * length, keys + b * length, length);
+    return c != 0 ? c < 0 : records_[a] < records_[b];
+  });
+  order_.erase(std::unique(order_.begin(), order_.end(),
+                           [&](uint32_t a, uint32_t b) {
+                             return records_[a] == records_[b] &&
+                                    std::memcmp(keys + a * length, keys + b * length, length) == 0;
+                           }),
+               order_.end());
+  sorted_ = true;
+}
+
+std::vector<std::pair<std::string, uint32_t>> NdxBulk::Sorted() {
+  Sort();
+  std::vector<std::pair<std::string, uint32_t>> out;
+  out.reserve(order_.size());
+  const size_t length = static_cast<size_t>(keyLength_);
+  for (uint32_t i : order_) out.emplace_back(keys_.substr(i * length, length), records_[i]);
+  return out;
+}
+
+Status NdxBulk::Write(const std::string& name, std::string_view expression) {
+  if (keyLength_ < 1 || keyLength_ > kMaxKeyLength) return kBadParameter;
+  if (expression.empty() || expression.size() >= kExpressionBytes) return kBadParameter;
+  Sort();
+  const size_t length = static_cast<size_t>(keyLength_);
+  const size_t entrySize = (length + 8 + 3) & ~size_t{3};
+  const size_t maxKeys = (kBlockSize - 8) / entrySize;
+  const size_t n = order_.size();
+
+  // The blocks of each level, leaves first: every block of a level as full as the level's
+  // count allows (an inner block holds maxKeys keys and one child more).
+  std::vector<size_t> levels{std::max<size_t>(1, (n + maxKeys - 1) / maxKeys)};
+  while (levels.back() > 1) levels.push_back((levels.back() + maxKeys) / (maxKeys + 1));
+  size_t total = 0;
+  for (size_t count : levels) total += count;
+  if (total >= UINT32_MAX) return kDiskFull;
+
+  auto guard = LibraryLock();
+  BlockFile file;
+  if (Status s = file.Create(name); s != kOk) return s;
+  if (Status s = file.Lock(0, kBlockSize, BlockFile::LockKind::kExclusive); s != kOk) return s;
+  uint32_t changeCount = 1;
+  uint8_t old[12];
+  if (file.ReadAt(0, old, sizeof old) == kOk) changeCount = Get32(old + 8) + 1;
+
+  SequentialBlocks out(file);
+  uint8_t* head = out.Next();
+  Put32(head + 0, static_cast<uint32_t>(total));  // the root is the last block
+  Put32(head + 4, static_cast<uint32_t>(total + 1));
+  Put32(head + 8, changeCount);
+  Put16(head + 12, static_cast<uint16_t>(length));
+  Put16(head + 14, static_cast<uint16_t>(maxKeys));
+  Put16(head + 16, 0);
+  Put16(head + 18, static_cast<uint16_t>(entrySize));
+  std::memcpy(head + kHeaderFields, expression.data(), expression.size());
+
+  // Leaves: for each block of the level below, the position (in order_) of its highest key.
+  std::vector<size_t> highest(levels[0]);
+  for (size_t b = 0; b < levels[0]; ++b) {
+    uint8_t* d = out.Next();
+    const size_t from = FirstOf(b, n, levels[0]), to = FirstOf(b + 1, n, levels[0]);
+    Put16(d, static_cast<uint16_t>(to - from));
+    for (size_t i = from; i < to; ++i) {
+      uint8_t* e = d + 4 + (i - from) * entrySize;
+      Put32(e + 4, records_[order_[i]]);
+      std::memcpy(e + 8, keys_.data() + order_[i] * length, length);
+    }
+    highest[b] = to > from ? to - 1 : 0;
+  }
+  // Inner levels: an entry per child but the last, keyed by the child's highest key; the
+  // last child after the counted entries.
+  uint32_t firstChild = 1;
+  for (size_t level = 1; level < levels.size(); ++level) {
+    const size_t children = levels[level - 1];
+    std::vector<size_t> above(levels[level]);
+    for (size_t b = 0; b < levels[level]; ++b) {
+      uint8_t* d = out.Next();
+      const size_t from = FirstOf(b, children, levels[level]), to = FirstOf(b + 1, children, levels[level]);
+      Put16(d, static_cast<uint16_t>(to - from - 1));
+      for (size_t c = from; c + 1 < to; ++c) {
+        uint8_t* e = d + 4 + (c - from) * entrySize;
+        Put32(e, firstChild + static_cast<uint32_t>(c));
+        std::memcpy(e + 8, keys_.data() + order_[highest[c]] * length, length);
+      }
+      Put32(d + 4 + (to - from - 1) * entrySize, firstChild + static_cast<uint32_t>(to - 1));
+      above[b] = highest[to - 1];
+    }
+    firstChild += static_cast<uint32_t>(children);
+    highest = std::move(above);
+  }
+  Status s = out.Flush();
+  if (s == kOk) s = file.Truncate(uint64_t{total + 1} * kBlockSize);
+  file.Unlock(0, kBlockSize);
+  Status closed = file.Close();
+  return s != kOk ? s : closed;
+}
+
+}  // namespace dbase

@@ -1,0 +1,36 @@
+// Records of a data file served from large blocks read ahead, for a pass that reads the file
+// through and writes nothing to it: one read brings the records of a block, and a block once
+// read stays (up to a limit of memory), so a walk in key order over the same file reads each
+// block once too. What another program writes into a record after its block was read is not
+// seen until the read-ahead is forgotten.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dbase/dbf_table.h"
+
+namespace dbase {
+
+class RecordReadAhead {
+ public:
+  // Bytes of records a block holds, and the bytes of blocks kept at most.
+  static constexpr size_t kBlockBytes = 256 * 1024;
+  static constexpr size_t kKeptBytes = 64 * 1024 * 1024;
+
+  // Record `number` (1 to the count) into `record`, which is left alone on failure.
+  Status Read(DbfTable& table, uint32_t number, std::string& record);
+  // Drops every block read.
+  void Forget();
+
+ private:
+  struct Block {
+    std::string bytes;  // the records of the block that the file held when it was read
+    uint32_t records = 0;
+  };
+  std::vector<Block> blocks_;
+  size_t keptBytes_ = 0;
+  uint32_t perBlock_ = 0;
+};
+
+}  // namespace dbase
