@@ -1,0 +1,191 @@
+// Every report over one fleet of a few hundred records (deleted records, equal keys, blank
+// vendors, remarks, amounts that round), its work file compared byte for byte with the one
+// kept under golden/. VELM_WRITE_GOLDEN=1 writes the files instead.
+#include <cstdlib>
+#include <random>
+
+#include "programs/reports/velmrpt1.h"
+#include "programs/reports/velmrpt2.h"
+#include "programs/reports/velmrpt3.h"
+#include "programs/reports/velmrpt4.h"
+#include "programs/reports/velmrpt5.h"
+#include "tests/programs/reports/report_fixture.h"
+
+namespace {
+
+using reporttest::Fit;
+
+const std::vector<std::string> kVehicles = {"BUS", "CAR 1", "CAR 2", "TRUCK", "VAN", "WAGON"};
+const std::vector<std::string> kCategories = {"BRAKES", "FUEL", "OIL", "PAINT", "TIRES", "TUNE", "WASH", "WIPERS"};
+const std::vector<std::string> kVendors = {"", "ACME", "BOB'S", "CORNER", "DEPOT", "EAST", "FAST LUBE", "GARAGE",
+                                           "HANK", "IVY"};
+
+class GoldenReportTest : public reporttest::ReportTest {
+ protected:
+  // The records of a file, appended through one open of the file and its index.
+  static void AppendAll(const frame::DataFileSpec& spec, const std::vector<std::vector<std::string>>& records,
+                        size_t keyFields) {
+    int16_t dbf = 0, ndx = 0, st = 0, info1 = 0, info2 = 0, fieldCount = 0, length = 0;
+    double count = 0;
+    std::string text;
+    dbase::OpenDBF(dbf, st, spec.dbfName, 3, 0);
+    ASSERT_EQ(st, 0);
+    dbase::OpenNDX(ndx, st, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
+    ASSERT_EQ(st, 0);
+    dbase::StatusDBF(dbf, st, info1, info2, count, fieldCount, length, text);
+    for (const auto& values : records) {
+      std::string buffer(static_cast<size_t>(length), ' '), key;
+      for (size_t k = 0; k < values.size(); ++k) {
+        dbase::PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", values[k], buffer);
+        ASSERT_EQ(st, 0) << values[k];
+        if (k < keyFields) key += Fit(values[k], k == 2 ? 8 : 15);
+      }
+      double number = 0;
+      dbase::PutREC(dbf, st, number, buffer);
+      ASSERT_EQ(st, 0);
+      dbase::AddKEY(ndx, st, key, number);
+      ASSERT_EQ(st, 0);
+    }
+    dbase::CloseNDX(ndx, st);
+    dbase::CloseDBF(dbf, st, 0);
+  }
+
+  void Fleet() {
+    std::vector<std::vector<std::string>> vehicles, categories, links, history;
+    for (size_t v = 0; v < kVehicles.size(); ++v)
+      vehicles.push_back({kVehicles[v], " ", "INFO " + std::to_string(v), "", std::to_string(1000 * v) + ".0", "M"});
+    for (size_t c = 0; c < kCategories.size(); ++c)
+      categories.push_back({kCategories[c], " ", "DESC " + kCategories[c], std::to_string(30 * c),
+                            std::to_string(500 * c) + ".0", c % 3 ? "GAL" : "QTS"});
+    links.push_back({"VAN", "OIL", " ", "OWN OIL", "45", "2500.0", "LTR"});
+    links.push_back({"BUS", "TIRES", " ", "", "", "10000.0", ""});
+    std::mt19937 rng(18);
+    char text[32];
+    for (int i = 0; i < 420; ++i) {
+      const std::string vehicle = kVehicles[rng() % kVehicles.size()];
+      const std::string category = kCategories[rng() % kCategories.size()];
+      std::snprintf(text, sizeof text, "%04u%02u%02u", 2021 + static_cast<unsigned>(rng() % 3),
+                    1 + static_cast<unsigned>(rng() % 12), 1 + static_cast<unsigned>(rng() % 28));
+      std::string date = text;
+      std::snprintf(text, sizeof text, "%.1f", static_cast<double>(rng() % 900000) / 10);
+      const std::string mileage = i % 17 ? text : "0.0";
+      std::snprintf(text, sizeof text, "%.2f", static_cast<double>(rng() % 100000) / 100);
+      const std::string cost = text;
+      std::snprintf(text, sizeof text, "%.1f", static_cast<double>(rng() % 400) / 10);
+      const std::string volume = text;
+      const std::string vendor = kVendors[rng() % kVendors.size()];
+      const std::string remark1 = i % 10 == 3 ? "REMARK " + std::to_string(i) : "";
+      const std::string remark2 = i % 30 == 3 ? "SECOND REMARK" : "";
+      const std::string remark3 = i % 60 == 3 ? "THIRD REMARK" : "";
+      history.push_back({vehicle, category, date, i % 13 == 5 ? "*" : " ", mileage, cost, volume, vendor, remark1,
+                         remark2, remark3});
+      if (i % 41 == 7) history.push_back(history.back());  // the same key twice
+    }
+    AppendAll(frame::kVehicleFile, vehicles, 1);
+    AppendAll(frame::kCategoryFile, categories, 1);
+    AppendAll(frame::kVehicleCategoryFile, links, 2);
+    AppendAll(frame::kHistoryFile, history, 3);
+  }
+
+  static void ChooseAll(reports::ReportState& s) {
+    Choose(s, kVehicles, kCategories);
+  }
+
+  // The work file with the day's date in the page headers made neutral.
+  std::string WorkFile(const std::string& name) const {
+    std::string bytes = scratch_.Read(name);
+    const std::string today = console::Date();
+    for (size_t at; (at = bytes.find(today)) != std::string::npos;) bytes.replace(at, today.size(), "MM-DD-YYYY");
+    return bytes;
+  }
+
+  void Compare(const std::string& workFile, const std::string& golden) {
+    const std::string actual = WorkFile(workFile);
+    ASSERT_FALSE(actual.empty()) << workFile;
+    const std::string path = std::string(VELM_SOURCE_DIR) + "/tests/programs/reports/golden/" + golden;
+    if (const char* write = std::getenv("VELM_WRITE_GOLDEN"); write && std::string(write) == "1") {
+      std::ofstream(path, std::ios::binary) << actual;
+      return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (actual == expected) return;
+    // Name the first line that differs.
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    const size_t line = static_cast<size_t>(std::count(actual.begin(), actual.begin() + static_cast<long>(at), '\n')) + 1;
+    ADD_FAILURE() << golden << " differs from line " << line << " on";
+  }
+};
+
+TEST_F(GoldenReportTest, EveryReportWritesTheKeptWorkFile) {
+  Fleet();
+  {
+    reports::ReportState s(reports::kVehicleReport);
+    reports::StartReport(s);
+    ChooseAll(s);
+    ASSERT_EQ(Run([&] { reports::RunVehicleReportPass(s); }), "");
+    Compare("VELM1PRT.WRK", "VELM1PRT.WRK");
+  }
+  {
+    reports::ReportState s(reports::kCategoryReport);
+    reports::StartReport(s);
+    ChooseAll(s);
+    ASSERT_EQ(Run([&] {
+                reports::BuildReportIndex(s);
+                reports::RunCategoryReportPass(s);
+              }),
+              "");
+    Compare("VELM2PRT.WRK", "VELM2PRT.WRK");
+  }
+  {
+    reports::ReportState s(reports::kVendorReport);
+    reports::StartReport(s);
+    ChooseAll(s);
+    ASSERT_EQ(Run([&] {
+                reports::BuildReportIndex(s);
+                reports::RunVendorReportPass(s);
+              }),
+              "");
+    Compare("VELM3PRT.WRK", "VELM3PRT.WRK");
+  }
+  {
+    reports::ReportState s(reports::kVendorReport);
+    reports::StartReport(s);
+    Choose(s, {"VAN", "CAR 1", "BUS"}, {"OIL", "TIRES", "FUEL"});
+    s.SummaryOnly = 1;
+    s.Choice.Dates = {"20220301", "20230615", 1, 1};
+    ASSERT_EQ(Run([&] {
+                reports::BuildReportIndex(s);
+                reports::RunVendorReportPass(s);
+              }),
+              "");
+    Compare("VELM3PRT.WRK", "VELM3PRT-SUMMARY.WRK");
+  }
+  {
+    reports::ReportState s(reports::kMaintenanceReport);
+    reports::StartReport(s);
+    ChooseAll(s);
+    const reports::AsOfDate asOf = reports::AsOfDateFromEntry("060123");
+    ASSERT_EQ(Run([&] {
+                reports::ScanHighestMileage(s);
+                reports::RunMaintenanceReportPass(s, asOf);
+              }),
+              "");
+    Compare("VELM4PRT.WRK", "VELM4PRT.WRK");
+  }
+  {
+    reports::ReportState s(reports::kVehicleMasterList);
+    reports::StartReport(s);
+    Choose(s, kVehicles, {});
+    ASSERT_EQ(Run([&] {
+                reports::ScanHighestMileage(s);
+                reports::RunVehicleMasterListPass(s);
+              }),
+              "");
+    Compare("VELM5PRT.WRK", "VELM5PRT.WRK");
+  }
+}
+
+}  // namespace
