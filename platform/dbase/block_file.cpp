@@ -213,7 +213,6 @@ Status BlockFile::Create(const std::string& name, Sharing sharing) {
 
 Status BlockFile::OpenAs(const std::string& name, int flags, Sharing sharing) {
   Close();
-  if (sharing != Sharing::kPlain && gOpenHook) gOpenHook(name);
   for (int attempt = 0;; ++attempt) {
     path_ = FindName(name);
     if (sharing != Sharing::kPlain) {
@@ -230,6 +229,7 @@ Status BlockFile::OpenAs(const std::string& name, int flags, Sharing sharing) {
     written_ = (flags & O_CREAT) != 0;
     device_ = st.st_dev;
     inode_ = st.st_ino;
+    if (attempt == 0 && sharing != Sharing::kPlain && gOpenHook) gOpenHook(name);
     if (Status s = Join(sharing); s != kOk) return s;
     if (sharing == Sharing::kPlain || StillNamed()) return kOk;
     // Replaced while this open waited: the name now stands for another file.

@@ -127,8 +127,9 @@ class BlockFile {
   // non-zero errno value returned fails the call with it. Null clears.
   enum class FileOp { kRename, kRemove };
   static void SetFileOpHook(int (*hook)(FileOp op, const std::string& path));
-  // Tests: called with the name at the start of every shared or exclusive open, so that a
-  // test can stop a program at a known open. Null clears.
+  // Tests: called with the name when a shared or exclusive open has opened the file, before
+  // it takes its marks (and may wait for them), so that a test can stop a program at a
+  // known open. Null clears.
   static void SetOpenHook(void (*hook)(const std::string& name));
 
  private:

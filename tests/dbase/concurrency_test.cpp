@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 
+#include "platform/dbase/block_file.h"
 #include "tests/dbase/dbase_fixture.h"
 
 namespace {
@@ -328,6 +329,118 @@ TEST_F(ConcurrencyTest, ProgramWaitingForARecordLockStillGivesItsFileBack) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << (child == waiter ? "waiter " : "holder ") << status;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// One byte through a pipe: the two programs of a test meet at known points.
+void Signal(int fd) {
+  char c = 1;
+  if (write(fd, &c, 1) != 1) _exit(80);
+}
+bool Await(int fd) {
+  char c = 0;
+  return read(fd, &c, 1) == 1;
+}
+
+// An exclusive open (the reorganiser's, for data file and index) is refused with "in use"
+// while another program has the file open, and still after that program closed it while
+// it runs on (it may hold record numbers it read); once that program has ended it succeeds.
+TEST_F(ConcurrencyTest, AnExclusiveOpenIsRefusedWhileAnotherProgramUsesTheFile) {
+  int toParent[2], toChild[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  ASSERT_EQ(pipe(toChild), 0);
+  dbase::BlockFile::DropKeptMarks();  // the files were made by another program
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(30);
+    int16_t dbf = 0, ndx = 0;
+    OpenHistory(dbf, ndx);
+    Signal(toParent[1]);  // open
+    if (!Await(toChild[0])) _exit(2);
+    CloseHistory(dbf, ndx);
+    Signal(toParent[1]);  // closed, still running
+    if (!Await(toChild[0])) _exit(3);
+    _exit(0);
+  }
+  std::string inUse;
+  ErrorMSG(dbase::kFileInUse, inUse);
+  EXPECT_NE(inUse.find("in use"), std::string::npos) << inUse;
+  for (const char* phase : {"open", "closed and still running"}) {
+    SCOPED_TRACE(phase);
+    ASSERT_TRUE(Await(toParent[0]));
+    int16_t dbf = 0, ndx = 0, st = -1;
+    OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 4);
+    EXPECT_EQ(st, dbase::kFileInUse);
+    OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 4);
+    EXPECT_EQ(st, dbase::kFileInUse);
+    Signal(toChild[1]);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  int16_t dbf = 0, ndx = 0, st = -1;
+  OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 4);
+  EXPECT_EQ(st, 0);
+  OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 4);
+  EXPECT_EQ(st, 0);
+  CloseHistory(dbf, ndx);
+}
+
+// While a program holds the history file exclusively, another program's open waits: with
+// a short wait it is refused with "in use"; with the usual one it waits, and when the held
+// file has meanwhile been replaced it opens the new file, never the one replaced.
+TEST_F(ConcurrencyTest, AnOpenWaitsForAnExclusiveHolderAndThenOpensTheFileThatReplacedIt) {
+  // the replacement: the history with one record more
+  std::filesystem::copy_file(Path("HISTFILE.DBF"), Path("NEWHIST.DBF"));
+  {
+    int16_t dbf = 0, st = -1;
+    OpenDBF(dbf, st, Path("NEWHIST.DBF"), 3, 0);
+    std::string buffer(233, ' ');
+    double rec = 0;
+    PutREC(dbf, st, rec, buffer);
+    ASSERT_EQ(st, 0);
+    CloseDBF(dbf, st, 0);
+  }
+  int held[2], opened[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(opened), 0);
+  dbase::BlockFile::DropKeptMarks();
+  static int openedFd = -1;
+  openedFd = opened[1];
+  pid_t child = fork();  // before the hold, so the child shares none of the holder's files
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(30);
+    if (!Await(held[0])) _exit(2);
+    int16_t dbf = 0, st = -1;
+    dbase::BlockFile::SetJoinWait(50);
+    OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
+    if (st != dbase::kFileInUse) _exit(3);
+    dbase::BlockFile::SetJoinWait(30'000);
+    dbase::BlockFile::SetOpenHook([](const std::string&) { Signal(openedFd); });
+    OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
+    if (st != 0) _exit(4);
+    int16_t i1, i2, fields, length;
+    double count = 0;
+    std::string text;
+    StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+    _exit(st == 0 && count == kSeeded + 1 ? 0 : 5);
+  }
+  int16_t dbf = 0, st = -1;
+  OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 4);
+  ASSERT_EQ(st, 0);
+  Signal(held[1]);
+  ASSERT_TRUE(Await(opened[0]));  // the other has the old file open and waits for it
+  ASSERT_EQ(rename(Path("NEWHIST.DBF").c_str(), Path("HISTFILE.DBF").c_str()), 0);
+  CloseDBF(dbf, st, 0);
+  EXPECT_EQ(st, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
