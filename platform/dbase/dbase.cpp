@@ -2,6 +2,7 @@
 // and the field codec that checks handles and arguments and turns results into statuses.
 #include "platform/dbase/dbase.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +21,9 @@ struct OpenFile {
   std::unique_ptr<NdxTree> index;
   std::unique_ptr<BlockFile> held;  // the exclusive hold of an open for replacing
   std::unique_ptr<RecordReadAhead> readAhead;  // set by ReadAheadDBF
+  int16_t partner = 0;    // the index of a data file opened as a pair with it, or its data file
+  uint32_t pending = 0;   // data file: the appended record whose key is awaited
+  uint64_t nameHash = 0;  // index: its file name's, as a pending-append mark names it
   bool InUse() const { return table || index || held; }
 };
 
@@ -97,6 +101,11 @@ NdxTree* IndexOf(int16_t handle) {
   return files[static_cast<size_t>(handle) - 1].index.get();
 }
 
+OpenFile& FileOf(int16_t handle) { return Files()[static_cast<size_t>(handle) - 1]; }
+
+// The data file opened for writing last, while no index has been opened after it.
+int16_t gLastTable = 0;
+
 // A record number as the files hold it: a whole number from 0 to 2^32 - 1.
 bool ToRecord(double value, uint32_t& record) {
   if (!std::isfinite(value) || value < 0 || value > 4294967295.0 || std::floor(value) != value) return false;
@@ -117,6 +126,114 @@ bool FullKey(const NdxTree& index, const std::string& key, std::string& scratch,
   scratch.resize(length, ' ');
   full = scratch;
   return true;
+}
+
+// FNV-1a over the file name without its folder, in upper case.
+uint64_t NameHash(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < path.size(); ++i) {
+    h ^= static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(path[i])));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// The key an index over the data file gives a record: its key expression's fields joined
+// ("VEHICLE + CATEGORY + DATE"), padded to the key length. False when the expression is
+// not a sum of the file's fields or is longer than the key.
+bool KeyOfRecord(const DbfTable& table, const NdxTree& index, const std::string& buffer, std::string& key) {
+  key.clear();
+  const std::string& expression = index.Expression();
+  size_t at = 0;
+  while (at <= expression.size()) {
+    size_t plus = expression.find('+', at);
+    if (plus == std::string::npos) plus = expression.size();
+    const size_t first = expression.find_first_not_of(' ', at);
+    if (first == std::string::npos || first >= plus) return false;
+    const size_t last = expression.find_last_not_of(' ', plus - 1);
+    const FieldDesc* field = FindField(table.Fields(), 0, expression.substr(first, last - first + 1));
+    if (!field) return false;
+    key += GetFieldValue(*field, buffer);
+    at = plus + 1;
+  }
+  if (key.size() > static_cast<size_t>(index.KeyLength())) return false;
+  key.resize(static_cast<size_t>(index.KeyLength()), ' ');
+  return true;
+}
+
+// A pending append that names the index and was left by a program stopped between the
+// record and its key: the record gets its key (or, gone by a cut, the mark goes). Called
+// with the pair's append lock held.
+Status Settle(DbfTable& table, NdxTree& index, uint64_t nameHash) {
+  DbfTable::Mark mark;
+  if (Status s = table.ReadMark(mark); s != kOk) return s;
+  if (mark.record == 0 || mark.index != nameHash) return kOk;
+  uint32_t count = 0;
+  if (Status s = table.RecordCount(count); s != kOk) return s;
+  if (mark.record <= count) {
+    std::string buffer, key;
+    if (Status s = table.Read(mark.record, buffer); s != kOk) return s;
+    if (!KeyOfRecord(table, index, buffer, key)) return kOk;  // not ours to work out
+    Status s = index.Insert(key, mark.record);
+    if (s != kOk && s != kDuplicateEntry) return s;
+  }
+  return table.ClearMark();
+}
+
+// A data file and the index opened for writing after it form a pair: an append left half
+// done by another program is settled before this one writes. An index that starts empty
+// drops a mark that names it (it is being rebuilt from every record).
+Status SettleAtOpen(OpenFile& table, OpenFile& index, bool startEmpty) {
+  if (table.table->LockAppends(false) != kOk) return kOk;  // its program is still at it
+  Status s = kOk;
+  DbfTable::Mark mark;
+  if (startEmpty) {
+    if ((s = table.table->ReadMark(mark)) == kOk && mark.record != 0 && mark.index == index.nameHash) {
+      s = table.table->ClearMark();
+    }
+  } else {
+    s = Settle(*table.table, *index.index, index.nameHash);
+  }
+  table.table->UnlockAppends();
+  return s;
+}
+
+// An append to a data file paired with an index: one pending append at a time, marked in
+// the header until AddKEY gives it its key. A program that goes on to another append, or
+// closes the pair, without adding the key of its last one meant it to have none: only a
+// program stopped in between leaves the mark behind.
+Status AppendPaired(int16_t handle, const std::string& buffer, uint32_t& added) {
+  OpenFile& f = FileOf(handle);
+  OpenFile& index = FileOf(f.partner);
+  Status s = kOk;
+  if (f.pending == 0) {
+    for (const OpenFile& other : Files()) {  // waiting for a handle of this program would never end
+      if (other.table && &other != &f && other.pending && other.table->Path() == f.table->Path()) return kFileInUse;
+    }
+    if ((s = f.table->StartPending(true)) != kOk) return s;
+    s = Settle(*f.table, *index.index, index.nameHash);
+  }
+  f.pending = 0;
+  DbfTable::Mark mark;
+  if (s == kOk) s = f.table->ReadMark(mark);
+  if (s == kOk && mark.record != 0 && mark.index != index.nameHash) {  // another index's: left for its pair
+    s = f.table->Append(buffer, added);
+  } else if (s == kOk) {
+    s = f.table->AppendMarked(buffer, added, index.nameHash);
+    if (s == kOk) {
+      f.pending = added;
+      return kOk;
+    }
+  }
+  f.table->EndPending();
+  return s;
+}
+
+// A data file's mark cleared for good before a write that could take a key away.
+Status PayMarkOf(int16_t handle) {
+  OpenFile& f = FileOf(handle);
+  return f.table ? f.table->PayMark() : kOk;
 }
 
 }  // namespace
@@ -142,8 +259,8 @@ void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const in
     status = s;
     return;
   }
-  slot->table = std::move(table);
-  slot->held = std::move(held);
+  *slot = OpenFile{std::move(table), nullptr, std::move(held)};
+  gLastTable = access != 0 ? h : 0;
   handle = h;
   status = kOk;
 }
@@ -156,14 +273,17 @@ void CloseDBF(const int16_t& handle, int16_t& status, const int16_t&) {
     status = kBadHandle;
     return;
   }
+  OpenFile& f = FileOf(handle);
+  Status cleared = f.pending ? table->ClearMark() : table->PayMark();
+  table->EndPending();
+  if (f.partner) FileOf(f.partner).partner = 0;
+  if (gLastTable == handle) gLastTable = 0;
   status = table->Close();
-  OpenFile& file = Files()[static_cast<size_t>(handle) - 1];
-  file.table.reset();
-  file.readAhead.reset();
-  if (file.held) {
-    if (Status s = file.held->Close(); s != kOk && status == kOk) status = s;
-    file.held.reset();
+  if (status == kOk) status = cleared;
+  if (f.held) {
+    if (Status s = f.held->Close(); s != kOk && status == kOk) status = s;
   }
+  f = OpenFile{};
 }
 
 void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const int16_t& access,
@@ -187,6 +307,7 @@ void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const in
     return;
   }
   if (create == kHoldIndex) {
+    gLastTable = 0;  // a held index is no data file's pair
     if ((slot->held = Hold(name, status))) handle = h;
     return;
   }
@@ -201,7 +322,20 @@ void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const in
     status = s;
     return;
   }
-  slot->index = std::move(index);
+  const int16_t table = access != 0 ? gLastTable : 0;
+  gLastTable = 0;
+  *slot = OpenFile{nullptr, std::move(index)};
+  slot->nameHash = NameHash(name);
+  if (table != 0) {
+    if (Status s = SettleAtOpen(FileOf(table), *slot, create == kStartEmpty); s != kOk) {
+      slot->index->Close();
+      *slot = OpenFile{};
+      status = s;
+      return;
+    }
+    slot->partner = table;
+    FileOf(table).partner = h;
+  }
   handle = h;
   status = kOk;
 }
@@ -216,9 +350,16 @@ void CloseNDX(const int16_t& handle, int16_t& status) {
     status = kBadHandle;
     return;
   }
+  if (file->partner) {
+    OpenFile& table = FileOf(file->partner);
+    if (table.pending) table.table->ClearMark();  // closed without the key: it was meant to have none
+    table.table->PayMark();
+    table.table->EndPending();
+    table.pending = 0;
+    table.partner = 0;
+  }
   status = file->index ? file->index->Close() : file->held->Close();
-  file->index.reset();
-  file->held.reset();
+  *file = OpenFile{};
 }
 
 void StatusDBF(const int16_t& handle, int16_t& status, int16_t& info1, int16_t& info2, double& recordCount,
@@ -253,9 +394,11 @@ void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount) 
     status = kBadHandle;
   } else if (!ToRecord(recordCount, count)) {
     status = kRecordOutOfRange;
-  } else {
+  } else if ((status = table->PayMark()) == kOk) {
     ForgetReadAhead(handle);
     status = table->Cut(count);
+    DbfTable::Mark mark;
+    if (status == kOk && table->ReadMark(mark) == kOk && mark.record > count) status = table->ClearMark();
   }
 }
 
@@ -297,9 +440,10 @@ void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const 
     status = kRecordOutOfRange;
   } else if (record == 0) {
     uint32_t added = 0;
-    status = table->Append(buffer, added);
+    status = FileOf(handle).partner && table->Writable() ? AppendPaired(handle, buffer, added)
+                                                          : table->Append(buffer, added);
     if (status == kOk) recordNumber = added;
-  } else {
+  } else if ((status = table->PayMark()) == kOk) {
     status = table->Rewrite(record, buffer);
   }
 }
@@ -386,15 +530,27 @@ int16_t ChangeKey(const int16_t& index, const std::string& key, const double& re
 void AddKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber) {
   if (int16_t fault = FaultAt(Operation::kAddKEY); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
-  status = ChangeKey(index, key, recordNumber,
-                     [](NdxTree& tree, std::string_view full, uint32_t record) { return tree.Insert(full, record); });
+  status = ChangeKey(index, key, recordNumber, [&](NdxTree& tree, std::string_view full, uint32_t record) {
+    Status s = tree.Insert(full, record);
+    const int16_t partner = FileOf(index).partner;
+    OpenFile* table = partner ? &FileOf(partner) : nullptr;
+    if (!table || table->pending != record) return s;
+    // The key of the pair's pending append: the append and its key are one step done.
+    if (s == kOk) s = table->table->ClearMarkLater();
+    table->table->EndPending();
+    table->pending = 0;
+    return s;
+  });
 }
 
 void DeleteKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber) {
   if (int16_t fault = FaultAt(Operation::kDeleteKEY); fault != 0) { status = fault; return; }
   auto guard = LibraryLock();
-  status = ChangeKey(index, key, recordNumber,
-                     [](NdxTree& tree, std::string_view full, uint32_t record) { return tree.Remove(full, record); });
+  status = ChangeKey(index, key, recordNumber, [&](NdxTree& tree, std::string_view full, uint32_t record) {
+    const int16_t partner = FileOf(index).partner;
+    if (Status s = partner ? PayMarkOf(partner) : kOk; s != kOk) return s;
+    return tree.Remove(full, record);
+  });
 }
 
 void GetKEY(const int16_t& index, int16_t& status, std::string& key, double& recordNumber, const int16_t& mode) {

@@ -28,6 +28,14 @@
 //             can be held too), and only CloseNDX works on the handle
 // Before any open, a replacement of files left half done in the file's directory by a
 // killed reorganiser is carried out to its end (replacement.h).
+//
+// Pairs: an index opened for writing right after a data file opened for writing is that
+// file's pair. An append to a paired file and the AddKEY of its record that follows are
+// one step: the record is marked pending in the data file's header until its key is in,
+// one such append at a time (another program's append waits for it). A program stopped
+// between the two leaves the mark; the next program that opens the pair for writing, or
+// appends to it, gives the record its key first. A program that closes the pair or appends
+// again without adding the key meant the record to have none.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -12,6 +12,8 @@ constexpr uint8_t kDescriptorEnd = 0x0D;
 constexpr uint8_t kEndOfFile = 0x1A;
 constexpr uint64_t kCountOffset = 4;   // the append lock covers the record count
 constexpr uint64_t kCountLength = 4;
+constexpr uint64_t kMarkOffset = 16;  // the pending-append mark: record, then the index's hash
+constexpr uint64_t kAppendLock = (uint64_t{1} << 62) - 1;  // far beyond any record
 int gRecordLockWaitMs = 5000;
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -71,6 +73,8 @@ Status DbfTable::Open(const std::string& name, bool writable) {
   if (Status s = file_.Size(size); s != kOk) return s;
   uint8_t head[32];
   if (size < 32 || file_.ReadAt(0, head, 32) != kOk) return kNotDbase;
+  std::memcpy(head_, head, sizeof head_);
+  file_.SetBeforeSharing(&DbfTable::BeforeSharing, this);
   version_ = head[0];
   if (version_ != 0x03 && version_ != 0x83) return kNotDbase;
   std::memcpy(date_, head + 1, 3);
@@ -184,15 +188,103 @@ Status DbfTable::Rewrite(uint32_t number, const std::string& record) {
   return file_.WriteAt(RecordOffset(number), record.data(), record.size());
 }
 
-Status DbfTable::WriteCountAndDate(uint32_t count) {
-  uint8_t bytes[7];
+Status DbfTable::WriteCountAndDate(uint32_t count, const Mark* mark) {
+  uint8_t bytes[27];  // from offset 1: date, count and, with a mark, on to the mark's end
   Today(date_);
   std::memcpy(bytes, date_, 3);
   Put32(bytes + 3, count);
-  return file_.WriteAt(1, bytes, sizeof bytes);
+  if (!mark) return file_.WriteAt(1, bytes, 7);
+  Put16(bytes + 7, headerLength_);
+  Put16(bytes + 9, recordLength_);
+  std::memcpy(bytes + 11, head_ + 12, 4);
+  Put32(bytes + 15, mark->record);
+  for (int i = 0; i < 8; ++i) bytes[19 + i] = static_cast<uint8_t>(mark->index >> (8 * i));
+  markKnown_ = false;
+  if (Status s = file_.WriteAt(1, bytes, sizeof bytes); s != kOk) return s;
+  clearOwed_ = false;
+  mark_ = *mark;
+  markKnown_ = file_.Sole();
+  return kOk;
 }
 
-Status DbfTable::Append(const std::string& record, uint32_t& number) {
+Status DbfTable::ReadMark(Mark& mark) {
+  if (clearOwed_) {  // done with: as good as cleared
+    mark = Mark{};
+    return kOk;
+  }
+  if (markKnown_ && file_.Sole()) {
+    mark = mark_;
+    return kOk;
+  }
+  uint8_t bytes[12];
+  if (Status s = file_.ReadAt(kMarkOffset, bytes, sizeof bytes); s != kOk) return s;
+  mark.record = Get32(bytes);
+  mark.index = 0;
+  for (int i = 0; i < 8; ++i) mark.index |= uint64_t{bytes[4 + i]} << (8 * i);
+  mark_ = mark;
+  markKnown_ = file_.Sole();
+  return kOk;
+}
+
+Status DbfTable::ClearMark() {
+  const uint8_t zero[12] = {};
+  clearOwed_ = false;
+  markKnown_ = false;
+  if (Status s = file_.WriteAt(kMarkOffset, zero, sizeof zero); s != kOk) return s;
+  mark_ = Mark{};
+  markKnown_ = file_.Sole();
+  return kOk;
+}
+
+Status DbfTable::ClearMarkLater() {
+  if (!file_.Sole()) return ClearMark();
+  clearOwed_ = true;
+  return kOk;
+}
+
+Status DbfTable::PayMark() { return clearOwed_ ? ClearMark() : kOk; }
+
+Status DbfTable::LockAppends(bool wait) {
+  Status s = file_.TryLock(kAppendLock, 1, BlockFile::LockKind::kExclusive, 0);
+  if (s == kRecordLocked) s = wait ? file_.Lock(kAppendLock, 1, BlockFile::LockKind::kExclusive) : kFileInUse;
+  return s;
+}
+
+void DbfTable::UnlockAppends() { file_.Unlock(kAppendLock, 1); }
+
+Status DbfTable::StartPending(bool wait) {
+  if (!lockHeld_ && !file_.Sole()) {
+    if (Status s = LockAppends(wait); s != kOk) return s;
+    lockHeld_ = true;
+  }
+  pending_ = true;
+  return kOk;
+}
+
+void DbfTable::EndPending() {
+  if (lockHeld_) UnlockAppends();
+  lockHeld_ = pending_ = false;
+}
+
+// Before other programs may use the file again: a pending append takes the append lock
+// (nobody else can hold it yet), a clear owed reaches the file, and the mark is read anew.
+Status DbfTable::BeforeSharing(void* context) {
+  auto* table = static_cast<DbfTable*>(context);
+  Status s = kOk;
+  if (table->pending_ && !table->lockHeld_ && (s = table->LockAppends(false)) == kOk) table->lockHeld_ = true;
+  if (Status paid = table->PayMark(); s == kOk) s = paid;
+  table->markKnown_ = false;
+  return s;
+}
+
+Status DbfTable::Append(const std::string& record, uint32_t& number) { return AppendWith(record, number, nullptr); }
+
+Status DbfTable::AppendMarked(const std::string& record, uint32_t& number, uint64_t index) {
+  Mark mark{0, index};
+  return AppendWith(record, number, &mark);
+}
+
+Status DbfTable::AppendWith(const std::string& record, uint32_t& number, const Mark* mark) {
   if (!file_.Writable()) return kReadOnly;
   if (record.size() != recordLength_) return kBufferLength;
   BlockFile::OpMode mode;
@@ -208,7 +300,9 @@ Status DbfTable::Append(const std::string& record, uint32_t& number) {
     const uint8_t end = kEndOfFile;
     count_ = count + 1;
     s = file_.WriteAt(RecordOffset(count_), record.data(), record.size(), &end, 1);
-    if (s == kOk) s = WriteCountAndDate(count_);
+    Mark marked;
+    if (mark) marked = {count_, mark->index};
+    if (s == kOk) s = WriteCountAndDate(count_, mark ? &marked : nullptr);
     if (s != kOk) count_ = count;
   }
   file_.EndOp(kCountOffset, kCountLength, mode);

@@ -2,6 +2,9 @@
 // appended and cut. Every change is written through before the call returns; an append
 // writes the record and the end mark before it raises the header's count, so a program
 // killed at any moment leaves a file that opens with every record it had written.
+// An append whose key is still to be added to an index carries a pending-append mark in
+// the header's reserved bytes, raised with the count in one write and cleared once the
+// key is in; other dBASE readers pass over those bytes.
 //
 // Header, 32 bytes:
 //   offset size  meaning
@@ -10,7 +13,11 @@
 //   4      4     number of records
 //   8      2     header length: 32 + 32 x fields + 1 (the 0Dh that ends the descriptors)
 //   10     2     record length: 1 + the sum of the field widths
-//   12     20    reserved, zero
+//   12     4     reserved, zero
+//   16     4     pending append: the record whose key is not known to be in its index
+//                yet (0: none)
+//   20     8     pending append: a hash of the index file's name (upper case, no folder)
+//   28     4     reserved, zero
 // Then the field descriptors (field_codec.h) and 0Dh. Record n (from 1) starts at
 // header length + (n - 1) x record length: a flag byte (blank, or "*" marked by dBASE)
 // and the fields in order. The byte 1Ah follows the last record.
@@ -59,21 +66,55 @@ class DbfTable {
   // Cuts the file to `count` records with a valid header and end mark.
   Status Cut(uint32_t count);
 
+  // The pending-append mark as the file holds it now.
+  struct Mark {
+    uint32_t record = 0;
+    uint64_t index = 0;
+  };
+  Status ReadMark(Mark& mark);
+  // Appends as Append does, and raises a mark for the new record and the index named by
+  // `index` in the same write as the count.
+  Status AppendMarked(const std::string& record, uint32_t& number, uint64_t index);
+  Status ClearMark();
+  // Clears the mark once the pending append's key is in. While the file is taken over the
+  // write waits for the next append (whose count write overwrites the mark) or for
+  // PayMark(): a mark whose record has its key is harmless, as long as that key is not
+  // removed before the mark is gone.
+  Status ClearMarkLater();
+  Status PayMark();
+  // The lock that one pending append at a time holds, from its record to its key. With
+  // `wait` false, kFileInUse when another holder has it.
+  Status LockAppends(bool wait);
+  void UnlockAppends();
+  // The same lock for this handle's own pending append; not taken while the file is taken
+  // over (nobody else can append), but taken before the file is given back.
+  Status StartPending(bool wait);
+  void EndPending();
+
   // Byte-range locks on records first to first + count - 1.
   Status LockRecords(uint32_t first, uint32_t count);
   Status UnlockRecords(uint32_t first, uint32_t count);
 
  private:
   Status CheckCount(uint32_t count) const;
-  Status WriteCountAndDate(uint32_t count);
+  Status WriteCountAndDate(uint32_t count, const Mark* mark = nullptr);
+  Status AppendWith(const std::string& record, uint32_t& number, const Mark* mark);
   uint64_t RecordOffset(uint32_t number) const {
     return headerLength_ + uint64_t{number - 1} * recordLength_;
   }
 
+  static Status BeforeSharing(void* table);
+
   BlockFile file_;
   std::vector<FieldDesc> fields_;
+  Mark mark_;               // the mark on file, while markKnown_
+  bool markKnown_ = false;  // only while the file is taken over
+  bool clearOwed_ = false;  // the mark on file is done with but not yet cleared
+  bool pending_ = false;    // this handle's append awaits its key
+  bool lockHeld_ = false;   // the append lock
   uint8_t version_ = 3;
   uint8_t date_[3] = {};
+  uint8_t head_[32] = {};  // the header as opened, for the bytes a count write rewrites
   uint16_t headerLength_ = 0;
   uint16_t recordLength_ = 0;
   uint32_t count_ = 0;

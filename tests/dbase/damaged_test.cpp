@@ -188,11 +188,11 @@ TEST_F(DbaseTest, DiskFullOnTheThirdWriteLosesNothingSaved) {
   int16_t i1, i2, fields, length;
   double count = 0;
   StatusDBF(dbf, st, i1, i2, count, fields, length, text);
-  EXPECT_EQ(count, 4) << "the failed append left no count behind";
-  EXPECT_EQ(Walk(ndx).size(), 3u);
-  AddKEY(ndx, st, Fit("V3", 38), 4);
-  EXPECT_EQ(st, 0);
-  EXPECT_EQ(Walk(ndx).size(), 4u);
+  EXPECT_EQ(count, 4) << "the second append left no count behind";
+  // The record whose key could not be added got it when the pair was opened again.
+  auto entries = Walk(ndx);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0], (std::pair<std::string, double>(std::string(38, ' '), 4)));
   CloseHistory(dbf, ndx);
 }
 

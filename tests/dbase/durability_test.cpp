@@ -192,6 +192,123 @@ TEST_F(DurabilityTest, KillAtEveryWriteOfIndexChangesLeavesASoundTree) {
   std::cout << "kill points tried: " << killPoints << ", changes lost or hidden: 0\n";
 }
 
+// Records appended with their keys, the program killed at each write in turn: the next
+// program that opens the pair for writing finds every record with its key, and every
+// pair that returned is there. Perl XBase and dbview read the files the same.
+TEST_F(DurabilityTest, KillBetweenARecordAndItsKeyIsMendedAtTheNextOpen) {
+  const std::string dbfBase = Path("BASE.DBF"), ndxBase = Path("BASE.NDX");
+  {
+    int16_t dbf = 0, ndx = 0;
+    OpenHistory(dbf, ndx);
+    for (int i = 1; i <= 30; ++i) AddHistory(dbf, ndx, "TRUCK1", "FUEL", Date(1, i));
+    CloseHistory(dbf, ndx);
+    std::filesystem::copy_file(Path("HISTFILE.DBF"), dbfBase);
+    std::filesystem::copy_file(Path("HISTINDX.NDX"), ndxBase);
+  }
+  constexpr int kAppends = 12;
+  std::vector<std::string> indexes, dataFiles;
+  std::vector<ndxcheck::Entries> walks;
+  int killPoints = 0, mended = 0;
+  for (int killAt = 1;; ++killAt) {
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(dbfBase, Path("HISTFILE.DBF"), overwrite);
+    std::filesystem::copy_file(ndxBase, Path("HISTINDX.NDX"), overwrite);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int16_t dbf = 0, ndx = 0, st = -1;
+      OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
+      OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+      if (st != 0) _exit(200);
+      dbase::BlockFile::FailWritesFrom(killAt, EIO);
+      for (int i = 0; i < kAppends; ++i) {
+        std::string buffer(233, ' ');
+        PutFLD(dbf, st, 1, "", Fit("TRUCK1", 15), buffer);
+        PutFLD(dbf, st, 2, "", Fit("FUEL", 15), buffer);
+        PutFLD(dbf, st, 3, "", Date(1, 3 + 2 * i), buffer);  // beside and between the keys there
+        double rec = 0;
+        PutREC(dbf, st, rec, buffer);
+        if (st != 0) _exit(i);
+        AddKEY(ndx, st, Fit("TRUCK1", 15) + Fit("FUEL", 15) + Date(1, 3 + 2 * i), rec);
+        if (st != 0) _exit(i);
+      }
+      _exit(100 + kAppends);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_NE(code, 200);
+    if (code >= 100) break;
+    ++killPoints;
+    SCOPED_TRACE("killed at write " + std::to_string(killAt) + ", after " + std::to_string(code) + " appends");
+    double count = 0;
+    size_t keys = 0;
+    CheckConsistent(count, keys);
+    EXPECT_GE(count, 30 + code) << "a finished append lost";
+    EXPECT_LE(count, 30 + code + 1);
+    mended += count > 30 + code;
+    EXPECT_EQ(keys, static_cast<size_t>(count)) << "a record without its key";
+    ndxcheck::RawTree raw = ndxcheck::ReadRaw(Path("HISTINDX.NDX"));
+    ASSERT_EQ(raw.problem, "");
+    indexes.push_back(Path("KILL" + std::to_string(killAt) + ".NDX"));
+    dataFiles.push_back(Path("KILL" + std::to_string(killAt) + ".DBF"));
+    std::filesystem::copy_file(Path("HISTINDX.NDX"), indexes.back());
+    std::filesystem::copy_file(Path("HISTFILE.DBF"), dataFiles.back());
+    walks.push_back(raw.entries);
+  }
+  EXPECT_GT(killPoints, 3 * kAppends);
+  EXPECT_GE(mended, kAppends) << "kills that left a record whose key was still to be added";
+  std::string error;
+  auto read = ndxcheck::ReadWithXbase(indexes, error);
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(read.size(), walks.size());
+  for (size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(read[i], walks[i]) << indexes[i] << " as Perl XBase reads it";
+    // dbview lists one line a record: as many as the index has keys.
+    FILE* p = popen(("dbview -b -t -d '|' " + dataFiles[i]).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    size_t lines = 0;
+    char line[512];
+    while (fgets(line, sizeof line, p)) lines += std::string(line).find('\n') != std::string::npos;
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_EQ(lines, walks[i].size()) << dataFiles[i] << " as dbview reads it";
+  }
+  std::cout << "kill points between records and keys tried: " << killPoints << ", " << mended
+            << " left a record before its key, records lost or hidden: 0\n";
+}
+
+// A program that has the pair open already settles, at its own next append, the append
+// another program left without its key.
+TEST_F(DurabilityTest, AppendOfAKilledProgramIsSettledByTheOtherAtItsNextAppend) {
+  int16_t dbf = 0, ndx = 0;
+  OpenHistory(dbf, ndx);
+  AddHistory(dbf, ndx, "VAN", "OIL", "19900101");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int16_t d = 0, n = 0, st = -1;
+    OpenDBF(d, st, Path("HISTFILE.DBF"), 3, 0);
+    OpenNDX(n, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+    std::string buffer(233, ' ');
+    PutFLD(d, st, 1, "", Fit("TRUCK1", 15), buffer);
+    dbase::BlockFile::FailWritesFrom(3, EIO);  // the record and the count reach the file
+    double rec = 0;
+    PutREC(d, st, rec, buffer);
+    _exit(st == 0 && rec == 2 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Walk(ndx).size(), 1u) << "the child's record has no key yet";
+  AddHistory(dbf, ndx, "VAN", "OIL", "19900102");
+  auto entries = Walk(ndx);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].second, 2) << "the child's record got its key";
+  EXPECT_EQ(entries[0].first, Fit("TRUCK1", 38));
+  CloseHistory(dbf, ndx);
+}
+
 TEST_F(DurabilityTest, KilledWithoutClosingKeepsCountAndKeys) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
