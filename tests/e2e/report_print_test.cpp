@@ -1,0 +1,82 @@
+// Printing a report end to end: the vehicle master list in a pseudo-terminal, printed to a
+// file destination (appended to) and through a print command run without a shell; what
+// arrives is the work file the viewer showed, byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/e2e/keys.h"
+#include "tests/e2e/pty_session.h"
+#include "tests/e2e/system_workdir.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kWorkFile = "VELM5PRT.WRK";
+
+class ReportPrintE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!SystemWorkDir::Built({"VELMMENU", "VELMRPT5"})) GTEST_SKIP() << "the programs are not built";
+    const auto& dir = system_.dir();
+    dir.Write("VEHICMST.DBF", dir.Read("VEHICMST.DDF"));
+    dir.Write("VEHICNDX.NDX", dir.Read("VEHICNDX.DNX"));
+    for (const char* name : {"VAN", "TRUCK"}) {
+      const std::string key = name + std::string(15 - std::string(name).size(), ' ');
+      SystemWorkDir::Append("VEHICMST.DBF", "VEHICNDX.NDX", "VEHICLE", 15, {key, " ", "BLUE", "", "1200.0", "M"}, key);
+    }
+    // A print command that keeps its words and what it was given.
+    dir.Write("capture", "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > args.out\ncat > piped.out\n");
+    chmod((dir.path() / "capture").c_str(), 0755);
+  }
+
+  // Runs the master list for every vehicle up to the print question, answers Y and waits
+  // for the main menu. Returns the work file as it was while the viewer showed it.
+  std::string PrintTheMasterList(const std::string& printer) {
+    PtySession::Options o;
+    o.workingDirectory = system_.dir().path().string();
+    o.env["VELM_PRINTER"] = printer;
+    PtySession s((SystemWorkDir::BinDir() / "VELMRPT5").string(), {}, o);
+    EXPECT_TRUE(s.WaitForText(1, 34, "VEHICLE MASTER REPORT", 10000)) << s.ScreenText();
+    s.Type(" ");
+    s.Type(keys::kDown);
+    s.Type(" ");
+    s.Type(keys::kEsc);
+    s.Drain(150);
+    EXPECT_TRUE(s.WaitForText(25, 17, "USE PgUp, PgDn, ")) << s.ScreenText();
+    const std::string shown = system_.dir().Read(kWorkFile);
+    s.Type(keys::kEsc);
+    s.Drain(150);
+    EXPECT_TRUE(s.WaitForText(11, 18, " DO YOU WANT TO PRINT THE REPORT ?  (Y,N) ")) << s.ScreenText();
+    s.Type("Y");
+    EXPECT_TRUE(s.WaitForText(17, 31, "MOTORVELLUM 2.1")) << "the main menu\n" << s.ScreenText();
+    EXPECT_FALSE(system_.dir().Exists(kWorkFile));
+    s.Type(keys::kEsc);
+    s.WaitExit();
+    return shown;
+  }
+
+  SystemWorkDir system_{"report-print-e2e"};
+};
+
+TEST_F(ReportPrintE2e, AFileDestinationGetsTheReportAppended) {
+  const std::string earlier = "an earlier job\r\n\f";
+  system_.dir().Write("printed.prn", earlier);
+  const std::string report = PrintTheMasterList((system_.dir().path() / "printed.prn").string());
+  ASSERT_NE(report.find("TRUCK"), std::string::npos) << report;
+  ASSERT_NE(report.find("VAN"), std::string::npos) << report;
+  EXPECT_EQ(report.back(), '\f');
+  EXPECT_EQ(system_.dir().Read("printed.prn"), earlier + report);
+}
+
+TEST_F(ReportPrintE2e, APrintCommandGetsTheReportOnItsInputAndItsWordsAsWritten) {
+  const std::string command = (system_.dir().path() / "capture").string() + " -t 'Fleet report' -o \"$HOME;x\"";
+  const std::string report = PrintTheMasterList(command);
+  ASSERT_NE(report.find("TRUCK"), std::string::npos) << report;
+  EXPECT_EQ(system_.dir().Read("piped.out"), report);
+  EXPECT_EQ(system_.dir().Read("args.out"), "[-t]\n[Fleet report]\n[-o]\n[$HOME;x]\n");
+}
+
+}  // namespace
+}  // namespace e2e
