@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <strings.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <time.h>
@@ -67,7 +68,6 @@ constexpr uint64_t kPresence = uint64_t{1} << 62;
 constexpr uint64_t kSoleMark = kPresence + 1;
 constexpr uint64_t kInUseMark = kPresence + 2;
 constexpr uint64_t kSoleCheckNs = 2'000'000;  // a sole user looks for newcomers this often
-constexpr uint64_t kWatchNs = 10'000'000;     // and the watcher, for an idle one
 int gJoinWaitMs = 30'000;                      // how long a newcomer waits to be let in
 constexpr int kReopens = 16;                    // opens of a name replaced while waiting
 int (*gFileOpHook)(BlockFile::FileOp, const std::string&) = nullptr;
@@ -87,6 +87,7 @@ std::mutex& Mutex() {
 }
 
 bool gWatcherRunning = false;
+int gNotifyFd = -1;  // the watcher's inotify instance
 
 // The program's kInUse marks on files it has closed: one descriptor a file, kept open with
 // that shared lock only, for as long as the program runs.
@@ -124,6 +125,8 @@ void RegisterForkHandlers() {
     pthread_atfork([] { Mutex().lock(); }, [] { Mutex().unlock(); },
                    [] {
                      gWatcherRunning = false;
+                     if (gNotifyFd >= 0) ::close(gNotifyFd);
+                     gNotifyFd = -1;
                      for (const KeptMark& m : KeptMarks()) ::close(m.fd);
                      KeptMarks().clear();
                      Mutex().unlock();
@@ -139,34 +142,33 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Gives back, every few milliseconds, each taken-over file that another handle waits for;
-// ends when no file is taken over.
-void Watch() {
+// Sleeps until a file taken over is opened or closed by anyone (a newcomer knocks by
+// opening and closing it once its presence mark is set), then gives back each taken-over
+// file that another handle waits for. A program in the middle of an operation is waited
+// for; it looks for newcomers itself while it works.
+void Watch(int notifyFd) {
+  alignas(inotify_event) char events[4096];
   for (;;) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(kWatchNs));
-    // A program in the middle of an operation looks for itself at its next one.
-    std::unique_lock<std::mutex> guard(Mutex(), std::try_to_lock);
-    if (!guard.owns_lock()) continue;
-    bool anySole = false;
+    const ssize_t n = ::read(notifyFd, events, sizeof events);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    std::lock_guard<std::mutex> guard(Mutex());
     const int pid = static_cast<int>(::getpid());
     for (BlockFile* f : OpenFiles()) {
-      if (f->Sole() && f->Pid() == pid) {
-        f->GiveBackIfWanted();
-        anySole = anySole || f->Sole();
-      }
-    }
-    if (!anySole) {
-      gWatcherRunning = false;
-      return;
+      if (f->Sole() && f->Pid() == pid) f->GiveBackIfWanted();
     }
   }
 }
 
-void StartWatcher() {
+// The watcher's inotify instance, made with its thread on first use; -1 when there is none.
+int Notifier() {
   RegisterForkHandlers();
-  if (gWatcherRunning) return;
+  if (gWatcherRunning) return gNotifyFd;
+  if (gNotifyFd < 0) gNotifyFd = ::inotify_init1(IN_CLOEXEC);
+  if (gNotifyFd < 0) return -1;
   gWatcherRunning = true;
-  std::thread(Watch).detach();
+  std::thread(Watch, gNotifyFd).detach();
+  return gNotifyFd;
 }
 
 // A coarse clock (a few milliseconds' resolution) is enough to space the checks.
@@ -276,6 +278,9 @@ Status BlockFile::Join(Sharing sharing) {
     Release(false);
     return s;
   }
+  // The knock: an open and close that wakes a sole user's watcher, now that the presence
+  // mark is there for it to see.
+  if (int knock = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC); knock >= 0) ::close(knock);
   if (Status s = TryLock(kSoleMark, 1, LockKind::kShared, gJoinWaitMs); s != kOk) {
     Release(false);
     return s == kRecordLocked ? kFileInUse : s;
@@ -320,14 +325,20 @@ Status BlockFile::GiveBack() {
   }
   sole_ = false;
   sharedOps_ = 1;
+  Unwatch();
   return s;
 }
 
+// Takes the file over when no other handle is present. The watch goes on before the look
+// for others, so a newcomer who comes after the look is seen knocking.
 void BlockFile::TryTakeOver(OpMode& mode) {
   if (!writable_ || shareOnly_ || sharedOps_++ % kTakeOverEvery != 0) return;
   struct flock sole = Range(F_WRLCK, kSoleMark, 1);
   if (::fcntl(fd_, F_OFD_SETLK, &sole) != 0) return;
-  if (OthersPresent()) {
+  const int notifier = Notifier();
+  watch_ = notifier < 0 ? -1 : ::inotify_add_watch(notifier, path_.c_str(), IN_OPEN | IN_CLOSE);
+  if (watch_ < 0 || OthersPresent()) {  // without a watch an idle holder could not be told
+    Unwatch();
     struct flock shared = Range(F_RDLCK, kSoleMark, 1);
     ::fcntl(fd_, F_OFD_SETLK, &shared);
     return;
@@ -335,7 +346,11 @@ void BlockFile::TryTakeOver(OpMode& mode) {
   sole_ = true;
   lastCheckNs_ = NowNs();
   mode = OpMode::kSoleFresh;
-  StartWatcher();
+}
+
+void BlockFile::Unwatch() {
+  if (watch_ >= 0 && gNotifyFd >= 0) ::inotify_rm_watch(gNotifyFd, watch_);
+  watch_ = -1;
 }
 
 void BlockFile::GiveBackIfWanted() {

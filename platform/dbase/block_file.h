@@ -15,9 +15,10 @@
 //              it closed the file, for as long as it runs (it may hold record numbers or
 //              keys it read); an exclusive open holds it exclusively
 // A handle that opens first takes kPresence, so the sole user sees it and gives the file
-// back: at its next operation, or, when it is idle, from a watcher thread that looks
-// every few milliseconds while any file is taken over. Meanwhile the newcomer waits for
-// its shared lock on kSole. Every library operation holds LibraryLock() throughout, so
+// back: at its next operation, or, when it is idle, from a watcher thread that sleeps
+// until someone opens or closes a file taken over (inotify); the newcomer knocks, opening
+// and closing the file once more after it has taken kPresence. Meanwhile the newcomer
+// waits for its shared lock on kSole. Every library operation holds LibraryLock() throughout, so
 // the watcher never gives a file back in the middle of one.
 //
 // Exclusive opens (the reorganiser's, which replaces files): the open fails with
@@ -139,6 +140,7 @@ class BlockFile {
   Status Release(bool keepMark);
   bool OthersPresent() const;
   void TryTakeOver(OpMode& mode);
+  void Unwatch();
 
   int fd_ = -1;
   bool writable_ = false;
@@ -148,6 +150,7 @@ class BlockFile {
   int pid_ = 0;
   bool sole_ = false;
   bool shareOnly_ = false;
+  int watch_ = -1;          // inotify watch while sole
   bool joined_ = false;     // took its marks; closing keeps the program's kInUse mark
   Sharing sharing_ = Sharing::kShared;
   unsigned sharedOps_ = 0;
