@@ -259,7 +259,9 @@ void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const in
     status = s;
     return;
   }
-  *slot = OpenFile{std::move(table), nullptr, std::move(held)};
+  *slot = OpenFile{};
+  slot->table = std::move(table);
+  slot->held = std::move(held);
   gLastTable = access != 0 ? h : 0;
   handle = h;
   status = kOk;
@@ -324,7 +326,8 @@ void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const in
   }
   const int16_t table = access != 0 ? gLastTable : 0;
   gLastTable = 0;
-  *slot = OpenFile{nullptr, std::move(index)};
+  *slot = OpenFile{};
+  slot->index = std::move(index);
   slot->nameHash = NameHash(name);
   if (table != 0) {
     if (Status s = SettleAtOpen(FileOf(table), *slot, create == kStartEmpty); s != kOk) {
