@@ -68,8 +68,14 @@ void HostPathInto(const char* name, char (&path)[256]) {
   std::memcpy(path, hostPath.c_str(), hostPath.size() + 1);
 }
 
+void KeepFilesOnEndSignal() {
+  if (!endSignalFiles.installed) return;
+  for (size_t i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &endSignalFiles.previous[i], nullptr);
+  endSignalFiles.installed = false;
+}
+
 void DeleteFilesOnEndSignal(const ReportDefinition& def) {
-  if (endSignalFiles.installed) return;
+  KeepFilesOnEndSignal();  // a report started again takes the place of the one before
   HostPathInto(def.workFile, endSignalFiles.workFile);
   HostPathInto(def.reportIndex ? def.reportIndex->ndxName : nullptr, endSignalFiles.reportIndex);
   struct sigaction action {};
@@ -77,12 +83,6 @@ void DeleteFilesOnEndSignal(const ReportDefinition& def) {
   sigemptyset(&action.sa_mask);
   for (size_t i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &action, &endSignalFiles.previous[i]);
   endSignalFiles.installed = true;
-}
-
-void KeepFilesOnEndSignal() {
-  if (!endSignalFiles.installed) return;
-  for (size_t i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &endSignalFiles.previous[i], nullptr);
-  endSignalFiles.installed = false;
 }
 
 // The passes only read their data files: records come from large blocks read ahead.
