@@ -111,10 +111,12 @@ TEST_F(HistoryEntryE2e, OutOfRangeValuesShowTheLimitsTheProgramKeeps) {
     ToNewRecord();
     PtySession& s = *s_;
     s.Type(c.typed);
-    ASSERT_TRUE(s.WaitUntil([&] { return RowWith("Value out of range!") != 0; })) << s.ScreenText();
-    const int row = RowWith("Value out of range!");
-    EXPECT_NE(s.RowText(row).find(c.value), std::string::npos) << s.ScreenText();
-    EXPECT_NE(s.RowText(row + 1).find(c.limits), std::string::npos) << s.ScreenText();
+    // the box is drawn row by row: both its lines, with the value and the limits
+    EXPECT_TRUE(s.WaitUntil([&] {
+      const int row = RowWith("Value out of range!");
+      return row != 0 && s.RowText(row).find(c.value) != std::string::npos &&
+             s.RowText(row + 1).find(c.limits) != std::string::npos;
+    })) << s.ScreenText();
   }
 }
 
