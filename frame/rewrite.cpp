@@ -1,7 +1,6 @@
 // The guarded rewrite of a record in place.
 #include "frame/rewrite.h"
 
-#include "frame/records.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
 
@@ -23,10 +22,7 @@ RewriteOutcome RewriteRecord(int16_t handle, double recordNumber, const std::str
     out.result = RewriteResult::kReadFailed;
     out.status = status;
   } else {
-    std::string mark;
-    int16_t fieldStatus = 0;
-    GetFLD(handle, fieldStatus, 0, "DELETE", mark, current);
-    if (current != asRead || (fieldStatus == 0 && mark == kDeletedMark)) {
+    if (current != asRead) {
       out.result = RewriteResult::kChangedElsewhere;
     } else {
       double number = recordNumber;
@@ -64,7 +60,10 @@ bool WriteRecordTold(int16_t handle, double& recordNumber, std::string& asRead, 
   status = 0;
   if (recordNumber == 0) {  // an append: no record of anyone else's to write over
     PutREC(handle, status, recordNumber, buffer);
-    if (status == 0) return true;
+    if (status == 0) {
+      asRead = buffer;
+      return true;
+    }
     Told(writeError);
     return false;
   }

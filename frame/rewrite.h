@@ -11,7 +11,7 @@ enum class RewriteResult {
   kWritten,
   kLockFailed,        // the lock could not be had: nothing written
   kReadFailed,        // the record could not be read again: nothing written
-  kChangedElsewhere,  // it no longer holds what was read, or it is marked deleted
+  kChangedElsewhere,  // it no longer holds what was read (changed, or marked deleted)
   kWriteFailed,       // PutREC failed
 };
 
@@ -22,18 +22,24 @@ struct RewriteOutcome {
 };
 
 // Locks record `recordNumber` of the open data file `handle`, reads it again and, when it is
-// byte for byte `asRead` and its DELETE field does not hold "*", writes `buffer` over it;
-// then unlocks it.
+// byte for byte `asRead` (so neither changed nor marked deleted since it was read), writes
+// `buffer` over it; then unlocks it.
 RewriteOutcome RewriteRecord(int16_t handle, double recordNumber, const std::string& asRead,
                              const std::string& buffer);
+
+// What the error box adds when an append's key could not be added (the new record is then
+// marked deleted, so that file and index agree), or a delete's key could not be removed
+// (the record's deletion mark is then taken back).
+inline constexpr const char* kRecordNotKept = "The new record is not kept: enter it again.";
+inline constexpr const char* kRecordKept = "The record is kept: it was not deleted.";
 
 // The printed line for a rewrite that wrote nothing because the record was changed or
 // deleted by another program.
 std::string ChangedElsewhereText(double recordNumber);
 
 // The write of a record program's write routine: record number 0 appends (the new number
-// comes back in `recordNumber`), any other goes through RewriteRecord over `asRead`, which
-// then becomes the record written. Every failure is printed at the cursor, each line
+// comes back in `recordNumber`), any other goes through RewriteRecord over `asRead`; a
+// record written becomes `asRead`. Every failure is printed at the cursor, each line
 // followed by a line input. True when written; `status` is the failing operation's status.
 bool WriteRecordTold(int16_t handle, double& recordNumber, std::string& asRead, const std::string& buffer,
                      int16_t& status);

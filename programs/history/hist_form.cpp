@@ -276,8 +276,14 @@ void ADDDATA() {
   d.NdxStatus = 0;
   AddKEY(d.NdxHandle, d.NdxStatus, key, d.RecordNumber);
   if (d.NdxStatus != 0) {
-    s.ErrorText = "error " + console::NumberText(d.NdxStatus) + " on AddKEY for " + key;
-    ShowError(d.NdxStatus);
+    // A record without its key would never be listed: it is marked deleted, so that file
+    // and index agree, and the next reorganisation drops it.
+    const int16_t status = d.NdxStatus;
+    HistoryFields(HR::kDELETE) = frame::kDeletedMark;
+    const bool dropped = DWRITEDATA();
+    s.ErrorText = "error " + console::NumberText(status) + " on AddKEY for " + key;
+    ErrorMSG(status, s.LibErrorText);
+    ERRORBOX(dropped ? frame::kRecordNotKept : frame::kReorganizeAdvice);
   }
 }
 
@@ -288,7 +294,7 @@ bool DWRITEDATA() {
     return false;
   }
   // A rewrite goes over the record only while, under its lock, it still holds what
-  // READDATA read: a change or a delete by another program in the meantime is not undone.
+  // DREADDATA read: a change or a delete by another program in the meantime is not undone.
   const bool written = frame::WriteRecordTold(d.DbfHandle, d.RecordNumber, d.readBuffer, d.RecordBuffer, d.DbfStatus);
   return written;
 }
@@ -317,8 +323,13 @@ void DELETEDATA() {
   d.NdxStatus = 0;
   DeleteKEY(d.NdxHandle, d.NdxStatus, HistKey, d.RecordNumber);
   if (d.NdxStatus != 0) {
-    s.ErrorText = "error " + console::NumberText(d.NdxStatus) + " on DeleteKEY for " + HistKey;
-    ShowError(d.NdxStatus);
+    // The key stays, so the record stays too: its deletion mark is taken back.
+    const int16_t status = d.NdxStatus;
+    HistoryFields(HR::kDELETE) = " ";
+    const bool kept = DWRITEDATA();
+    s.ErrorText = "error " + console::NumberText(status) + " on DeleteKEY for " + HistKey;
+    ErrorMSG(status, s.LibErrorText);
+    ERRORBOX(kept ? frame::kRecordKept : frame::kReorganizeAdvice);
   }
 }
 

@@ -4,7 +4,9 @@
 // that was written, and removed only when the deletion mark was.
 #include <span>
 
+#include "frame/records.h"
 #include "frame/rewrite.h"
+#include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
 #include "platform/dos/chain.h"
@@ -193,8 +195,14 @@ void ADDDATA() {
   s.NdxStatus = 0;
   AddKEY(s.NdxHandle, s.NdxStatus, s.SearchKey, s.RecordNumber);
   if (s.NdxStatus != 0) {
-    s.ErrorText = "error " + Num(s.NdxStatus) + " on AddKEY for " + s.SearchKey;
-    ShowError(s.NdxStatus);
+    // A record without its key could be neither found nor changed: it is marked deleted,
+    // so that file and index agree, and the next reorganisation drops it.
+    const int16_t status = s.NdxStatus;
+    s.RecordFields[static_cast<size_t>(t.deleteField)] = frame::kDeletedMark;
+    const bool dropped = WRITEDATA();
+    s.ErrorText = "error " + Num(status) + " on AddKEY for " + s.SearchKey;
+    ErrorMSG(status, s.LibErrorText);
+    ERRORBOX(dropped ? frame::kRecordNotKept : frame::kReorganizeAdvice);
   }
 }
 
@@ -214,8 +222,13 @@ void DELETEDATA() {
   s.NdxStatus = 0;
   DeleteKEY(s.NdxHandle, s.NdxStatus, s.SearchKey, s.RecordNumber);
   if (s.NdxStatus != 0) {
-    s.ErrorText = "error " + Num(s.NdxStatus) + " on DeleteKEY for " + s.SearchKey;
-    ShowError(s.NdxStatus);
+    // The key stays, so the record stays too: its deletion mark is taken back.
+    const int16_t status = s.NdxStatus;
+    s.RecordFields[static_cast<size_t>(s.table->deleteField)] = " ";
+    const bool kept = WRITEDATA();
+    s.ErrorText = "error " + Num(status) + " on DeleteKEY for " + s.SearchKey;
+    ErrorMSG(status, s.LibErrorText);
+    ERRORBOX(kept ? frame::kRecordKept : frame::kReorganizeAdvice);
   }
 }
 

@@ -37,6 +37,20 @@ inline dbase::FaultHook AtCall(dbase::Operation operation, int nth, int16_t stat
   };
 }
 
+// Fails with `status` the first call of `op` that comes after a call of `after` made once
+// `ready` says so (when `after` is `op`: the first call of `op` once ready).
+inline dbase::FaultHook FailFirstAfter(dbase::Operation after, dbase::Operation op, int16_t status,
+                                       std::function<bool()> ready) {
+  auto armed = std::make_shared<bool>(false);
+  auto done = std::make_shared<bool>(false);
+  return [=](dbase::Operation o) -> int16_t {
+    if (o == after && ready()) *armed = true;
+    if (o != op || !*armed || *done) return 0;
+    *done = true;
+    return status;
+  };
+}
+
 // Another program's rewrite of record `record` of `dbfName`: field `field` set to `value`
 // (as stored, at full width); with `key` given, that key of the record is removed from
 // `ndxName` too, as a delete does.
