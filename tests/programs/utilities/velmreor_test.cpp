@@ -11,6 +11,7 @@
 #include "platform/dbase/block_file.h"
 #include "platform/dos/files.h"
 #include "platform/dos/shell_io.h"
+#include "tests/support/dbview.h"
 #include "platform/pc/machine.h"
 #include "tests/programs/utilities/utilities_fixture.h"
 
@@ -100,6 +101,27 @@ class ReorganiserTest : public UtilityTest {
                                                       {kVehicle15 + Fit("oil", 15) + "20200101", 3}};
     }
   }
+  // An index's entries as Perl's XBase::Index reads them, one "key|record" a line, keys
+  // without trailing blanks.
+  std::string PerlEntries(const std::string& name) const {
+    return testsupport::RunCommand(
+        "perl -MXBase::Index -e '$i = XBase::Index->new($ARGV[0], type => \"ndx\") or die XBase::Index->errstr;"
+        " $i->prepare_select; while (my ($k, $r) = $i->fetch) { $k =~ s/ +$//; print \"$k|$r\\n\" }' '" +
+        (dir_ / name).string() + "' 2>&1");
+  }
+  // The packed history file and indexes as independent readers see them.
+  void ExpectOtherReadersSeeThemPacked() const {
+    if (testsupport::HaveDbview()) {
+      EXPECT_EQ(testsupport::DbviewRecords((dir_ / "HISTFILE.DBF").string()),
+                "van|oil|20200101|||||||||\nbus|oil|20210101|||||||||\nvan|oil|20200101|||||||||\n");
+    }
+    if (testsupport::RunCommand("perl -MXBase::Index -e 'print 1' 2>/dev/null") == "1") {
+      EXPECT_EQ(PerlEntries("HISTINDX.NDX"), "bus            oil            20210101|2\n"
+                                             "van            oil            20200101|1\n"
+                                             "van            oil            20200101|3\n");
+      EXPECT_EQ(PerlEntries("VEHICNDX.NDX"), "bus|2\nvan|1\n");
+    }
+  }
   // Checks the four files as packed from MakeAllFiles.
   void ExpectAllPacked() {
     for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(PairPacked(i)) << kPairs[i][0];
@@ -142,6 +164,7 @@ TEST_F(ReorganiserTest, AfterAPurgeEveryFileIsPackedAndReindexedAndTheHandOverDe
   PurgeHandOver();
   EXPECT_EQ(Run(ReorgMain), "VELMMENU");
   ExpectAllPacked();
+  ExpectOtherReadersSeeThemPacked();
   EXPECT_FALSE(scratch_.Exists("VELMPRGE.DAT"));
   EXPECT_EQ(RowWith("Choose the files"), 0) << "no question asked";
 }
@@ -294,6 +317,8 @@ TEST_F(ReorganiserTest, KilledAtEveryCopyRenameAndDeleteEachPairStaysWholeAndThe
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
+      ExpectAllPacked();
+      ExpectOtherReadersSeeThemPacked();
       points = at - 1;
       break;
     }
