@@ -516,6 +516,111 @@ TEST_F(HistoryProgramTest, AChangeWritesNothingOverARecordAnotherProgramDeletedO
   }
 }
 
+TEST_F(HistoryProgramTest, AFailedDataFileOperationIsToldLeavesFileAndIndexAgreeingAndTheNextSaveWorks) {
+  using dbase::Operation;
+  enum class Step { kStart, kOpen, kChange, kAdd, kDelete };
+  struct Fault {
+    const char* what;
+    Step step;
+    Operation after, op;
+    const char* told;  // on the screen where the program stops
+    int acks;          // Enters that take the program past its messages
+  };
+  const Fault faults[] = {
+      {"the index open", Step::kStart, Operation::kOpenNDX, Operation::kOpenNDX, "on .NDX open for", 1},
+      {"PutFLD in a change", Step::kChange, Operation::kPutFLD, Operation::kPutFLD, "on PutFLD for", 2},
+      {"PutFLD in an add", Step::kAdd, Operation::kPutFLD, Operation::kPutFLD, "on PutFLD for", 2},
+      {"PutREC in a change", Step::kChange, Operation::kPutREC, Operation::kPutREC, "error on writing record", 1},
+      {"PutREC in an add", Step::kAdd, Operation::kPutREC, Operation::kPutREC, "error on writing record", 1},
+      {"PutREC in a delete", Step::kDelete, Operation::kPutREC, Operation::kPutREC, "error on writing record", 1},
+      {"AddKEY", Step::kAdd, Operation::kAddKEY, Operation::kAddKEY, "on AddKEY for", 1},
+      {"DeleteKEY", Step::kDelete, Operation::kDeleteKEY, Operation::kDeleteKEY, "on DeleteKEY for", 1},
+      {"GetREC of the record to change", Step::kOpen, Operation::kGetREC, Operation::kGetREC, "not found by GetREC", 1},
+      {"GetREC of the record to delete", Step::kDelete, Operation::kGetKEY, Operation::kGetREC, "not found by GetREC", 1},
+      {"LockREC in a change", Step::kChange, Operation::kLockREC, Operation::kLockREC, "attempted record lock status", 2},
+      {"LockREC in a delete", Step::kDelete, Operation::kLockREC, Operation::kLockREC, "attempted record lock status", 2},
+      {"GetREC under the lock", Step::kChange, Operation::kLockREC, Operation::kGetREC, "not found by GetREC", 1},
+  };
+  const auto keyOf = [](const Record& r) { return r[0] + r[1] + r[2]; };
+  for (const Fault& f : faults) {
+    for (bool goOn : {false, true}) {
+      SCOPED_TRACE(std::string(f.what) + (goOn ? ", then on" : ""));
+      for (const frame::DataFileSpec* spec : {&frame::kVehicleFile, &frame::kCategoryFile, &frame::kHistoryFile}) {
+        fs::remove(dir_ / spec->dbfName);
+        fs::remove(dir_ / spec->ndxName);
+      }
+      Vehicle("TRUCK1");
+      Category("FUEL");
+      History("TRUCK1", "FUEL", "19900101", "SHELL", "100.0");
+      History("TRUCK1", "FUEL", "19900202", "ESSO", "200.0");
+      const auto records = Records();
+      const auto keys = HistoryKeys();
+      // the record menu lists the ADD entry, 01-01-1990 SHELL (record 1), 02-02-1990 ESSO (record 2)
+      if (f.step != Step::kStart) ToRecords();
+      switch (f.step) {
+        case Step::kStart: break;
+        case Step::kOpen: pc_.host().Extended(kDown).Enter(); break;
+        case Step::kChange: pc_.host().Extended(kDown).Enter().Text("2,500").Enter().Text("AFTER").Extended(kPgDn); break;
+        case Step::kAdd:
+          pc_.host().Enter();
+          TypeDate("0303", "1990");
+          pc_.host().Extended(kPgDn);
+          break;
+        case Step::kDelete: pc_.host().Extended(kDown).Extended(kDown).Extended(kF4).Text("Y"); break;
+      }
+      // The failure comes once the keys of the step are taken: in that step's own work.
+      const size_t stepKeys = pc_.host().Pending();
+      if (goOn) {
+        for (int i = 0; i < f.acks; ++i) pc_.host().Enter();
+        if (f.step == Step::kStart) {
+          pc_.host().Esc();
+        } else {  // a new record from the record menu, then back out to the main menu
+          pc_.host().Extended(71).Enter();
+          TypeDate("0404", "1990");
+          pc_.host().Extended(kPgDn).Esc().Esc().Esc();
+        }
+      }
+      const size_t allKeys = pc_.host().Pending();
+      auto& host = pc_.host();
+      testsupport::ScopedFaultHook hook(testsupport::FailFirstAfter(
+          f.after, f.op, dbase::kIoError, [&host, stepKeys, allKeys] { return host.Pending() + stepKeys <= allKeys; }));
+      if (!goOn) {
+        EXPECT_EQ(Run(), "waiting");
+        std::string screen;  // the rows end to end, so that a message printed over a row's end is whole
+        for (int r = 1; r <= 25; ++r) screen += pc_.RowText(r);
+        EXPECT_NE(screen.find(f.told), std::string::npos) << "told";
+      } else {
+        EXPECT_EQ(Run(), "VELMMENU");
+        EXPECT_EQ(pc_.host().Pending(), 0u);
+      }
+      CloseAllFiles();
+      auto after = Records();
+      if (goOn && f.step != Step::kStart) {
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.back()[2], "19900404") << "the next record is saved";
+        EXPECT_EQ(after.back()[3], " ");
+        after.pop_back();
+      }
+      if (f.op == Operation::kAddKEY) {
+        ASSERT_EQ(after.size(), records.size() + 1);
+        EXPECT_EQ(after.back()[3], "*") << "the unkeyed record is not kept";
+        after.pop_back();
+      }
+      EXPECT_EQ(after, records) << "nothing else written";
+      if (!goOn || f.step == Step::kStart) {
+        EXPECT_EQ(HistoryKeys(), keys);
+      }
+      // every live record keyed, every key a live record's
+      Keys live;
+      const auto all = Records();
+      for (size_t i = 0; i < all.size(); ++i)
+        if (all[i][3] != "*") live.emplace_back(keyOf(all[i]), static_cast<double>(i + 1));
+      std::sort(live.begin(), live.end());
+      EXPECT_EQ(HistoryKeys(), live);
+    }
+  }
+}
+
 TEST_F(HistoryProgramTest, WithoutItsIndexTheHistoryIsNeitherAddedToNorChanged) {
   Vehicle("truck");
   Category("oil");
