@@ -1,10 +1,10 @@
-// Terminal input decoding: the bytes a terminal sends (xterm, tmux and Linux-console key
-// sequences, UTF-8 text, xterm SGR mouse reports) turned into the (character, scan code)
-// words of the PC keyboard BIOS and into mouse moves. It keeps an incomplete sequence across
-// reads; the caller ends one with Expire when no more bytes came in time, which is how a
-// lone Esc is told from the start of a sequence. Terminals that offer the progressive
-// keyboard reports ("CSI key ; modifiers : event u") also tell presses from releases and
-// the lock keys' state; those reports are decoded too.
+// Terminal input decoding: the bytes a terminal sends (the key sequences of xterm, tmux and
+// screen, rxvt and the Linux console, UTF-8 text, xterm SGR mouse reports) turned into the
+// (character, scan code) words of the PC keyboard BIOS and into mouse moves. It keeps an
+// incomplete sequence across reads; the caller ends one with Expire when no more bytes came
+// in time, which is how a lone Esc is told from the start of a sequence. Terminals that
+// offer the progressive keyboard reports ("CSI key ; modifiers : event u") also tell presses
+// from releases and the lock keys' state; those reports are decoded too.
 #pragma once
 #include <cstdint>
 #include <string>
