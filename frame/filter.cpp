@@ -2,19 +2,25 @@
 #include "frame/filter.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "frame/records.h"
-#include "primitives/strings.h"
 
 namespace frame {
 namespace {
 
 // True when `name` without trailing blanks equals one of entries 1 to count without theirs.
+// The text without its trailing blanks and NULs, as TrimRightBlanks gives it, in place.
+std::string_view Trimmed(std::string_view text) {
+  const size_t end = text.find_last_not_of(std::string_view(" \0", 2));
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
 bool Chosen(const std::string& name, const std::vector<std::string>& entries, int16_t count) {
-  const std::string wanted = prim::TrimRightBlanks(name);
+  const std::string_view wanted = Trimmed(name);
   const size_t last = std::min(static_cast<size_t>(count < 0 ? 0 : count), entries.empty() ? 0 : entries.size() - 1);
   for (size_t i = 1; i <= last; ++i) {
-    if (prim::TrimRightBlanks(entries[i]) == wanted) return true;
+    if (Trimmed(entries[i]) == wanted) return true;
   }
   return false;
 }

@@ -135,8 +135,23 @@ void DescribeField(SlotTable& table, int16_t k) {
   FileSlot& slot = table.Current();
   table.FieldStatus = 0;
   if (slot.dbfOpen) {
+    // A data file's fields do not change while it is open: each is asked for once.
+    auto& known = slot.fieldDescriptions;
+    if (k >= 1 && static_cast<size_t>(k) <= known.size() && known[static_cast<size_t>(k) - 1].known) {
+      const FileSlot::FieldDescription& d = known[static_cast<size_t>(k) - 1];
+      table.FieldName = d.name;
+      table.FieldTypeLetter = d.type;
+      table.FieldWidth = d.width;
+      table.FieldDecimals = d.decimals;
+      return;
+    }
     ReturnSTR(slot.DbfHandle, table.FieldStatus, k, table.FieldName, table.FieldTypeLetter, table.FieldWidth,
               table.FieldDecimals);
+    if (table.FieldStatus == 0 && k >= 1 && k <= slot.FieldCount) {
+      if (known.size() < static_cast<size_t>(k)) known.resize(static_cast<size_t>(k));
+      known[static_cast<size_t>(k) - 1] = {true, table.FieldName, table.FieldTypeLetter, table.FieldWidth,
+                                           table.FieldDecimals};
+    }
   } else {
     table.FieldStatus = dbase::kBadHandle;
   }
@@ -224,6 +239,7 @@ void OpenSlot(SlotTable& table) {
   FileSlot& slot = table.Current();
   if (slot.dbfOpen || slot.ndxOpen) CloseSlot(table);  // opened twice: no handle left behind
   slot.fieldsRecord = 0;
+  slot.fieldDescriptions.clear();
   slot.DbfStatus = 0;
   OpenDBF(slot.DbfHandle, slot.DbfStatus, slot.DbfName, slot.DbfOpenParam, slot.DbfOpenMode);
   if (slot.DbfStatus != 0) Fatal(table, OpenMessage(table, slot.DbfStatus, slot.DbfName), slot.DbfStatus);

@@ -49,6 +49,13 @@ struct FileSlot {
   // The record whose fields the slot's SlotFields hold, 0 when none: a record is written
   // back only over the record it was read from.
   double fieldsRecord = 0;
+  // The field descriptions of the open data file as ReturnSTR gave them, taken once an open.
+  struct FieldDescription {
+    bool known = false;
+    std::string name, type;
+    int16_t width = 0, decimals = 0;
+  };
+  std::vector<FieldDescription> fieldDescriptions;
 };
 
 // The text table of field values: entry (slot, k) is field k of the slot's current record;

@@ -52,14 +52,18 @@ FilePtr OpenOrEnd(const std::string& name, const char* mode) {
   return FilePtr(f);
 }
 
+// A file is used by one thread only: its writes need not take the stream's lock.
 void WriteOrEnd(std::FILE* f, const std::string& bytes) {
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+  if (!bytes.empty() && ::fwrite_unlocked(bytes.data(), 1, bytes.size(), f) != bytes.size())
     dos::FatalRuntimeError(errno == ENOSPC ? "Disk full" : "Device I/O error");
 }
 
 }  // namespace
 
+constexpr size_t kWriteBuffer = 64 * 1024;
+
 struct TextFile::Impl {
+  std::unique_ptr<char[]> buffer;  // the stream's buffer while it writes; outlives the stream
   FilePtr file;
   FileMode mode = FileMode::kInput;
 
@@ -94,6 +98,11 @@ void TextFile::Open(const std::string& name, FileMode mode) {
   const char* how = mode == FileMode::kInput ? "rb" : (mode == FileMode::kOutput ? "wb" : "ab");
   impl_->file = OpenOrEnd(name, how);
   impl_->mode = mode;
+  // Written files (report work files of many megabytes) reach the file in large blocks.
+  if (mode != FileMode::kInput) {
+    impl_->buffer = std::make_unique<char[]>(kWriteBuffer);
+    std::setvbuf(impl_->file.get(), impl_->buffer.get(), _IOFBF, kWriteBuffer);
+  }
 }
 
 bool TextFile::IsOpen() const { return impl_ && impl_->file != nullptr; }

@@ -25,6 +25,13 @@ struct Decimal {
   std::string_view Digits() const { return {digits, static_cast<size_t>(count)}; }
 };
 
+// The digits of a text "d.dddde+XX" before its exponent.
+int SignificantDigits(const char* text, const char* end) {
+  int digits = 0;
+  for (const char* p = text; p < end && *p != 'e'; ++p) digits += *p != '.';
+  return digits;
+}
+
 // The value rounded to `precision` significant digits, correctly rounded (halves that the
 // binary value holds exactly go to the even digit).
 Decimal ToDecimal(double value, int precision) {
@@ -37,8 +44,14 @@ Decimal ToDecimal(double value, int precision) {
   }
   d.negative = value < 0;
   char text[48];
-  const auto written =
-      std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, precision - 1);
+  // The shortest text that reads back as the value is quick to find; when it has no more
+  // digits than asked for, it is also the value rounded to them (a double's digits are
+  // closer together than those of 15 decimal places, so no other text of 15 digits is
+  // nearer; not so below the normal range, where a double has fewer digits). Otherwise the
+  // digits come rounded from the exact value.
+  auto written = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific);
+  if (precision != kDoubleDigits || !std::isnormal(value) || SignificantDigits(text, written.ptr) > precision)
+    written = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, precision - 1);
   // text is "d.dddde+XX"
   const char* p = text;
   for (; p < written.ptr && *p != 'e'; ++p)

@@ -410,7 +410,11 @@ void BuildReportIndex(ReportState& s) {
   t.CurrentSlot = kReportIndexSlot;
   frame::CloseSlot(t);
   const int16_t status = keys.Write(slot.NdxName, slot.KeyExpression);
-  if (status != 0) frame::ShowProgramError(LibraryText(status) + "-ADDKEY -" + slot.NdxName);
+  if (status != 0) {
+    frame::ShowProgramError(LibraryText(status) + "-ADDKEY -" + slot.NdxName);
+  } else {
+    slot.NdxOpenMode = 0;  // written whole a moment ago: the pass's open need not walk it again
+  }
 }
 
 void ScanHighestMileage(ReportState& s) {
