@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/keys.h"
 #include "tests/e2e/pty_session.h"
@@ -31,13 +33,15 @@ class ReportPrintE2e : public ::testing::Test {
     chmod((dir.path() / "capture").c_str(), 0755);
   }
 
-  // Runs the master list for every vehicle up to the print question, answers Y and waits
-  // for the main menu. Returns the work file as it was while the viewer showed it.
-  std::string PrintTheMasterList(const std::string& printer) {
+  // Runs the master list for every vehicle up to the print question and answers Y. Keeps
+  // the work file as it was while the viewer showed it.
+  std::unique_ptr<PtySession> PrintTheMasterList(const std::string& printer) {
     PtySession::Options o;
     o.workingDirectory = system_.dir().path().string();
     o.env["VELM_PRINTER"] = printer;
-    PtySession s((SystemWorkDir::BinDir() / "VELMRPT5").string(), {}, o);
+    auto session = std::make_unique<PtySession>((SystemWorkDir::BinDir() / "VELMRPT5").string(),
+                                                std::vector<std::string>{}, o);
+    PtySession& s = *session;
     EXPECT_TRUE(s.WaitForText(1, 34, "VEHICLE MASTER REPORT", 10000)) << s.ScreenText();
     s.Type(" ");
     s.Type(keys::kDown);
@@ -45,37 +49,53 @@ class ReportPrintE2e : public ::testing::Test {
     s.Type(keys::kEsc);
     s.Drain(150);
     EXPECT_TRUE(s.WaitForText(25, 17, "USE PgUp, PgDn, ")) << s.ScreenText();
-    const std::string shown = system_.dir().Read(kWorkFile);
+    shown_ = system_.dir().Read(kWorkFile);
     s.Type(keys::kEsc);
     s.Drain(150);
     EXPECT_TRUE(s.WaitForText(11, 18, " DO YOU WANT TO PRINT THE REPORT ?  (Y,N) ")) << s.ScreenText();
     s.Type("Y");
+    return session;
+  }
+  // The main menu follows, the work file deleted; Esc ends it.
+  void ExpectTheMainMenu(PtySession& s) {
     EXPECT_TRUE(s.WaitForText(17, 31, "MOTORVELLUM 2.1")) << "the main menu\n" << s.ScreenText();
     EXPECT_FALSE(system_.dir().Exists(kWorkFile));
     s.Type(keys::kEsc);
     s.WaitExit();
-    return shown;
   }
 
+  std::string shown_;
   SystemWorkDir system_{"report-print-e2e"};
 };
 
 TEST_F(ReportPrintE2e, AFileDestinationGetsTheReportAppended) {
   const std::string earlier = "an earlier job\r\n\f";
   system_.dir().Write("printed.prn", earlier);
-  const std::string report = PrintTheMasterList((system_.dir().path() / "printed.prn").string());
-  ASSERT_NE(report.find("TRUCK"), std::string::npos) << report;
-  ASSERT_NE(report.find("VAN"), std::string::npos) << report;
-  EXPECT_EQ(report.back(), '\f');
-  EXPECT_EQ(system_.dir().Read("printed.prn"), earlier + report);
+  ExpectTheMainMenu(*PrintTheMasterList((system_.dir().path() / "printed.prn").string()));
+  ASSERT_NE(shown_.find("TRUCK"), std::string::npos) << shown_;
+  ASSERT_NE(shown_.find("VAN"), std::string::npos) << shown_;
+  EXPECT_EQ(shown_.back(), '\f');
+  EXPECT_EQ(system_.dir().Read("printed.prn"), earlier + shown_);
 }
 
 TEST_F(ReportPrintE2e, APrintCommandGetsTheReportOnItsInputAndItsWordsAsWritten) {
   const std::string command = (system_.dir().path() / "capture").string() + " -t 'Fleet report' -o \"$HOME;x\"";
-  const std::string report = PrintTheMasterList(command);
-  ASSERT_NE(report.find("TRUCK"), std::string::npos) << report;
-  EXPECT_EQ(system_.dir().Read("piped.out"), report);
+  ExpectTheMainMenu(*PrintTheMasterList(command));
+  ASSERT_NE(shown_.find("TRUCK"), std::string::npos) << shown_;
+  EXPECT_EQ(system_.dir().Read("piped.out"), shown_);
   EXPECT_EQ(system_.dir().Read("args.out"), "[-t]\n[Fleet report]\n[-o]\n[$HOME;x]\n");
+}
+
+TEST_F(ReportPrintE2e, AFailingPrintCommandIsToldUntilAKey) {
+  system_.dir().Write("lp", "#!/bin/sh\ncat > /dev/null\necho 'lp: Error - No default destination.' >&2\nexit 1\n");
+  chmod((system_.dir().path() / "lp").c_str(), 0755);
+  auto s = PrintTheMasterList((system_.dir().path() / "lp").string());
+  ASSERT_TRUE(s->WaitForText(10, 18, "     THE PRINTER IS NOT ON-LINE !")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitForText(15, 16, "Printer error: lp: Error - No default destination.")) << s->ScreenText();
+  s->Drain(300);
+  EXPECT_TRUE(s->WaitForText(15, 16, "Printer error: lp: Error - No default destination.", 0)) << "still shown";
+  s->Type("x");
+  ExpectTheMainMenu(*s);
 }
 
 }  // namespace
