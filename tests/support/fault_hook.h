@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/dbase/dbase.h"
 #include "platform/dbase/fault_hooks.h"
@@ -71,6 +72,40 @@ inline void WriteAsAnotherProgram(const std::string& dbfName, double record, con
   dbase::OpenNDX(ndx, st, ndxName, 3, 0, expression, keyLength, 0, 0);
   dbase::DeleteKEY(ndx, st, key, record);
   dbase::CloseNDX(ndx, st);
+}
+
+// The failures a record program's table injects: which step of the program (the start, the
+// opening of a record for change, the change saved, an add saved, a delete confirmed), the
+// operation that fails (the first one after a call of `after` once the step's keys are
+// taken), what the program then shows, and how many Enters take it past its messages.
+enum class FaultStep { kStart, kOpen, kChange, kAdd, kDelete };
+struct ProgramFault {
+  const char* what;
+  FaultStep step;
+  dbase::Operation after, op;
+  const char* told;
+  int acks;
+};
+
+inline const std::vector<ProgramFault>& RecordProgramFaults() {
+  using dbase::Operation;
+  using S = FaultStep;
+  static const std::vector<ProgramFault> faults = {
+      {"the index open", S::kStart, Operation::kOpenNDX, Operation::kOpenNDX, "on .NDX open for", 1},
+      {"PutFLD in a change", S::kChange, Operation::kPutFLD, Operation::kPutFLD, "on PutFLD for", 2},
+      {"PutFLD in an add", S::kAdd, Operation::kPutFLD, Operation::kPutFLD, "on PutFLD for", 2},
+      {"PutREC in a change", S::kChange, Operation::kPutREC, Operation::kPutREC, "error on writing record", 1},
+      {"PutREC in an add", S::kAdd, Operation::kPutREC, Operation::kPutREC, "error on writing record", 1},
+      {"PutREC in a delete", S::kDelete, Operation::kPutREC, Operation::kPutREC, "error on writing record", 1},
+      {"AddKEY", S::kAdd, Operation::kAddKEY, Operation::kAddKEY, "on AddKEY for", 1},
+      {"DeleteKEY", S::kDelete, Operation::kDeleteKEY, Operation::kDeleteKEY, "on DeleteKEY for", 1},
+      {"GetREC of the record to change", S::kOpen, Operation::kGetREC, Operation::kGetREC, "not found by GetREC", 1},
+      {"GetREC of the record to delete", S::kDelete, Operation::kGetKEY, Operation::kGetREC, "not found by GetREC", 1},
+      {"LockREC in a change", S::kChange, Operation::kLockREC, Operation::kLockREC, "attempted record lock status", 2},
+      {"LockREC in a delete", S::kDelete, Operation::kLockREC, Operation::kLockREC, "attempted record lock status", 2},
+      {"GetREC under the lock", S::kChange, Operation::kLockREC, Operation::kGetREC, "not found by GetREC", 1},
+  };
+  return faults;
 }
 
 }  // namespace testsupport

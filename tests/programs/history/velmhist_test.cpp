@@ -166,6 +166,18 @@ class HistoryProgramTest : public testsupport::ProgramFixture {
     for (const std::string& d : {from, to}) d.empty() ? pc_.host().Enter() : pc_.host().Text(d);
     pc_.host().Text("Y");
   }
+  // Fresh files: TRUCK1, FUEL, and two of its records, 01-01-1990 SHELL (record 1) and
+  // 02-02-1990 ESSO (record 2).
+  void MakeTruckWithTwoFuelRecords() {
+    for (const frame::DataFileSpec* f : {&frame::kVehicleFile, &frame::kCategoryFile, &frame::kHistoryFile}) {
+      fs::remove(dir_ / f->dbfName);
+      fs::remove(dir_ / f->ndxName);
+    }
+    Vehicle("TRUCK1");
+    Category("FUEL");
+    History("TRUCK1", "FUEL", "19900101", "SHELL", "100.0");
+    History("TRUCK1", "FUEL", "19900202", "ESSO", "200.0");
+  }
   // Types a date of the 2000s into the date field of a new record: month and day, back
   // over the century, then the full year.
   void TypeDate(const std::string& monthDay, const std::string& year) {
@@ -476,14 +488,7 @@ TEST_F(HistoryProgramTest, AChangeWritesNothingOverARecordAnotherProgramDeletedO
   for (const Case& c : {Case{"deletes it", true, false}, Case{"deletes it", true, true},
                         Case{"changes its vendor", false, false}, Case{"changes its vendor", false, true}}) {
     SCOPED_TRACE(std::string(c.other) + (c.goOn ? ", then Enter" : ""));
-    for (const frame::DataFileSpec* f : {&frame::kVehicleFile, &frame::kCategoryFile, &frame::kHistoryFile}) {
-      fs::remove(dir_ / f->dbfName);
-      fs::remove(dir_ / f->ndxName);
-    }
-    Vehicle("TRUCK1");
-    Category("FUEL");
-    History("TRUCK1", "FUEL", "19900101", "SHELL", "100.0");
-    History("TRUCK1", "FUEL", "19900202", "ESSO", "200.0");
+    MakeTruckWithTwoFuelRecords();
     // A opens the first record for change; B's write comes just before A's PgDn locks it.
     const auto other = [&] {
       if (c.deletes)
@@ -517,42 +522,12 @@ TEST_F(HistoryProgramTest, AChangeWritesNothingOverARecordAnotherProgramDeletedO
 }
 
 TEST_F(HistoryProgramTest, AFailedDataFileOperationIsToldLeavesFileAndIndexAgreeingAndTheNextSaveWorks) {
-  using dbase::Operation;
-  enum class Step { kStart, kOpen, kChange, kAdd, kDelete };
-  struct Fault {
-    const char* what;
-    Step step;
-    Operation after, op;
-    const char* told;  // on the screen where the program stops
-    int acks;          // Enters that take the program past its messages
-  };
-  const Fault faults[] = {
-      {"the index open", Step::kStart, Operation::kOpenNDX, Operation::kOpenNDX, "on .NDX open for", 1},
-      {"PutFLD in a change", Step::kChange, Operation::kPutFLD, Operation::kPutFLD, "on PutFLD for", 2},
-      {"PutFLD in an add", Step::kAdd, Operation::kPutFLD, Operation::kPutFLD, "on PutFLD for", 2},
-      {"PutREC in a change", Step::kChange, Operation::kPutREC, Operation::kPutREC, "error on writing record", 1},
-      {"PutREC in an add", Step::kAdd, Operation::kPutREC, Operation::kPutREC, "error on writing record", 1},
-      {"PutREC in a delete", Step::kDelete, Operation::kPutREC, Operation::kPutREC, "error on writing record", 1},
-      {"AddKEY", Step::kAdd, Operation::kAddKEY, Operation::kAddKEY, "on AddKEY for", 1},
-      {"DeleteKEY", Step::kDelete, Operation::kDeleteKEY, Operation::kDeleteKEY, "on DeleteKEY for", 1},
-      {"GetREC of the record to change", Step::kOpen, Operation::kGetREC, Operation::kGetREC, "not found by GetREC", 1},
-      {"GetREC of the record to delete", Step::kDelete, Operation::kGetKEY, Operation::kGetREC, "not found by GetREC", 1},
-      {"LockREC in a change", Step::kChange, Operation::kLockREC, Operation::kLockREC, "attempted record lock status", 2},
-      {"LockREC in a delete", Step::kDelete, Operation::kLockREC, Operation::kLockREC, "attempted record lock status", 2},
-      {"GetREC under the lock", Step::kChange, Operation::kLockREC, Operation::kGetREC, "not found by GetREC", 1},
-  };
+  using Step = testsupport::FaultStep;
   const auto keyOf = [](const Record& r) { return r[0] + r[1] + r[2]; };
-  for (const Fault& f : faults) {
+  for (const testsupport::ProgramFault& f : testsupport::RecordProgramFaults()) {
     for (bool goOn : {false, true}) {
       SCOPED_TRACE(std::string(f.what) + (goOn ? ", then on" : ""));
-      for (const frame::DataFileSpec* spec : {&frame::kVehicleFile, &frame::kCategoryFile, &frame::kHistoryFile}) {
-        fs::remove(dir_ / spec->dbfName);
-        fs::remove(dir_ / spec->ndxName);
-      }
-      Vehicle("TRUCK1");
-      Category("FUEL");
-      History("TRUCK1", "FUEL", "19900101", "SHELL", "100.0");
-      History("TRUCK1", "FUEL", "19900202", "ESSO", "200.0");
+      MakeTruckWithTwoFuelRecords();
       const auto records = Records();
       const auto keys = HistoryKeys();
       // the record menu lists the ADD entry, 01-01-1990 SHELL (record 1), 02-02-1990 ESSO (record 2)
@@ -601,7 +576,7 @@ TEST_F(HistoryProgramTest, AFailedDataFileOperationIsToldLeavesFileAndIndexAgree
         EXPECT_EQ(after.back()[3], " ");
         after.pop_back();
       }
-      if (f.op == Operation::kAddKEY) {
+      if (f.op == dbase::Operation::kAddKEY) {
         ASSERT_EQ(after.size(), records.size() + 1);
         EXPECT_EQ(after.back()[3], "*") << "the unkeyed record is not kept";
         after.pop_back();

@@ -38,15 +38,7 @@ struct Program {
   Keystrokes leave;       // from the first menu out to the main menu
 };
 
-enum class Step { kOpen, kChange, kAdd, kDelete, kStart };
-
-struct Fault {
-  const char* what;
-  Step step;
-  Operation after, op;
-  const char* told;  // on the screen where the program stops
-  int acks;          // Enters that take the program past its messages
-};
+using Step = testsupport::FaultStep;
 
 class MasterFaultTest : public MasterFixture {
  protected:
@@ -82,27 +74,7 @@ class MasterFaultTest : public MasterFixture {
   }
 
   void RunTable(const Program& p) {
-    const Fault faults[] = {
-        {"the index open", Step::kStart, Operation::kOpenNDX, Operation::kOpenNDX, "on .NDX open for", 1},
-        {"PutFLD in a change", Step::kChange, Operation::kPutFLD, Operation::kPutFLD, "on PutFLD for", 2},
-        {"PutFLD in an add", Step::kAdd, Operation::kPutFLD, Operation::kPutFLD, "on PutFLD for", 2},
-        {"PutREC in a change", Step::kChange, Operation::kPutREC, Operation::kPutREC, "error on writing record", 1},
-        {"PutREC in an add", Step::kAdd, Operation::kPutREC, Operation::kPutREC, "error on writing record", 1},
-        {"PutREC in a delete", Step::kDelete, Operation::kPutREC, Operation::kPutREC, "error on writing record", 1},
-        {"AddKEY", Step::kAdd, Operation::kAddKEY, Operation::kAddKEY, "on AddKEY for", 1},
-        {"DeleteKEY", Step::kDelete, Operation::kDeleteKEY, Operation::kDeleteKEY, "on DeleteKEY for", 1},
-        {"GetREC of the record to change", Step::kOpen, Operation::kGetKEY, Operation::kGetREC,
-         "not found by GetREC in READDATA routine", 1},
-        {"GetREC of the record to delete", Step::kDelete, Operation::kGetKEY, Operation::kGetREC,
-         "not found by GetREC in READDATA routine", 1},
-        {"LockREC in a change", Step::kChange, Operation::kLockREC, Operation::kLockREC,
-         "attempted record lock status", 2},
-        {"LockREC in a delete", Step::kDelete, Operation::kLockREC, Operation::kLockREC,
-         "attempted record lock status", 2},
-        {"GetREC under the lock", Step::kChange, Operation::kLockREC, Operation::kGetREC,
-         "not found by GetREC", 1},
-    };
-    for (const Fault& f : faults) {
+    for (const testsupport::ProgramFault& f : testsupport::RecordProgramFaults()) {
       for (bool goOn : {false, true}) {
         SCOPED_TRACE(std::string(p.name) + ": " + f.what + (goOn ? ", then on" : ""));
         MakeFleet();
