@@ -373,3 +373,43 @@ TEST_F(ReorganiserTest, AFailureAtEveryCopyRenameAndDeleteIsToldAndEachPairStays
 }
 
 }  // namespace
+
+namespace {
+
+int RefuseIndexRename(dbase::BlockFile::FileOp op, const std::string& path) {
+  return op == dbase::BlockFile::FileOp::kRename && path.find("VEHICNDX.RWX") != std::string::npos ? EPERM : 0;
+}
+
+// The vehicle index cannot be put in place (an immutable file, a disk that fails) after the
+// packed vehicle file is: while that lasts every open of the pair fails, so no program
+// works on the packed file with the old index; once it can, the next open finishes the
+// replacement and each key names its own record.
+TEST_F(ReorganiserTest, APackedFileIsNeverUsedWithTheOldIndexWhileTheIndexCannotFollowIt) {
+  MakeFile(frame::kVehicleFile, {{"AAA", " "}, {"BBB", "*"}, {"CCC", " "}, {"DDD", " "}}, {false, true, false, false});
+  console::SetCommandLine("ALL");
+  dbase::BlockFile::SetFileOpHook(&RefuseIndexRename);
+  for (int i = 0; i < 12; ++i) pc_.host().Enter();
+  EXPECT_EQ(Run(ReorgMain), "VELMMENU");
+  int16_t dbf = 0, ndx = 0, st = -1;
+  OpenDBF(dbf, st, "VEHICMST.DBF", 3, 0);
+  EXPECT_EQ(st, dbase::kAccessDenied) << "the replacement is still to be finished";
+  dbase::BlockFile::SetFileOpHook(nullptr);
+  OpenDBF(dbf, st, "VEHICMST.DBF", 3, 0);
+  ASSERT_EQ(st, 0);
+  OpenNDX(ndx, st, "VEHICNDX.NDX", 3, 0, "VEHICLE", 15, 0, 0);
+  ASSERT_EQ(st, 0);
+  for (const char* name : {"AAA", "CCC", "DDD"}) {
+    std::string key = Fit(name, 15), buffer, value;
+    double rec = 0;
+    GetKEY(ndx, st, key, rec, 0);
+    ASSERT_EQ(st, 0) << name;
+    GetREC(dbf, st, rec, buffer);
+    GetFLD(dbf, st, 0, "VEHICLE", value, buffer);
+    EXPECT_EQ(value, Fit(name, 15)) << "the key of " << name << " names record " << rec;
+  }
+  CloseDBF(dbf, st, 0);
+  CloseNDX(ndx, st);
+  EXPECT_EQ(Records("VEHICMST.DBF", 1).size(), 3u);
+}
+
+}  // namespace
