@@ -144,9 +144,7 @@ Status BlockCache::Fetch(uint32_t fileId, uint32_t number, const BlockFile& file
   }
   ++misses_;
   uint8_t data[kBlockSize];
-  if (Status s = file.ReadAt(uint64_t{number} * kBlockSize, data, kBlockSize); s != kOk) {
-    return s == kIoError ? kIndexCorrupt : s;
-  }
+  if (Status s = file.ReadAt(uint64_t{number} * kBlockSize, data, kBlockSize); s != kOk) return s;
   CachedBlock* b = Take(fileId, number);
   std::memcpy(b->data, data, kBlockSize);
   out = b;

@@ -36,7 +36,8 @@ class BlockCache {
 
   uint32_t NewFileId() { return ++lastFileId_; }
 
-  // The block, pinned, read from `file` when not cached.
+  // The block, pinned, read from `file` when not cached; a failed read gives the file's
+  // status (kIoError also for a block cut short: the caller tells the two apart).
   Status Fetch(uint32_t fileId, uint32_t number, const BlockFile& file, CachedBlock*& out);
   // A pinned zero block for a block number about to be written for the first time.
   CachedBlock* Fresh(uint32_t fileId, uint32_t number);

@@ -28,6 +28,9 @@ uint64_t gWrites = 0;
 int gFailCountdown = 0;  // 0: no fault armed
 int gFailError = 0;
 bool gFailing = false;
+int gReadFailCountdown = 0;
+int gReadFailError = 0;
+bool gReadFailing = false;
 
 std::string FindName(const std::string& name) {
   struct stat st {};
@@ -409,6 +412,8 @@ Status BlockFile::Release(bool keepMark) {
 Status BlockFile::ReadAt(uint64_t offset, void* data, size_t size) const {
   if (fd_ < 0) return kBadHandle;
   ++gReads;
+  if (gReadFailCountdown > 0 && --gReadFailCountdown == 0) gReadFailing = true;
+  if (gReadFailing) return StatusFromErrno(gReadFailError);
   auto* p = static_cast<char*>(data);
   while (size > 0) {
     ssize_t n = ::pread(fd_, p, size, static_cast<off_t>(offset));
@@ -562,6 +567,12 @@ void BlockFile::SetOpenHook(void (*hook)(const std::string&)) { gOpenHook = hook
 
 uint64_t BlockFile::ReadCount() { return gReads; }
 uint64_t BlockFile::WriteCount() { return gWrites; }
+
+void BlockFile::FailReadsFrom(int nth, int error) {
+  gReadFailCountdown = nth;
+  gReadFailError = error;
+  gReadFailing = false;
+}
 
 void BlockFile::FailWritesFrom(int nth, int error) {
   gFailCountdown = nth;

@@ -124,6 +124,8 @@ class BlockFile {
   // Fault injection for tests: the `nth` write from now (1 = the next) and every later one
   // fail with `error` (an errno value) until cleared with nth = 0.
   static void FailWritesFrom(int nth, int error);
+  // The same for reads.
+  static void FailReadsFrom(int nth, int error);
   // Tests: called with the path before each rename (kRename, the source) and delete; a
   // non-zero errno value returned fails the call with it. Null clears.
   enum class FileOp { kRename, kRemove };

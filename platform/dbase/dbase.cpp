@@ -128,6 +128,24 @@ bool FullKey(const NdxTree& index, const std::string& key, std::string& scratch,
   return true;
 }
 
+// Held through an operation: the library lock, and, when the operation fails without
+// naming a place for its failure, the place of an earlier failure is forgotten, so that
+// ErrorMSG never names a place the status did not come from.
+class OpGuard {
+ public:
+  explicit OpGuard(int16_t& status) : lock_(LibraryLock()), status_(status), places_(DamageCount()) {}
+  ~OpGuard() {
+    if (status_ != kOk && DamageCount() == places_) ForgetDamage();
+  }
+  OpGuard(const OpGuard&) = delete;
+  OpGuard& operator=(const OpGuard&) = delete;
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  int16_t& status_;
+  uint64_t places_;
+};
+
 // FNV-1a over the file name without its folder, in upper case.
 uint64_t NameHash(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -241,7 +259,7 @@ Status PayMarkOf(int16_t handle) {
 void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const int16_t& access,
              const int16_t& option) {
   if (int16_t fault = FaultAt(Operation::kOpenDBF); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   if (access < 0 || access > 3 || (option != 0 && option != kPackOption) || (option == kPackOption && access == 0)) {
     status = kBadParameter;
     return;
@@ -269,7 +287,7 @@ void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const in
 
 void CloseDBF(const int16_t& handle, int16_t& status, const int16_t&) {
   if (int16_t fault = FaultAt(Operation::kCloseDBF); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   DbfTable* table = TableOf(handle);
   if (!table) {
     status = kBadHandle;
@@ -292,7 +310,7 @@ void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const in
              const int16_t& check, const std::string& expression, const int16_t& keyLength,
              const int16_t& reserved, const int16_t& create) {
   if (int16_t fault = FaultAt(Operation::kOpenNDX); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   if (access < 0 || access > 3 || check < 0 || check > 1 || reserved != 0 ||
       (create != 0 && create != kHoldIndex && create != kStartEmpty) || (create != 0 && access == 0)) {
     status = kBadParameter;
@@ -345,7 +363,7 @@ void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const in
 
 void CloseNDX(const int16_t& handle, int16_t& status) {
   if (int16_t fault = FaultAt(Operation::kCloseNDX); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   auto& files = Files();
   OpenFile* file = handle >= 1 && static_cast<size_t>(handle) <= files.size() ? &files[static_cast<size_t>(handle) - 1]
                                                                              : nullptr;
@@ -368,7 +386,7 @@ void CloseNDX(const int16_t& handle, int16_t& status) {
 void StatusDBF(const int16_t& handle, int16_t& status, int16_t& info1, int16_t& info2, double& recordCount,
                int16_t& fieldCount, int16_t& recordLength, std::string& text) {
   if (int16_t fault = FaultAt(Operation::kStatusDBF); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   DbfTable* table = TableOf(handle);
   if (!table) {
     status = kBadHandle;
@@ -390,7 +408,7 @@ void StatusDBF(const int16_t& handle, int16_t& status, int16_t& info1, int16_t& 
 
 void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount) {
   if (int16_t fault = FaultAt(Operation::kSizeDBF); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   DbfTable* table = TableOf(handle);
   uint32_t count = 0;
   if (!table) {
@@ -407,7 +425,7 @@ void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount) 
 
 void GetREC(const int16_t& handle, int16_t& status, const double& recordNumber, std::string& buffer) {
   if (int16_t fault = FaultAt(Operation::kGetREC); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   DbfTable* table = TableOf(handle);
   uint32_t record = 0;
   if (!table) {
@@ -421,7 +439,7 @@ void GetREC(const int16_t& handle, int16_t& status, const double& recordNumber, 
 }
 
 void ReadAheadDBF(const int16_t& handle, int16_t& status) {
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   if (!TableOf(handle)) {
     status = kBadHandle;
     return;
@@ -433,7 +451,7 @@ void ReadAheadDBF(const int16_t& handle, int16_t& status) {
 
 void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const std::string& buffer) {
   if (int16_t fault = FaultAt(Operation::kPutREC); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   DbfTable* table = TableOf(handle);
   ForgetReadAhead(handle);
   uint32_t record = 0;
@@ -477,7 +495,7 @@ const FieldDesc* FieldInBuffer(const int16_t& handle, int16_t& status, const int
 void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
             std::string& value, const std::string& buffer) {
   if (int16_t fault = FaultAt(Operation::kGetFLD); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   if (const FieldDesc* field = FieldInBuffer(handle, status, fieldNumber, name, buffer)) {
     value = GetFieldValue(*field, buffer);
     status = kOk;
@@ -487,7 +505,7 @@ void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, 
 void PutFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
             const std::string& value, std::string& buffer) {
   if (int16_t fault = FaultAt(Operation::kPutFLD); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   if (const FieldDesc* field = FieldInBuffer(handle, status, fieldNumber, name, buffer))
     status = PutFieldValue(*field, value, buffer);
 }
@@ -495,7 +513,7 @@ void PutFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, 
 void ReturnSTR(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, std::string& name,
                std::string& type, int16_t& width, int16_t& decimals) {
   if (int16_t fault = FaultAt(Operation::kReturnSTR); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   DbfTable* table = TableOf(handle);
   if (!table) {
     status = kBadHandle;
@@ -532,7 +550,7 @@ int16_t ChangeKey(const int16_t& index, const std::string& key, const double& re
 
 void AddKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber) {
   if (int16_t fault = FaultAt(Operation::kAddKEY); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   status = ChangeKey(index, key, recordNumber, [&](NdxTree& tree, std::string_view full, uint32_t record) {
     Status s = tree.Insert(full, record);
     const int16_t partner = FileOf(index).partner;
@@ -548,7 +566,7 @@ void AddKEY(const int16_t& index, int16_t& status, const std::string& key, const
 
 void DeleteKEY(const int16_t& index, int16_t& status, const std::string& key, const double& recordNumber) {
   if (int16_t fault = FaultAt(Operation::kDeleteKEY); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   status = ChangeKey(index, key, recordNumber, [&](NdxTree& tree, std::string_view full, uint32_t record) {
     const int16_t partner = FileOf(index).partner;
     if (Status s = partner ? PayMarkOf(partner) : kOk; s != kOk) return s;
@@ -558,7 +576,7 @@ void DeleteKEY(const int16_t& index, int16_t& status, const std::string& key, co
 
 void GetKEY(const int16_t& index, int16_t& status, std::string& key, double& recordNumber, const int16_t& mode) {
   if (int16_t fault = FaultAt(Operation::kGetKEY); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   NdxTree* tree = IndexOf(index);
   if (!tree) {
     status = kBadHandle;
@@ -604,19 +622,22 @@ int16_t ChangeLock(const int16_t& handle, const double& recordNumber, const doub
 
 void LockREC(const int16_t& handle, int16_t& status, const double& recordNumber, const double& count) {
   if (int16_t fault = FaultAt(Operation::kLockREC); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   status = ChangeLock(handle, recordNumber, count,
                       [](DbfTable& t, uint32_t first, uint32_t n) { return t.LockRecords(first, n); });
 }
 
 void UnlockREC(const int16_t& handle, int16_t& status, const double& recordNumber, const double& count) {
   if (int16_t fault = FaultAt(Operation::kUnlockREC); fault != 0) { status = fault; return; }
-  auto guard = LibraryLock();
+  OpGuard guard(status);
   status = ChangeLock(handle, recordNumber, count,
                       [](DbfTable& t, uint32_t first, uint32_t n) { return t.UnlockRecords(first, n); });
 }
 
-void ErrorMSG(const int16_t& status, std::string& text) { text = StatusText(status); }
+// The status's text; after a failure that found damage or could not read a file, followed
+// by the file, the block or record and the check ("index file corrupt, HISTINDX.NDX block
+// 5: keys out of order").
+void ErrorMSG(const int16_t& status, std::string& text) { text = FailureText(status); }
 
 int16_t CreateDBF(const std::string& name, const std::vector<FieldSpec>& fields) {
   auto guard = LibraryLock();

@@ -44,13 +44,15 @@ void Today(uint8_t date[3]) {
   std::memcpy(date, today, 3);
 }
 
-// The field table of a header: descriptors from byte 32 up to the 0Dh.
-Status ParseFields(const std::vector<uint8_t>& header, std::vector<FieldDesc>& fields) {
+// The field table of a header: descriptors from byte 32 up to the 0Dh. `check` names the
+// check that failed.
+Status ParseFields(const std::vector<uint8_t>& header, std::vector<FieldDesc>& fields, std::string& check) {
   fields.clear();
   size_t at = 32;
   uint32_t offset = 1;
   while (at < header.size() && header[at] != kDescriptorEnd) {
     if (fields.size() == kMaxFields) return kTooManyFields;
+    check = "field " + std::to_string(fields.size() + 1) + " descriptor";
     if (at + kDescriptorSize > header.size()) return kDataFileDamaged;
     FieldDesc f;
     if (Status s = DecodeDescriptor(&header[at], f); s != kOk) return s;
@@ -59,6 +61,7 @@ Status ParseFields(const std::vector<uint8_t>& header, std::vector<FieldDesc>& f
     fields.push_back(std::move(f));
     at += kDescriptorSize;
   }
+  check = "no end to the field descriptors";
   if (at >= header.size() || fields.empty()) return kDataFileDamaged;
   return kOk;
 }
@@ -72,11 +75,11 @@ Status DbfTable::Open(const std::string& name, bool writable) {
   uint64_t size = 0;
   if (Status s = file_.Size(size); s != kOk) return s;
   uint8_t head[32];
-  if (size < 32 || file_.ReadAt(0, head, 32) != kOk) return kNotDbase;
+  if (size < 32 || file_.ReadAt(0, head, 32) != kOk) return Damaged(kNotDbase, "", 0, "shorter than a header");
   std::memcpy(head_, head, sizeof head_);
   file_.SetBeforeSharing(&DbfTable::BeforeSharing, this);
   version_ = head[0];
-  if (version_ != 0x03 && version_ != 0x83) return kNotDbase;
+  if (version_ != 0x03 && version_ != 0x83) return Damaged(kNotDbase, "", 0, "header: version byte");
   std::memcpy(date_, head + 1, 3);
   count_ = Get32(head + 4);
   headerLength_ = Get16(head + 8);
@@ -84,14 +87,21 @@ Status DbfTable::Open(const std::string& name, bool writable) {
   // At most 128 descriptors, their end mark and one byte of padding some writers add.
   const size_t maxHeader = 32 + kMaxFields * kDescriptorSize + 2;
   std::vector<uint8_t> header(headerLength_ < maxHeader ? headerLength_ : maxHeader + kDescriptorSize);
-  if (header.size() < 33 || header.size() > size) return kDataFileDamaged;
-  if (file_.ReadAt(0, header.data(), header.size()) != kOk) return kDataFileDamaged;
-  if (Status s = ParseFields(header, fields_); s != kOk) return s;
+  if (header.size() < 33 || header.size() > size) return Damaged(kDataFileDamaged, "", 0, "header: header length");
+  if (Status s = file_.ReadAt(0, header.data(), header.size()); s != kOk) {
+    return Damaged(s == kIoError ? kIoError : s, "", 0, "header read failed");
+  }
+  std::string check;
+  if (Status s = ParseFields(header, fields_, check); s != kOk) {
+    return s == kDataFileDamaged ? Damaged(s, "", 0, "header: " + check) : s;
+  }
   const size_t expected = 32 + fields_.size() * kDescriptorSize + 1;
-  if (headerLength_ != expected && headerLength_ != expected + 1) return kDataFileDamaged;
+  if (headerLength_ != expected && headerLength_ != expected + 1) {
+    return Damaged(kDataFileDamaged, "", 0, "header: header length not that of the field descriptors");
+  }
   uint32_t sum = 1;
   for (const FieldDesc& f : fields_) sum += f.width;
-  if (sum != recordLength_) return kDataFileDamaged;
+  if (sum != recordLength_) return Damaged(kDataFileDamaged, "", 0, "header: record length not the sum of the field widths");
   return CheckCount(count_);
 }
 
@@ -130,8 +140,24 @@ std::string DbfTable::LastUpdate() const {
 Status DbfTable::CheckCount(uint32_t count) const {
   uint64_t size = 0;
   if (Status s = file_.Size(size); s != kOk) return s;
-  if (headerLength_ + uint64_t{count} * recordLength_ > size) return kDataFileDamaged;
+  if (headerLength_ + uint64_t{count} * recordLength_ > size) {
+    return Damaged(kDataFileDamaged, "", 0, "header: record count " + std::to_string(count) + " beyond the file's end");
+  }
   return kOk;
+}
+
+Status DbfTable::Damaged(Status status, const char* unit, uint64_t number, const std::string& check) const {
+  return Damage(status, file_.Path(), unit, number, check);
+}
+
+// A read of records that failed: cut short by the file's end is damage, else an I/O error.
+Status DbfTable::ReadFailed(Status s, uint32_t first, uint64_t length) const {
+  if (s != kIoError) return s;
+  uint64_t size = 0;
+  if (file_.Size(size) == kOk && RecordOffset(first) + length > size) {
+    return Damaged(kDataFileDamaged, "record", first, "cut short by the file's end");
+  }
+  return Damaged(kIoError, "record", first, "read failed");
 }
 
 Status DbfTable::RecordCount(uint32_t& count) {
@@ -155,7 +181,7 @@ Status DbfTable::Read(uint32_t number, std::string& record) {
   }
   std::string bytes(recordLength_, ' ');
   if (Status s = file_.ReadAt(RecordOffset(number), bytes.data(), bytes.size()); s != kOk) {
-    return s == kIoError ? kDataFileDamaged : s;
+    return ReadFailed(s, number, bytes.size());
   }
   record = std::move(bytes);
   return kOk;
@@ -171,7 +197,7 @@ Status DbfTable::ReadRun(uint32_t first, uint32_t count, std::string& bytes) {
   }
   bytes.resize(size_t{count} * recordLength_);
   if (Status s = file_.ReadAt(RecordOffset(first), bytes.data(), bytes.size()); s != kOk) {
-    return s == kIoError ? kDataFileDamaged : s;
+    return ReadFailed(s, first, bytes.size());
   }
   return kOk;
 }

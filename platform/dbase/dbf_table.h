@@ -97,6 +97,8 @@ class DbfTable {
 
  private:
   Status CheckCount(uint32_t count) const;
+  Status Damaged(Status status, const char* unit, uint64_t number, const std::string& check) const;
+  Status ReadFailed(Status s, uint32_t first, uint64_t length) const;
   Status WriteCountAndDate(uint32_t count, const Mark* mark = nullptr);
   Status AppendWith(const std::string& record, uint32_t& number, const Mark* mark);
   uint64_t RecordOffset(uint32_t number) const {

@@ -130,14 +130,17 @@ Status NdxTree::Open(const std::string& name, bool writable, std::string_view ex
   uint64_t size = 0;
   if (Status s = file_.Size(size); s != kOk) return s;
   uint8_t head[kBlockSize];
-  if (size < 2 * kBlockSize || file_.ReadAt(0, head, kBlockSize) != kOk) return kNotIndex;
+  if (size < 2 * kBlockSize) return Damage(kNotIndex, file_.Path(), "", 0, "shorter than two blocks");
+  if (Status s = file_.ReadAt(0, head, kBlockSize); s != kOk) {
+    return Damage(s == kIoError ? kIoError : s, file_.Path(), "block", 0, "header read failed");
+  }
   keyLength_ = Get16(head + 12);
   maxKeys_ = Get16(head + 14);
   entrySize_ = Get16(head + 18);
   unique_ = head[23];
   if (keyLength_ < 1 || keyLength_ > kMaxKeyLength || entrySize_ != EntrySizeFor(keyLength_) ||
       maxKeys_ < 3 || maxKeys_ > static_cast<int>((kBlockSize - 8) / entrySize_)) {
-    return kNotIndex;
+    return Damage(kNotIndex, file_.Path(), "block", 0, "key length, entry size or keys per block");
   }
   const auto* text = reinterpret_cast<const char*>(head + kHeaderFields);
   expression_.assign(text, strnlen(text, kExpressionBytes));

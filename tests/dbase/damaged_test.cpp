@@ -27,6 +27,7 @@ struct Patch {
   Bytes bytes;
   size_t cutTo;  // 0: keep the length
   int16_t expected;
+  const char* text;  // ErrorMSG of the status: the file, the place and the check that fired
 };
 
 void Write(const std::string& path, const Bytes& bytes) {
@@ -41,18 +42,30 @@ Bytes Read(const std::string& path) {
 
 TEST_F(DbaseTest, DamagedDataFilesAreRefused) {
   const Patch cases[] = {
-      {"the sound file opens", 0, {}, 0, 0},
-      {"version byte", 0, {0x02}, 0, dbase::kNotDbase},
-      {"header length short of the descriptors", 8, {0x40, 0x00}, 0, dbase::kDataFileDamaged},
-      {"header length beyond the descriptors", 8, {0xC8, 0x00}, 0, dbase::kDataFileDamaged},
-      {"header length beyond the file", 8, {0xFF, 0x7F}, 0, dbase::kDataFileDamaged},
-      {"record length not the sum of the widths", 10, {0x07, 0x00}, 0, dbase::kDataFileDamaged},
-      {"record count beyond the file", 4, {0x05, 0x00, 0x00, 0x00}, 0, dbase::kDataFileDamaged},
-      {"record count near 2^32", 4, {0xFF, 0xFF, 0xFF, 0xFF}, 0, dbase::kDataFileDamaged},
-      {"field width 0", 48, {0x00}, 0, dbase::kDataFileDamaged},
-      {"no end of the descriptors", 64, {0x20}, 0, dbase::kDataFileDamaged},
-      {"file cut inside the header", 0, {}, 20, dbase::kNotDbase},
-      {"file cut inside the record", 0, {}, 68, dbase::kDataFileDamaged},
+      {"the sound file opens", 0, {}, 0, 0,
+       "no error"},
+      {"version byte", 0, {0x02}, 0, dbase::kNotDbase,
+       "not a dBASE III data file, BAD.DBF: header: version byte"},
+      {"header length short of the descriptors", 8, {0x40, 0x00}, 0, dbase::kDataFileDamaged,
+       "data file damaged, BAD.DBF: header: no end to the field descriptors"},
+      {"header length beyond the descriptors", 8, {0xC8, 0x00}, 0, dbase::kDataFileDamaged,
+       "data file damaged, BAD.DBF: header: header length"},
+      {"header length beyond the file", 8, {0xFF, 0x7F}, 0, dbase::kDataFileDamaged,
+       "data file damaged, BAD.DBF: header: header length"},
+      {"record length not the sum of the widths", 10, {0x07, 0x00}, 0, dbase::kDataFileDamaged,
+       "data file damaged, BAD.DBF: header: record length not the sum of the field widths"},
+      {"record count beyond the file", 4, {0x05, 0x00, 0x00, 0x00}, 0, dbase::kDataFileDamaged,
+       "data file damaged, BAD.DBF: header: record count 5 beyond the file's end"},
+      {"record count near 2^32", 4, {0xFF, 0xFF, 0xFF, 0xFF}, 0, dbase::kDataFileDamaged,
+       "data file damaged, BAD.DBF: header: record count 4294967295 beyond the file's end"},
+      {"field width 0", 48, {0x00}, 0, dbase::kDataFileDamaged,
+       "data file damaged, BAD.DBF: header: field 1 descriptor"},
+      {"no end of the descriptors", 64, {0x20}, 0, dbase::kDataFileDamaged,
+       "data file damaged, BAD.DBF: header: field 2 descriptor"},
+      {"file cut inside the header", 0, {}, 20, dbase::kNotDbase,
+       "not a dBASE III data file, BAD.DBF: shorter than a header"},
+      {"file cut inside the record", 0, {}, 68, dbase::kDataFileDamaged,
+       "data file damaged, BAD.DBF: header: record count 1 beyond the file's end"},
   };
   for (const Patch& p : cases) {
     Bytes bytes = kSmallDbf;
@@ -62,10 +75,10 @@ TEST_F(DbaseTest, DamagedDataFilesAreRefused) {
     int16_t h = 0, st = -1;
     OpenDBF(h, st, Path("BAD.DBF"), 3, 0);
     EXPECT_EQ(st, p.expected) << p.name;
-    if (st == 0) CloseDBF(h, st, 0);
     std::string text;
-    ErrorMSG(p.expected, text);
-    EXPECT_FALSE(text.empty());
+    ErrorMSG(st, text);
+    EXPECT_EQ(text, p.text) << p.name;
+    if (st == 0) CloseDBF(h, st, 0);
   }
 }
 
@@ -121,24 +134,40 @@ TEST_F(DbaseTest, DamagedIndexesGiveAStatus) {
     Bytes bytes;
     size_t cutTo;
     bool openFails;  // else the walk ends with a status other than end of index
+    const char* text;  // ErrorMSG of the status
   };
   const IndexCase cases[] = {
-      {"root block 0", 0, {0x00}, 0, true},
-      {"root beyond the next free block", 0, {0x09}, 0, true},
-      {"next free block beyond the file", 4, {0x40}, 0, true},
-      {"key length 0", 12, {0x00}, 0, true},
-      {"entry size not the key length's", 18, {0x30}, 0, true},
-      {"numeric keys", 16, {0x01}, 0, true},
-      {"key count beyond a block", 512, {0xC8}, 0, false},
-      {"child beyond the file", 3 * 512 + 4, {0x63}, 0, false},
-      {"child number 0 in the inner block's last slot", 3 * 512 + 4 + 24, {0x00, 0x00, 0x00, 0x00}, 0, false},
-      {"a block that names itself", 3 * 512 + 4, {0x03}, 0, false},
+      {"root block 0", 0, {0x00}, 0, true,
+       "index file corrupt, BAD.NDX block 0: root block out of range"},
+      {"root beyond the next free block", 0, {0x09}, 0, true,
+       "index file corrupt, BAD.NDX block 0: root block out of range"},
+      {"next free block beyond the file", 4, {0x40}, 0, true,
+       "index file corrupt, BAD.NDX block 0: next free block beyond the file"},
+      {"key length 0", 12, {0x00}, 0, true,
+       "not a dBASE III index file, BAD.NDX block 0: key length, entry size or keys per block"},
+      {"entry size not the key length's", 18, {0x30}, 0, true,
+       "not a dBASE III index file, BAD.NDX block 0: key length, entry size or keys per block"},
+      {"numeric keys", 16, {0x01}, 0, true,
+       "index key expression or length differs"},
+      {"key count beyond a block", 512, {0xC8}, 0, false,
+       "index file corrupt, BAD.NDX block 1: key count 200 beyond a block"},
+      {"child beyond the file", 3 * 512 + 4, {0x63}, 0, false,
+       "index file corrupt, BAD.NDX block 3: child block 99 out of range"},
+      {"child number 0 in the inner block's last slot", 3 * 512 + 4 + 24, {0x00, 0x00, 0x00, 0x00}, 0, false,
+       "index file corrupt, BAD.NDX block 3: last child block 0 out of range"},
+      {"a block that names itself", 3 * 512 + 4, {0x03}, 0, false,
+       "index file corrupt, BAD.NDX block 3: child block 3 out of range"},
       // Leaf 1 turned into an inner block of no keys whose child is the root: a cycle.
-      {"cycle through the root", 512, {0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}, 0, false},
-      {"leaf entry with record number 0", 512 + 8, {0x00, 0x00, 0x00, 0x00}, 0, false},
-      {"keys out of order in a leaf", 512 + 4 + 8, {'Z'}, 0, false},
-      {"file cut inside the tree", 0, {}, 3 * 512, true},
-      {"file cut to the header", 0, {}, 100, true},
+      {"cycle through the root", 512, {0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}, 0, false,
+       "index file corrupt, BAD.NDX block 3: tree deeper than it can be (a cycle)"},
+      {"leaf entry with record number 0", 512 + 8, {0x00, 0x00, 0x00, 0x00}, 0, false,
+       "index file corrupt, BAD.NDX block 1: leaf entry with record number 0"},
+      {"keys out of order in a leaf", 512 + 4 + 8, {'Z'}, 0, false,
+       "index file corrupt, BAD.NDX block 1: keys out of order"},
+      {"file cut inside the tree", 0, {}, 3 * 512, true,
+       "index file corrupt, BAD.NDX block 0: next free block beyond the file"},
+      {"file cut to the header", 0, {}, 100, true,
+       "not a dBASE III index file, BAD.NDX: shorter than two blocks"},
   };
   for (const IndexCase& c : cases) {
     Bytes bytes = good;
@@ -149,17 +178,72 @@ TEST_F(DbaseTest, DamagedIndexesGiveAStatus) {
     OpenNDX(h, st, Path("BAD.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
     if (c.openFails) {
       EXPECT_NE(st, 0) << c.name;
+      std::string text;
+      ErrorMSG(st, text);
+      EXPECT_EQ(text, c.text) << c.name << ": the place and the check that fired";
       continue;
     }
     ASSERT_EQ(st, 0) << c.name;
     size_t entries = 0;
     EXPECT_EQ(WalkStatus(h, entries), dbase::kIndexCorrupt) << c.name;
+    std::string text;
+    ErrorMSG(dbase::kIndexCorrupt, text);
+    EXPECT_EQ(text, c.text) << c.name << ": the place and the check that fired";
     AddKEY(h, st, "K000", 99);  // goes to leaf 1
     EXPECT_NE(st, 0) << c.name << ": add into a damaged tree";
     CloseNDX(h, st);
     OpenNDX(h, st, Path("BAD.NDX"), 3, 1, "VEHICLE", 15, 0, 0);
     EXPECT_EQ(st, dbase::kIndexCorrupt) << c.name << ": open with the full check";
   }
+}
+
+// A read that fails (EIO from the disk) is an I/O error that names where, never damage;
+// the file is sound again once the disk reads.
+TEST_F(DbaseTest, ReadErrorsAreToldAsSuchWithThePlace) {
+  ASSERT_EQ(dbase::CreateNDX(Path("EIO.NDX"), "VEHICLE", 15), 0);
+  MakeHistory();
+  int16_t dbf = 0, ndx = 0, h = 0, st = -1;
+  OpenHistory(dbf, ndx);
+  AddHistory(dbf, ndx, "VAN", "OIL", "20240101");
+  CloseHistory(dbf, ndx);
+  OpenNDX(h, st, Path("EIO.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
+  for (int i = 1; i <= 30; ++i) AddKEY(h, st, "K" + std::to_string(100 + i), i);
+  CloseNDX(h, st);
+  struct ReadCase {
+    const char* name;
+    int failRead;  // the read, counted from the operation's first, that fails
+    const char* text;
+  };
+  const ReadCase cases[] = {
+      {"index root", 1, "disk read or write error, EIO.NDX block 3: read failed"},
+      {"index leaf", 2, "disk read or write error, EIO.NDX block 1: read failed"},
+  };
+  for (const ReadCase& c : cases) {
+    OpenNDX(h, st, Path("EIO.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
+    ASSERT_EQ(st, 0);
+    dbase::BlockFile::FailReadsFrom(c.failRead, EIO);
+    std::string key = "K101";
+    double rec = 0;
+    GetKEY(h, st, key, rec, 0);
+    dbase::BlockFile::FailReadsFrom(0, 0);
+    EXPECT_EQ(st, dbase::kIoError) << c.name;
+    std::string text;
+    ErrorMSG(st, text);
+    EXPECT_EQ(text, c.text) << c.name;
+    GetKEY(h, st, key, rec, 0);
+    EXPECT_EQ(st, 0) << c.name << ": read again once the disk reads";
+    CloseNDX(h, st);
+  }
+  OpenHistory(dbf, ndx);
+  std::string buffer;
+  dbase::BlockFile::FailReadsFrom(1, EIO);
+  GetREC(dbf, st, 1, buffer);
+  dbase::BlockFile::FailReadsFrom(0, 0);
+  EXPECT_EQ(st, dbase::kIoError);
+  std::string text;
+  ErrorMSG(st, text);
+  EXPECT_EQ(text, "disk read or write error, HISTFILE.DBF record 1: read failed");
+  CloseHistory(dbf, ndx);
 }
 
 TEST_F(DbaseTest, DiskFullOnTheThirdWriteLosesNothingSaved) {
