@@ -180,6 +180,12 @@ bool KeyOfRecord(const DbfTable& table, const NdxTree& index, const std::string&
   return true;
 }
 
+// A record marked deleted: by dBASE in its flag byte, or by the system in its DELETE field.
+bool MarkedDeleted(const DbfTable& table, const std::string& buffer) {
+  const FieldDesc* field = FindField(table.Fields(), 0, "DELETE");
+  return (!buffer.empty() && buffer[0] == '*') || (field && GetFieldValue(*field, buffer) == "*");
+}
+
 // A pending append that names the index and was left by a program stopped between the
 // record and its key: the record gets its key (or, gone by a cut, the mark goes). Called
 // with the pair's append lock held.
@@ -192,6 +198,7 @@ Status Settle(DbfTable& table, NdxTree& index, uint64_t nameHash) {
   if (mark.record <= count) {
     std::string buffer, key;
     if (Status s = table.Read(mark.record, buffer); s != kOk) return s;
+    if (MarkedDeleted(table, buffer)) return table.ClearMark();  // dropped by its program
     if (!KeyOfRecord(table, index, buffer, key)) return kOk;  // not ours to work out
     Status s = index.Insert(key, mark.record);
     if (s != kOk && s != kDuplicateEntry) return s;
@@ -464,8 +471,10 @@ void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const 
     status = FileOf(handle).partner && table->Writable() ? AppendPaired(handle, buffer, added)
                                                           : table->Append(buffer, added);
     if (status == kOk) recordNumber = added;
-  } else if ((status = table->PayMark()) == kOk) {
-    status = table->Rewrite(record, buffer);
+  } else if ((status = table->PayMark()) == kOk && (status = table->Rewrite(record, buffer)) == kOk) {
+    // A rewrite of a record whose key could not be added: its program has settled it.
+    DbfTable::Mark mark;
+    if (FileOf(handle).partner && table->ReadMark(mark) == kOk && mark.record == record) status = table->ClearMark();
   }
 }
 

@@ -34,8 +34,9 @@
 // one step: the record is marked pending in the data file's header until its key is in,
 // one such append at a time (another program's append waits for it). A program stopped
 // between the two leaves the mark; the next program that opens the pair for writing, or
-// appends to it, gives the record its key first. A program that closes the pair or appends
-// again without adding the key meant the record to have none.
+// appends to it, gives the record its key first, unless the record is marked deleted ("*"
+// in its flag byte or its DELETE field). A program that closes the pair, appends again or
+// rewrites the record without adding the key meant the record to have none.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -309,6 +309,36 @@ TEST_F(DurabilityTest, AppendOfAKilledProgramIsSettledByTheOtherAtItsNextAppend)
   CloseHistory(dbf, ndx);
 }
 
+// A program whose key add failed and that then drops the record (marks it deleted) has
+// settled it: the next open gives it no key, also when the mark's clearing did not reach
+// the file.
+TEST_F(DurabilityTest, ARecordDroppedAfterAFailedKeyAddGetsNoKey) {
+  for (bool clearLost : {false, true}) {
+    SCOPED_TRACE(clearLost ? "the mark's clearing lost" : "the mark cleared");
+    MakeHistory();
+    int16_t dbf = 0, ndx = 0, st = -1;
+    OpenHistory(dbf, ndx);
+    AddHistory(dbf, ndx, "VAN", "OIL", "19900101");
+    std::string buffer(233, ' ');
+    PutFLD(dbf, st, 1, "", Fit("TRUCK1", 15), buffer);
+    double rec = 0;
+    PutREC(dbf, st, rec, buffer);
+    ASSERT_EQ(st, 0);
+    dbase::BlockFile::FailWritesFrom(1, ENOSPC);
+    AddKEY(ndx, st, Fit("TRUCK1", 38), rec);
+    EXPECT_EQ(st, dbase::kDiskFull);
+    dbase::BlockFile::FailWritesFrom(clearLost ? 2 : 0, EIO);
+    PutFLD(dbf, st, 0, "DELETE", "*", buffer);
+    PutREC(dbf, st, rec, buffer);
+    EXPECT_EQ(st, clearLost ? dbase::kIoError : dbase::kOk);
+    dbase::BlockFile::FailWritesFrom(0, 0);
+    CloseHistory(dbf, ndx);
+    OpenHistory(dbf, ndx);
+    EXPECT_EQ(Walk(ndx).size(), 1u) << "the dropped record stays without a key";
+    CloseHistory(dbf, ndx);
+  }
+}
+
 TEST_F(DurabilityTest, KilledWithoutClosingKeepsCountAndKeys) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
