@@ -71,11 +71,11 @@ constexpr uint64_t kPresence = uint64_t{1} << 62;
 constexpr uint64_t kSoleMark = kPresence + 1;
 constexpr uint64_t kInUseMark = kPresence + 2;
 constexpr uint64_t kSoleCheckNs = 2'000'000;  // a sole user looks for newcomers this often
-int gJoinWaitMs = 30'000;                      // how long a newcomer waits to be let in
+constexpr unsigned kTakeOverEvery = 32;         // shared operations between take-over tries
 constexpr int kReopens = 16;                    // opens of a name replaced while waiting
+int gJoinWaitMs = 30'000;                       // how long a newcomer waits to be let in
 int (*gFileOpHook)(BlockFile::FileOp, const std::string&) = nullptr;
 void (*gOpenHook)(const std::string&) = nullptr;
-constexpr unsigned kTakeOverEvery = 32;         // shared operations between take-over tries
 
 // The open files of this program, so that a second handle on a file can ask the first
 // to give it back (it would otherwise wait for itself).

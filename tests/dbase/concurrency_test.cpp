@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 
 #include "platform/dbase/block_file.h"
@@ -441,6 +442,29 @@ TEST_F(ConcurrencyTest, AnOpenWaitsForAnExclusiveHolderAndThenOpensTheFileThatRe
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
+
+namespace {
+
+// The reorganiser holds an index it is about to replace without reading it, so a damaged
+// one is held too; nothing but the close works on such a handle.
+TEST_F(ConcurrencyTest, AnIndexHeldForReplacingIsNotReadAndOnlyCloses) {
+  std::ofstream(Path("DAMAGED.NDX"), std::ios::binary) << std::string(700, '\xff');
+  int16_t ndx = 0, st = -1;
+  OpenNDX(ndx, st, Path("DAMAGED.NDX"), 3, 0, kHistExpr, 38, 0, 4);
+  ASSERT_EQ(st, 0);
+  std::string key;
+  double rec = 0;
+  GetKEY(ndx, st, key, rec, 3);
+  EXPECT_EQ(st, dbase::kBadHandle);
+  CloseDBF(ndx, st, 0);
+  EXPECT_EQ(st, dbase::kBadHandle);
+  CloseNDX(ndx, st);
+  EXPECT_EQ(st, 0);
+  OpenNDX(ndx, st, Path("HISTINDX.NDX"), 0, 0, kHistExpr, 38, 0, 4);
+  EXPECT_EQ(st, dbase::kBadParameter) << "a hold is for writing";
 }
 
 }  // namespace
