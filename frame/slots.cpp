@@ -316,17 +316,9 @@ void FindSlotKey(SlotTable& table) {
     table.HitFlag = "H";
     return;
   }
-  // Not found and the end of the index are ordinary flow; anything else (a damaged block, a
-  // read that failed) would make a walk stop as if the file had no more records.
-  switch (slot.NdxStatus) {
-    case dbase::kNotFound:
-    case dbase::kEndOfIndex:
-    case dbase::kNoPosition:
-    case dbase::kKeyTooLong:
-      return;
-    default:
-      Fatal(table, SearchMessage(table, slot.NdxStatus, slot.NdxName), slot.NdxStatus);
-  }
+  // Anything but the ordinary end (a damaged block, a read that failed) would make a walk
+  // stop as if the file had no more records.
+  if (!IsSearchEnd(slot.NdxStatus)) Fatal(table, SearchMessage(table, slot.NdxStatus, slot.NdxName), slot.NdxStatus);
 }
 
 void GETBYKEY(SlotTable& table) {

@@ -132,6 +132,18 @@ bool NeedsReorganize(int16_t status) {
   }
 }
 
+bool IsSearchEnd(int16_t status) {
+  switch (status) {
+    case dbase::kNotFound:
+    case dbase::kEndOfIndex:
+    case dbase::kNoPosition:
+    case dbase::kKeyTooLong:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string ReorganizeAdvice(int16_t status) { return NeedsReorganize(status) ? kReorganizeAdvice : ""; }
 
 }  // namespace frame

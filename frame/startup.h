@@ -38,6 +38,11 @@ void ShowProgramError(const std::string& ErrorText);
 [[noreturn]] void ShowFatalError(const std::string& ErrorText, const std::vector<std::string>& moreLines);
 void ShowProgramError(const std::string& ErrorText, const std::vector<std::string>& moreLines);
 
+// True for the statuses with which an index search ends as ordinary flow: no such key, the
+// end of the index, no position yet, a key longer than the index's. Any other status (a
+// damaged block, a failed read) must not be taken for the end of the records.
+bool IsSearchEnd(int16_t status);
+
 // True for a data-file library status that says an index is damaged or does not agree with
 // its data file (a key naming a record the file does not hold): the reorganiser rebuilds
 // such an index from the data file.

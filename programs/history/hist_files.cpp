@@ -3,6 +3,7 @@
 // record menus.
 #include <span>
 
+#include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
 #include "primitives/arrays.h"
@@ -45,6 +46,15 @@ void ListMaster(FilePair& p, const char* keyField) {
     if (FieldByName(p, "DELETE") == frame::kDeletedMark) continue;
     s.MenuLines[static_cast<size_t>(++s.ListCount)] = FieldByName(p, keyField);
   }
+}
+
+// The end of an index walk: told when the search failed for another reason than the end,
+// so that a damaged index is not taken for one without more records (an index that did not
+// open was told at its open).
+void SearchEnded(FilePair& p) {
+  if (frame::IsSearchEnd(p.NdxStatus) || !p.ndxOpen) return;
+  State().ErrorText = "error " + Num(p.NdxStatus) + " on GetKEY for " + p.spec.ndxName;
+  ShowError(p.NdxStatus);
 }
 
 std::string RecordNumberDigits(double recordNumber) {
@@ -205,7 +215,10 @@ void MARKLINKS() {
   for (int16_t mode = 3;; mode = 1) {
     l.NdxStatus = 0;
     GetKEY(l.NdxHandle, l.NdxStatus, l.SearchKey, l.RecordNumber, mode);
-    if (l.NdxStatus != 0) break;
+    if (l.NdxStatus != 0) {
+      SearchEnded(l);
+      break;
+    }
     l.DbfStatus = 0;
     GetREC(l.DbfHandle, l.DbfStatus, l.RecordNumber, l.RecordBuffer);
     if (l.DbfStatus != 0) {
@@ -243,7 +256,10 @@ void DLISTDATA() {
   for (int16_t mode = 3;; mode = 1) {
     d.NdxStatus = 0;
     GetKEY(d.NdxHandle, d.NdxStatus, d.SearchKey, d.RecordNumber, mode);
-    if (d.NdxStatus != 0) break;
+    if (d.NdxStatus != 0) {
+      SearchEnded(d);
+      break;
+    }
     d.DbfStatus = 0;
     GetREC(d.DbfHandle, d.DbfStatus, d.RecordNumber, d.RecordBuffer);
     if (d.DbfStatus != 0) {

@@ -243,7 +243,10 @@ void ALISTDATA() {
   for (int16_t mode = 3;; mode = 1) {
     int16_t status = 0;
     GetKEY(c.ndx, status, key, record, mode);
-    if (status != 0) break;
+    if (status != 0) {
+      if (!frame::IsSearchEnd(status) && c.ndxOpen) Fail("error " + Num(status) + " on GetKEY for " + c.ndxName, status);
+      break;
+    }
     GetREC(c.dbf, status, record, buffer);
     if (status != 0) {
       Fail("error " + Num(status) + " on GetREC for " + key, status);
@@ -271,7 +274,11 @@ void MARKLINKS() {
   for (int16_t mode = 3;; mode = 1) {
     s.NdxStatus = 0;
     GetKEY(s.NdxHandle, s.NdxStatus, s.SearchKey, s.RecordNumber, mode);
-    if (s.NdxStatus != 0) break;
+    if (s.NdxStatus != 0) {
+      if (!frame::IsSearchEnd(s.NdxStatus) && s.ndxOpen)
+        Fail("error " + Num(s.NdxStatus) + " on GetKEY for " + s.NdxName, s.NdxStatus);
+      break;
+    }
     s.DbfStatus = 0;
     GetREC(s.DbfHandle, s.DbfStatus, s.RecordNumber, s.RecordBuffer);
     if (s.DbfStatus != 0) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/records.h"
+#include "frame/startup.h"
 #include "platform/dbase/dbase.h"
 #include "platform/dbase/status.h"
 #include "platform/dos/chain.h"
@@ -16,6 +17,7 @@
 #include "platform/dos/files.h"
 #include "platform/host/headless_host.h"
 #include "tests/frame/slots_fixture.h"
+#include "tests/support/fault_hook.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -214,6 +216,42 @@ TEST_F(SlotTest, KeySearchesFillTheFieldsAndANoHitLeavesThemAsTheyWere) {
   Search(4, "VAN", 0);  // a leading part finds its first entry and gives the full key back
   EXPECT_EQ(table.HitFlag, "H");
   EXPECT_EQ(table.Slots[4].SearchKey, frame::HistoryKey("VAN", "TYRES", "20230101"));
+}
+
+TEST_F(SlotTest, ASearchThatFailsForAnotherReasonThanTheEndIsFatalNotTheEndOfTheIndex) {
+  AddHistory("TRUCK", "OIL", "20240301");
+  AddHistory("VAN", "TYRES", "20230101");
+  std::string corrupt, ioError;
+  ErrorMSG(dbase::kIndexCorrupt, corrupt);
+  ErrorMSG(dbase::kIoError, ioError);
+  struct Case {
+    int16_t status;
+    frame::SlotMessages form;
+    std::string message, second, third;  // rows 11 to 13 of the error box
+  } cases[] = {
+      {dbase::kIndexCorrupt, frame::SlotMessages::kErrorNumber, "error  7 on HISTINDX.NDX GetKEY.", corrupt,
+       frame::kReorganizeAdvice},
+      {dbase::kIndexCorrupt, frame::SlotMessages::kLibraryText, corrupt + "-HISTINDX.NDX GETKEY",
+       frame::kReorganizeAdvice, "  PRESS A KEY TO CONTINUE."},
+      {dbase::kIoError, frame::SlotMessages::kErrorNumber, "error  9 on HISTINDX.NDX GetKEY.",
+       "  PRESS A KEY TO CONTINUE.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    table.messages = c.form;
+    table.CurrentSlot = 4;
+    frame::OpenSlot(table);
+    Search(4, Blanks(38), 3);
+    ASSERT_EQ(table.HitFlag, "H");
+    // The next step of the walk meets the damage.
+    testsupport::ScopedFaultHook hook(testsupport::AtCall(dbase::Operation::kGetKEY, 1, c.status));
+    EXPECT_EQ(FatalMessage([&] { Search(4, table.Slots[4].SearchKey, 1); }), c.message);
+    EXPECT_EQ(pc.RowText(12, 17, 16 + static_cast<int>(c.second.size())), c.second);
+    if (!c.third.empty()) {
+      EXPECT_EQ(pc.RowText(13, 17, 16 + static_cast<int>(c.third.size())), c.third);
+    }
+    EXPECT_FALSE(table.Slots[4].ndxOpen) << "the table's files closed";
+  }
 }
 
 TEST_F(SlotTest, AFileWithMoreFieldsThanTheTableIsLaidOutForIsReadWhole) {

@@ -74,11 +74,12 @@ inline void WriteAsAnotherProgram(const std::string& dbfName, double record, con
   dbase::CloseNDX(ndx, st);
 }
 
-// The failures a record program's table injects: which step of the program (the start, the
-// opening of a record for change, the change saved, an add saved, a delete confirmed), the
+// The failures a record program's table injects: which step of the program (the start, a
+// list built by an index walk, the opening of a record for change, the change saved, an add
+// saved, a delete confirmed), the
 // operation that fails (the first one after a call of `after` once the step's keys are
 // taken), what the program then shows, and how many Enters take it past its messages.
-enum class FaultStep { kStart, kOpen, kChange, kAdd, kDelete };
+enum class FaultStep { kStart, kList, kOpen, kChange, kAdd, kDelete };
 struct ProgramFault {
   const char* what;
   FaultStep step;

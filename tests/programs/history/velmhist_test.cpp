@@ -524,7 +524,10 @@ TEST_F(HistoryProgramTest, AChangeWritesNothingOverARecordAnotherProgramDeletedO
 TEST_F(HistoryProgramTest, AFailedDataFileOperationIsToldLeavesFileAndIndexAgreeingAndTheNextSaveWorks) {
   using Step = testsupport::FaultStep;
   const auto keyOf = [](const Record& r) { return r[0] + r[1] + r[2]; };
-  for (const testsupport::ProgramFault& f : testsupport::RecordProgramFaults()) {
+  std::vector<testsupport::ProgramFault> faults = testsupport::RecordProgramFaults();
+  faults.push_back({"GetKEY of the record list's walk", Step::kList, dbase::Operation::kGetKEY,
+                    dbase::Operation::kGetKEY, "on GetKEY for HISTINDX.NDX", 1});
+  for (const testsupport::ProgramFault& f : faults) {
     for (bool goOn : {false, true}) {
       SCOPED_TRACE(std::string(f.what) + (goOn ? ", then on" : ""));
       MakeTruckWithTwoFuelRecords();
@@ -533,7 +536,8 @@ TEST_F(HistoryProgramTest, AFailedDataFileOperationIsToldLeavesFileAndIndexAgree
       // the record menu lists the ADD entry, 01-01-1990 SHELL (record 1), 02-02-1990 ESSO (record 2)
       if (f.step != Step::kStart) ToRecords();
       switch (f.step) {
-        case Step::kStart: break;
+        case Step::kStart:
+        case Step::kList: break;
         case Step::kOpen: pc_.host().Extended(kDown).Enter(); break;
         case Step::kChange: pc_.host().Extended(kDown).Enter().Text("2,500").Enter().Text("AFTER").Extended(kPgDn); break;
         case Step::kAdd:

@@ -89,7 +89,8 @@ class MasterFaultTest : public MasterFixture {
               break;
             case Step::kAdd: p.add(pc_.host()); break;
             case Step::kDelete: p.erase(pc_.host()); break;
-            case Step::kStart: break;
+            case Step::kStart:
+            case Step::kList: break;
           }
           // The failure comes once the keys of the step are taken: in that step's own work.
           const size_t stepKeys = pc_.host().Pending();
