@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the data-file library as a .DBF data file and as a .NDX index:
-// open, walk every record and field, walk the index, look keys up, add and delete some.
+// open, walk every record and field, walk the index, look keys up, add and delete some,
+// equal keys among them. The seeds in corpus/dbase_fuzz hold runs of equal keys.
 // Every path must end in a status; none may crash, hang or read outside the file.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,6 +83,13 @@ void WalkIndex(const std::string& path, const uint8_t* data, size_t size) {
     std::string k = std::to_string(i * 2654435761u);
     DeleteKEY(h, st, k.substr(0, static_cast<size_t>(keyLength > 0 ? keyLength : 0)), i);
   }
+  // A run of equal keys over several blocks, out of record order, thinned again.
+  const std::string same = first.empty() ? std::string("EQUAL") : first;
+  for (uint32_t i = 80; i > 40; --i) AddKEY(h, st, same, i * 7);
+  for (uint32_t i = 41; i <= 80; i += 4) DeleteKEY(h, st, same, i * 7);
+  probe = same;
+  GetKEY(h, st, probe, rec, 0);
+  for (int steps = 0; st == 0 && steps < 60; ++steps) GetKEY(h, st, probe, rec, 1);
   key.clear();
   GetKEY(h, st, key, rec, 3);
   for (int steps = 0; st == 0 && steps < 2000; ++steps) GetKEY(h, st, key, rec, 1);

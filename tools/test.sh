@@ -33,8 +33,10 @@ for stage in "${stages[@]}"; do
       for f in build-fuzz/fuzz/*_fuzz; do
         echo "== fuzz $(basename "$f")"
         mkdir -p "build-fuzz/corpus/$(basename "$f")"
+        seeds=()  # shipped seeds, read but never written
+        [ -d "fuzz/corpus/$(basename "$f")" ] && seeds=("fuzz/corpus/$(basename "$f")")
         "$f" -max_total_time="${VELM_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
-             "build-fuzz/corpus/$(basename "$f")" 2>&1 | tail -n 3
+             "build-fuzz/corpus/$(basename "$f")" "${seeds[@]}" 2>&1 | tail -n 3
       done ;;
     *) echo "unknown stage: $stage" >&2; exit 2 ;;
   esac
