@@ -91,9 +91,6 @@ RecordReadAhead* ReadAheadOf(int16_t handle) {
   return files[static_cast<size_t>(handle) - 1].readAhead.get();
 }
 
-void ForgetReadAhead(int16_t handle) {
-  if (RecordReadAhead* readAhead = ReadAheadOf(handle)) readAhead->Forget();
-}
 
 NdxTree* IndexOf(int16_t handle) {
   auto& files = Files();
@@ -305,8 +302,10 @@ void CloseDBF(const int16_t& handle, int16_t& status, const int16_t&) {
   table->EndPending();
   if (f.partner) FileOf(f.partner).partner = 0;
   if (gLastTable == handle) gLastTable = 0;
+  const Status flushed = f.readAhead ? f.readAhead->Flush(*table) : kOk;
   status = table->Close();
   if (status == kOk) status = cleared;
+  if (flushed != kOk) status = flushed;
   if (f.held) {
     if (Status s = f.held->Close(); s != kOk && status == kOk) status = s;
   }
@@ -422,8 +421,8 @@ void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount) 
     status = kBadHandle;
   } else if (!ToRecord(recordCount, count)) {
     status = kRecordOutOfRange;
-  } else if ((status = table->PayMark()) == kOk) {
-    ForgetReadAhead(handle);
+  } else if ((status = table->PayMark()) == kOk &&
+             (status = ReadAheadOf(handle) ? ReadAheadOf(handle)->Forget(*table) : kOk) == kOk) {
     status = table->Cut(count);
     DbfTable::Mark mark;
     if (status == kOk && table->ReadMark(mark) == kOk && mark.record > count) status = table->ClearMark();
@@ -456,11 +455,23 @@ void ReadAheadDBF(const int16_t& handle, int16_t& status) {
   status = kOk;
 }
 
+void WriteBehindDBF(const int16_t& handle, int16_t& status) {
+  auto guard = LibraryLock();
+  DbfTable* table = TableOf(handle);
+  if (!table) {
+    status = kBadHandle;
+    return;
+  }
+  auto& slot = Files()[static_cast<size_t>(handle) - 1].readAhead;
+  if (slot && (status = slot->Flush(*table)) != kOk) return;
+  slot = std::make_unique<RecordReadAhead>(true);
+  status = kOk;
+}
+
 void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const std::string& buffer) {
   if (int16_t fault = FaultAt(Operation::kPutREC); fault != 0) { status = fault; return; }
   OpGuard guard(status);
   DbfTable* table = TableOf(handle);
-  ForgetReadAhead(handle);
   uint32_t record = 0;
   if (!table) {
     status = kBadHandle;
@@ -471,7 +482,9 @@ void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const 
     status = FileOf(handle).partner && table->Writable() ? AppendPaired(handle, buffer, added)
                                                           : table->Append(buffer, added);
     if (status == kOk) recordNumber = added;
-  } else if ((status = table->PayMark()) == kOk && (status = table->Rewrite(record, buffer)) == kOk) {
+  } else if ((status = table->PayMark()) == kOk &&
+             (status = ReadAheadOf(handle) ? ReadAheadOf(handle)->Rewrite(*table, record, buffer)
+                                           : table->Rewrite(record, buffer)) == kOk) {
     // A rewrite of a record whose key could not be added: its program has settled it.
     DbfTable::Mark mark;
     if (FileOf(handle).partner && table->ReadMark(mark) == kOk && mark.record == record) status = table->ClearMark();

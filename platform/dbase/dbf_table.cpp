@@ -202,6 +202,19 @@ Status DbfTable::ReadRun(uint32_t first, uint32_t count, std::string& bytes) {
   return kOk;
 }
 
+Status DbfTable::RewriteRun(uint32_t first, const std::string& bytes) {
+  if (!file_.Writable()) return kReadOnly;
+  if (recordLength_ == 0 || bytes.size() % recordLength_ != 0) return kBufferLength;
+  if (first == 0 || bytes.empty()) return kRecordOutOfRange;
+  const uint64_t last = uint64_t{first} + bytes.size() / recordLength_ - 1;
+  if (last > count_) {
+    uint32_t count = 0;
+    if (Status s = RecordCount(count); s != kOk) return s;
+    if (last > count) return kRecordOutOfRange;
+  }
+  return file_.WriteAt(RecordOffset(first), bytes.data(), bytes.size());
+}
+
 Status DbfTable::Rewrite(uint32_t number, const std::string& record) {
   if (!file_.Writable()) return kReadOnly;
   if (record.size() != recordLength_) return kBufferLength;

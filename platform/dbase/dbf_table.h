@@ -58,6 +58,8 @@ class DbfTable {
   Status Read(uint32_t number, std::string& record);
   // Records `first` to first + count - 1 (all within the count) into `bytes` in one read.
   Status ReadRun(uint32_t first, uint32_t count, std::string& bytes);
+  // Rewrites records `first` on (all within the count) from `bytes` in one write.
+  Status RewriteRun(uint32_t first, const std::string& bytes);
   // Rewrites record `number` in place; `record` must be one record long.
   Status Rewrite(uint32_t number, const std::string& record);
   // Appends under a short lock of its own, so that programs appending at once each get a

@@ -5,39 +5,84 @@
 
 namespace dbase {
 
-Status RecordReadAhead::Read(DbfTable& table, uint32_t number, std::string& record) {
+// The block of record `number` into b, read when it is not kept or ends before the record.
+Status RecordReadAhead::Load(DbfTable& table, uint32_t number, size_t& b) {
   const uint32_t length = table.RecordLength();
-  if (number == 0 || length == 0) return table.Read(number, record);
   if (perBlock_ == 0) perBlock_ = static_cast<uint32_t>(std::max<size_t>(1, kBlockBytes / length));
-  const size_t b = (number - 1) / perBlock_;
+  b = (number - 1) / perBlock_;
   const uint32_t first = static_cast<uint32_t>(b * perBlock_) + 1;
-  const uint32_t offset = number - first;
-  if (b >= blocks_.size()) blocks_.resize(b + 1);
-  if (blocks_[b].records <= offset) {
-    // Read as much of the block as the file holds now (one more call when it has grown).
-    uint32_t count = 0;
-    if (Status s = table.RecordCount(count); s != kOk) return s;
-    if (number > count) return kRecordOutOfRange;
-    const uint32_t records = std::min(perBlock_, count - first + 1);
-    if (keptBytes_ + size_t{records} * length > kKeptBytes) Forget();
-    if (b >= blocks_.size()) blocks_.resize(b + 1);
-    Block& block = blocks_[b];
-    keptBytes_ -= block.bytes.size();
-    block.records = 0;
-    if (Status s = table.ReadRun(first, records, block.bytes); s != kOk) {
-      block.bytes.clear();
-      return s;
-    }
-    block.records = records;
-    keptBytes_ += block.bytes.size();
+  if (b < blocks_.size() && blocks_[b].records > number - first) return kOk;
+  // Read as much of the block as the file holds now (again when it has grown since).
+  uint32_t count = 0;
+  if (Status s = table.RecordCount(count); s != kOk) return s;
+  if (number > count) return kRecordOutOfRange;
+  const uint32_t records = std::min(perBlock_, count - first + 1);
+  if (keptBytes_ + size_t{records} * length > kKeptBytes) {
+    if (Status s = Forget(table); s != kOk) return s;
   }
-  record.assign(blocks_[b].bytes, size_t{offset} * length, length);
+  if (b >= blocks_.size()) blocks_.resize(b + 1);
+  Block& block = blocks_[b];
+  if (block.changed) {  // grown since: what was changed goes to the file first
+    if (Status s = table.RewriteRun(first, block.bytes); s != kOk) return s;
+    block.changed = false;
+  }
+  keptBytes_ -= block.bytes.size();
+  block.records = 0;
+  if (Status s = table.ReadRun(first, records, block.bytes); s != kOk) {
+    block.bytes.clear();
+    return s;
+  }
+  block.records = records;
+  keptBytes_ += block.bytes.size();
   return kOk;
 }
 
-void RecordReadAhead::Forget() {
+Status RecordReadAhead::Read(DbfTable& table, uint32_t number, std::string& record) {
+  const uint32_t length = table.RecordLength();
+  if (number == 0 || length == 0) return table.Read(number, record);
+  size_t b = 0;
+  if (Status s = Load(table, number, b); s != kOk) return s;
+  const uint32_t first = static_cast<uint32_t>(b * perBlock_) + 1;
+  record.assign(blocks_[b].bytes, size_t{number - first} * length, length);
+  return kOk;
+}
+
+Status RecordReadAhead::Rewrite(DbfTable& table, uint32_t number, const std::string& record) {
+  const uint32_t length = table.RecordLength();
+  if (!table.Writable()) return kReadOnly;
+  if (record.size() != length) return kBufferLength;
+  if (number == 0) return kRecordOutOfRange;
+  size_t b = 0;
+  if (writeBehind_) {
+    if (Status s = Load(table, number, b); s != kOk) return s;
+  } else {
+    if (Status s = table.Rewrite(number, record); s != kOk) return s;
+    b = (number - 1) / std::max<uint32_t>(perBlock_, 1);
+    if (perBlock_ == 0 || b >= blocks_.size()) return kOk;
+  }
+  Block& block = blocks_[b];
+  const uint32_t at = number - static_cast<uint32_t>(b * perBlock_) - 1;
+  if (at >= block.records) return kOk;
+  block.bytes.replace(size_t{at} * length, length, record);
+  block.changed = block.changed || writeBehind_;
+  return kOk;
+}
+
+Status RecordReadAhead::Flush(DbfTable& table) {
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    Block& block = blocks_[b];
+    if (!block.changed) continue;
+    if (Status s = table.RewriteRun(static_cast<uint32_t>(b * perBlock_) + 1, block.bytes); s != kOk) return s;
+    block.changed = false;
+  }
+  return kOk;
+}
+
+Status RecordReadAhead::Forget(DbfTable& table) {
+  const Status s = Flush(table);
   blocks_.clear();
   keptBytes_ = 0;
+  return s;
 }
 
 }  // namespace dbase

@@ -9,6 +9,7 @@
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
+#include "platform/dbase/ndx_bulk.h"
 #include "platform/dbase/replacement.h"
 #include "primitives/dosfile.h"
 #include "primitives/mouse.h"
@@ -37,8 +38,8 @@ constexpr const char* kMenuProgram = "VELMMENU";
 constexpr size_t kMaxRows = 50;
 constexpr int16_t kOpenAccess = 3;     // read and write
 constexpr int16_t kPackOption = 4;     // packing: the file to this program alone
-constexpr int16_t kHoldIndex = 4;      // the index to this program alone, not read
 constexpr int16_t kStartEmpty = 6;     // the index is written anew, without keys
+constexpr int16_t kHoldIndex = 4;      // the index to this program alone, not read
 constexpr int16_t kErrorExitCode = 1;
 
 // The data file and index one ReorganizeFile works on.
@@ -157,6 +158,9 @@ bool PackRecords(const ReorgRow& row, const FilePair& work, frame::ProgressBar& 
     return false;
   }
   const double count = RecordCount(dbf, " in StatusDBF-reorg", work);
+  // The copy is this program's alone until it replaces the old file: its records are read
+  // and moved up a block at a time.
+  dbase::WriteBehindDBF(dbf, status);
   double kept = 0;
   bool whole = true;
   std::string buffer, value;
@@ -211,8 +215,9 @@ bool RecordKey(const ReorgRow& row, int16_t dbf, const std::string& buffer, std:
   return true;
 }
 
-// Pass 2: the working index, started empty, gets the key of every record of the packed
-// copy. False when the index cannot be trusted to be complete on the disk.
+// Pass 2: the working index gets the key of every record of the packed copy, gathered and
+// written whole (the index is a new file until it replaces the old one). False when the
+// index cannot be trusted to be complete on the disk.
 bool BuildIndex(const ReorgRow& row, const FilePair& work, frame::ProgressBar& bar) {
   int16_t dbf = 3, status = 0;
   OpenDBF(dbf, status, work.dataName, kOpenAccess, kPackOption);
@@ -228,6 +233,9 @@ bool BuildIndex(const ReorgRow& row, const FilePair& work, frame::ProgressBar& b
     CloseDBF(dbf, status, 0);
     return false;
   }
+  CloseNDX(ndx, status);
+  dbase::ReadAheadDBF(dbf, status);
+  dbase::NdxBulk keys(row.keyLength);
   std::string buffer, key;
   for (double r = 1; r <= count; ++r) {
     bar.Advance(r, count);
@@ -237,12 +245,12 @@ bool BuildIndex(const ReorgRow& row, const FilePair& work, frame::ProgressBar& b
       continue;
     }
     if (!RecordKey(row, dbf, buffer, key)) continue;
-    AddKEY(ndx, status, key, r);
+    status = keys.Add(key, static_cast<uint32_t>(r));
     if (status != 0) Message(status, " on AddKEY for ", key + " in reorg", false);
   }
   CloseDBF(dbf, status, 0);
   if (status != 0) Message(status, " on CloseDBF", "", true);
-  CloseNDX(ndx, status);
+  status = keys.Write(work.indexName, row.keyExpression);
   if (status != 0) {
     Message(status, " on CloseNDX", "", true);
     return false;
