@@ -7,6 +7,8 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -519,6 +521,40 @@ TEST_F(HistoryProgramTest, AChangeWritesNothingOverARecordAnotherProgramDeletedO
     EXPECT_EQ(after[1], before[1]);
     EXPECT_EQ(HistoryKeys().size(), c.deletes ? 1u : 2u);
   }
+}
+
+TEST_F(HistoryProgramTest, TwoProgramsAChangeAfterTheOtherProgramsDeleteWritesNothing) {
+  MakeTruckWithTwoFuelRecords();
+  // A opens the first record for change; just before its PgDn locks the record, program B,
+  // a second process, deletes that record (F4, Y) and goes back to the main menu.
+  int childStatus = -1;
+  const auto otherProgram = [this, &childStatus] {
+    const pid_t child = fork();
+    if (child == 0) {
+      ToRecords();
+      pc_.host().Extended(kDown).Extended(kF4).Text("Y").Esc().Esc().Esc();
+      dos::ProgramEnd end;
+      const std::string to = testsupport::RunEntry(history::HistoryMain, end);
+      _exit(to == "VELMMENU" ? 0 : 1);
+    }
+    waitpid(child, &childStatus, 0);
+  };
+  testsupport::ScopedFaultHook hook(testsupport::AtCall(dbase::Operation::kLockREC, 1, 0, otherProgram));
+  const auto before = Records();
+  ToRecords();
+  pc_.host().Extended(kDown).Enter().Text("2,500").Enter().Text("AFTERDELETE").Extended(kPgDn);
+  EXPECT_EQ(Run(), "waiting");
+  ASSERT_TRUE(WIFEXITED(childStatus));
+  EXPECT_EQ(WEXITSTATUS(childStatus), 0) << "B deleted the record and ended";
+  std::string screen;
+  for (int r = 1; r <= 25; ++r) screen += pc_.RowText(r);
+  EXPECT_NE(screen.find("record  1  was changed or deleted by another program"), std::string::npos);
+  CloseAllFiles();
+  const auto after = Records();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0][3], "*") << "the record stays deleted";
+  EXPECT_EQ(after[0][7], before[0][7]) << "A's vendor is not written";
+  EXPECT_EQ(HistoryKeys(), (Keys{{Fit("TRUCK1", 15) + Fit("FUEL", 15) + "19900202", 2}}));
 }
 
 TEST_F(HistoryProgramTest, AFailedDataFileOperationIsToldLeavesFileAndIndexAgreeingAndTheNextSaveWorks) {

@@ -293,6 +293,39 @@ TEST_F(VehicleProgramTest, AChangeWritesNothingOverARecordAnotherProgramDeletedO
   }
 }
 
+TEST_F(VehicleProgramTest, TwoProgramsAChangeAfterTheOtherProgramsDeleteWritesNothing) {
+  MakeVehicles({{"TRUCK1", "old"}, {"VAN2", "old"}});
+  // A opens TRUCK1 for change; just before its PgDn locks the record, program B, a second
+  // process, deletes TRUCK1 (F4, Y) and goes back to the main menu.
+  int childStatus = -1;
+  const auto otherProgram = [this, &childStatus] {
+    const pid_t child = fork();
+    if (child == 0) {
+      pc_.host().Extended(kDown).Extended(kF4).Text("Y").Esc();
+      dos::ProgramEnd end;
+      const std::string to = testsupport::RunEntry(masters::VehicleMasterMain, end);
+      _exit(to == "VELMMENU" ? 0 : 1);
+    }
+    waitpid(child, &childStatus, 0);
+  };
+  testsupport::ScopedFaultHook hook(testsupport::AtCall(dbase::Operation::kLockREC, 1, 0, otherProgram));
+  pc_.host().Extended(kDown).Enter().Text("Red van").Extended(kPgDn);
+  EXPECT_EQ(Run(), "waiting");
+  ASSERT_TRUE(WIFEXITED(childStatus));
+  EXPECT_EQ(WEXITSTATUS(childStatus), 0) << "B deleted TRUCK1 and ended";
+  EXPECT_NE(RowWith("record  1  was changed or deleted by another program"), 0);
+  CloseAllFiles();
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0][1], "*") << "TRUCK1 stays deleted";
+  EXPECT_EQ(records[0][2], Fit("old", 50));
+  EXPECT_EQ(Keys(), (mastertest::Keys{{"VAN2", 2}}));
+  // The files serve the next run as they are: a new vehicle is saved with its key.
+  pc_.host().Enter().Text("NEW3").Extended(kPgDn).Esc();
+  EXPECT_EQ(Run(), "VELMMENU");
+  EXPECT_EQ(Keys(), (mastertest::Keys{{"NEW3", 3}, {"VAN2", 2}}));
+}
+
 TEST_F(VehicleProgramTest, EscInTheChangeFormWritesNothing) {
   MakeVehicles({{"Alpha", "old"}});
   pc_.host().Extended(kDown).Enter().Text("new").Esc().Esc();
