@@ -71,6 +71,14 @@ std::string TruckKey(const std::string& date) {
   return DbaseTest::Fit("TRUCK1", 15) + DbaseTest::Fit("FUEL", 15) + date;
 }
 
+// The history pair opened in a child, where a failed assertion would go unseen.
+bool OpenPairInChild(DbaseTest& t, int16_t& dbf, int16_t& ndx) {
+  int16_t st = -1, nst = -1;
+  OpenDBF(dbf, st, t.Path("HISTFILE.DBF"), 3, 0);
+  OpenNDX(ndx, nst, t.Path("HISTINDX.NDX"), 3, 0, DbaseTest::kHistExpr, 38, 0, 0);
+  return st == 0 && nst == 0;
+}
+
 struct KeyOp {
   bool add;
   std::string key;
@@ -217,9 +225,7 @@ TEST_F(DurabilityTest, KillBetweenARecordAndItsKeyIsMendedAtTheNextOpen) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       int16_t dbf = 0, ndx = 0, st = -1;
-      OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
-      OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
-      if (st != 0) _exit(200);
+      if (!OpenPairInChild(*this, dbf, ndx)) _exit(200);
       dbase::BlockFile::FailWritesFrom(killAt, EIO);
       for (int i = 0; i < kAppends; ++i) {
         std::string buffer(233, ' ');
@@ -288,8 +294,7 @@ TEST_F(DurabilityTest, AppendOfAKilledProgramIsSettledByTheOtherAtItsNextAppend)
   ASSERT_GE(child, 0);
   if (child == 0) {
     int16_t d = 0, n = 0, st = -1;
-    OpenDBF(d, st, Path("HISTFILE.DBF"), 3, 0);
-    OpenNDX(n, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+    if (!OpenPairInChild(*this, d, n)) _exit(1);
     std::string buffer(233, ' ');
     PutFLD(d, st, 1, "", Fit("TRUCK1", 15), buffer);
     dbase::BlockFile::FailWritesFrom(3, EIO);  // the record and the count reach the file

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <set>
@@ -330,6 +331,7 @@ TEST_F(DbaseTest, HundredThousandEqualKeysStayInRecordOrder) {
   const double perAdd = static_cast<double>(Fetches() - lastFetches) / 1000;
   const int height = dbase::IndexHeight(h);
   EXPECT_LE(perAdd, 4.0 * height * height) << "height " << height;
+  std::cout << "100,000 equal keys: " << perAdd << " block fetches an add at height " << height << "\n";
   AddKEY(h, st, key, 500);
   EXPECT_EQ(st, dbase::kDuplicateEntry);
   auto walked = Walk(h);
