@@ -297,19 +297,20 @@ double Best(double a, double b) { return a < 0 ? b : b < 0 ? a : std::min(a, b);
 
 int main(int argc, char** argv) {
   const bool reportOnly = argc > 1 && std::string(argv[1]) == "report";
+  const bool reorganiseOnly = argc > 1 && std::string(argv[1]) == "reorganise";
   const fs::path dataDir = VELM_DATA_DIR;
   const fs::path dir = fs::temp_directory_path() / ("velm-throughput-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir / "work");
   fs::current_path(dir / "work");
   dos::SetProgramDirectory((dir / "work").string());
   const std::vector<Row> rows = MakeRows();
-  if (!MakeFiles(dataDir, rows, false)) return 1;
+  if (!reorganiseOnly && !MakeFiles(dataDir, rows, false)) return 1;
 
   Sqlite q{};
   const bool haveSqlite = q.Load();
   double ours = -1, theirs = -1, rebuild = -1;
   uintmax_t workBytes = 0;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < kRuns && !reorganiseOnly; ++run) {
     double index = -1;
     const double seconds = VendorReport(workBytes, index);
     if (Best(ours, seconds) == seconds) rebuild = index;
@@ -317,9 +318,9 @@ int main(int argc, char** argv) {
     if (haveSqlite) theirs = Best(theirs, SqliteReport(q, rows));
   }
   fs::remove("hist.sqlite");
-  std::printf("vendor report, %d records        ours %.3f s   sqlite3 %.3f s   ratio %.2f (target <= 0.8)\n",
+  if (!reorganiseOnly) std::printf("vendor report, %d records        ours %.3f s   sqlite3 %.3f s   ratio %.2f (target <= 0.8)\n",
               kRecords, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
-  std::printf("  of it the report index %.3f s, the pass %.3f s; work file %ju bytes\n", rebuild, ours - rebuild,
+  if (!reorganiseOnly) std::printf("  of it the report index %.3f s, the pass %.3f s; work file %ju bytes\n", rebuild, ours - rebuild,
               workBytes);
   if (reportOnly) {
     fs::current_path(fs::temp_directory_path());
@@ -344,5 +345,5 @@ int main(int argc, char** argv) {
               reorganise, copy, copy > 0 ? reorganise / copy : 0.0);
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
-  return ours < 0 || reorganise < 0 ? 1 : 0;
+  return (!reorganiseOnly && ours < 0) || reorganise < 0 ? 1 : 0;
 }

@@ -12,8 +12,9 @@ namespace {
 // True when `name` without trailing blanks equals one of entries 1 to count without theirs.
 // The text without its trailing blanks and NULs, as TrimRightBlanks gives it, in place.
 std::string_view Trimmed(std::string_view text) {
-  const size_t end = text.find_last_not_of(std::string_view(" \0", 2));
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
+  return text.substr(0, end);
 }
 
 bool Chosen(const std::string& name, const std::vector<std::string>& entries, int16_t count) {

@@ -111,6 +111,7 @@ void ReportFile::Guarded(const Step& step) {
 void ReportFile::Create(const std::string& name) {
   name_ = name;
   column_ = 1;
+  pending_.clear();
   Guarded([&] {
     if (console::FileExists(name)) console::DeleteFile(name);
     file_.Open(name, console::FileMode::kOutput);
@@ -118,34 +119,51 @@ void ReportFile::Create(const std::string& name) {
 }
 
 void ReportFile::Close() {
+  Flush();
   Guarded([&] {
     if (file_.IsOpen()) file_.Close();
   });
 }
 
-void ReportFile::Abandon() { file_ = console::TextFile(); }
+void ReportFile::Abandon() {
+  pending_.clear();
+  file_ = console::TextFile();
+}
 
-void ReportFile::Write(const std::string& text) {
-  Guarded([&] { file_.Write(text); });
+// The lines go to the file a few kilobytes at a time.
+void ReportFile::Flush() {
+  if (pending_.empty()) return;
+  Guarded([&] { file_.Write(pending_); });
+  pending_.clear();
+}
+
+void ReportFile::Wrote() {
+  if (pending_.size() >= kPendingBytes) Flush();
 }
 
 void ReportFile::At(int column, const std::string& item) {
   if (column_ < column) {
-    Write(std::string(static_cast<size_t>(column - column_), ' '));
+    pending_.append(static_cast<size_t>(column - column_), ' ');
   } else if (column_ > column) {
-    Write("\r\n" + std::string(static_cast<size_t>(column - 1), ' '));
+    pending_ += "\r\n";
+    pending_.append(static_cast<size_t>(column - 1), ' ');
   }
   column_ = column;
-  Write(item);
+  pending_ += item;
   column_ += static_cast<int>(item.size());
+  Wrote();
 }
 
 void ReportFile::EndLine() {
-  Write("\r\n");
+  pending_ += "\r\n";
   column_ = 1;
+  Wrote();
 }
 
-void ReportFile::FormFeed() { Write("\f"); }
+void ReportFile::FormFeed() {
+  pending_ += '\f';
+  Wrote();
+}
 
 // --- State and start ----------------------------------------------------------------------
 
@@ -530,11 +548,22 @@ std::string Trimmed(const std::string& text) {
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
+namespace {
+
+// The text without its trailing blanks, in place.
+std::string_view TrimmedView(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
 std::vector<int16_t> ChosenVehicleIndexes(const ReportState& s, const std::string& vehicle) {
   std::vector<int16_t> found;
-  const std::string name = Trimmed(vehicle);
+  const std::string_view name = TrimmedView(vehicle);
   for (int16_t i = 1; i <= s.Choice.ChosenVehicleCount; ++i)
-    if (Trimmed(s.Choice.ChosenVehicles[static_cast<size_t>(i)]) == name) found.push_back(i);
+    if (TrimmedView(s.Choice.ChosenVehicles[static_cast<size_t>(i)]) == name) found.push_back(i);
   return found;
 }
 

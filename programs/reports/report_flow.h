@@ -56,12 +56,15 @@ class ReportFile {
   int Column() const { return column_; }
 
  private:
-  void Write(const std::string& text);
+  static constexpr size_t kPendingBytes = 16 * 1024;
+  void Flush();
+  void Wrote();
   template <class Step>
   void Guarded(const Step& step);
 
   console::TextFile file_;
   std::string name_;
+  std::string pending_;  // written, not yet handed to the file
   int column_ = 1;
 };
 
