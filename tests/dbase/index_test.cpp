@@ -358,6 +358,11 @@ TEST_F(DbaseTest, HundredThousandEqualKeysStayInRecordOrder) {
   EXPECT_EQ(raw.problem, "");
   ASSERT_EQ(raw.entries.size(), kCount - kCount / 3 - 1);
   for (size_t i = 0; i < raw.entries.size(); ++i) ASSERT_LT(i == 0 ? 0 : raw.entries[i - 1].second, raw.entries[i].second);
+  std::string error;
+  auto read = ndxcheck::ReadWithXbase({Path("SAME.NDX")}, error);
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_TRUE(read[0] == raw.entries) << "Perl XBase reads the run as the tree holds it";
 }
 
 // A run of equal keys starting at every position of a block and as long as part of a block,
@@ -386,6 +391,12 @@ TEST_F(DbaseTest, EqualKeyRunsAcrossBlockBoundariesAtEveryPosition) {
         ASSERT_EQ(st, 0);
         model.insert({k, r});
       }
+      if (start == 3) {  // one row of runs read by Perl XBase too, every write being in the file
+        std::string error;
+        auto read = ndxcheck::ReadWithXbase({Path("RUN.NDX")}, error);
+        EXPECT_EQ(error, "");
+        EXPECT_TRUE(read.size() == 1 && std::equal(read[0].begin(), read[0].end(), model.begin(), model.end()));
+      }
       std::shuffle(runRecords.begin(), runRecords.end(), std::mt19937(static_cast<unsigned>(length)));
       for (uint32_t r : runRecords) {
         auto walked = Walk(h);
@@ -407,6 +418,7 @@ TEST_F(DbaseTest, EqualKeyRunsAcrossBlockBoundariesAtEveryPosition) {
       CloseNDX(h, st);
       auto raw = DecodeIndexFile(Path("RUN.NDX"));
       EXPECT_TRUE(std::equal(raw.begin(), raw.end(), model.begin(), model.end()));
+
     }
   }
 }
