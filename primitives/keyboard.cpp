@@ -108,7 +108,7 @@ void SetEditingShape(const Field& f) {
 uint16_t ReadKeyBlocking() {
   pc::Machine& m = pc::M();
   uint16_t key = 0;
-  while (!m.keyboard().Pop(key)) m.Idle(kKeyIdleMs);
+  while (!m.keyboard().Pop(key)) m.AwaitInput(kKeyIdleMs);
   return key;
 }
 

@@ -15,8 +15,8 @@ constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kCursorHiddenBit = 0x20;
 constexpr uint8_t kScanLineBits = 0x1F;
 constexpr uint8_t kDefaultAttribute = 0x07;
-// An empty key read waits this long for host input; input ends the wait at once. Long enough
-// that a polling loop sleeps (about 50 wake-ups a second), well under a timer tick.
+// An empty key read waits for host input (until the next tick at the latest when the program
+// watches the clock); this is its step on a host whose clock moves only as programs idle.
 constexpr int kKeyIdleMs = 20;
 constexpr int kTabWidth = 8;
 
@@ -243,7 +243,7 @@ std::string Inkey() {
   pc::Machine& m = pc::M();
   uint16_t key = 0;
   if (m.keyboard().Pop(key)) return KeyText(key);
-  m.Idle(kKeyIdleMs);
+  m.AwaitInput(kKeyIdleMs);
   if (m.keyboard().Pop(key)) return KeyText(key);
   return "";
 }

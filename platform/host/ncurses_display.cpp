@@ -6,9 +6,12 @@
 #include <curses.h>
 #include <term.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,12 +63,15 @@ std::string Cap(const char* name) {
   return s;
 }
 
-// Our own requests go straight to the terminal, after whatever ncurses has sent.
-void Put(const std::string& s) {
-  if (s.empty()) return;
-  fflush(stdout);
-  ssize_t ignored = write(STDOUT_FILENO, s.data(), s.size());
-  (void)ignored;
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -92,12 +98,29 @@ bool NcursesDisplay::Open(bool continued, bool colours) {
     setenv("TERM", "xterm", 1);
   else
     del_curterm(cur_term);
-  screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) return false;
+  // ncurses writes into a memory file; Emit passes it on. The terminal's modes are ours to
+  // set (the host does), its size is read here.
+  outFd_ = memfd_create("velm-terminal", MFD_CLOEXEC);
+  out_ = outFd_ >= 0 ? fdopen(outFd_, "w") : nullptr;
+  if (out_ == nullptr) {
+    if (outFd_ >= 0) close(outFd_);
+    outFd_ = -1;
+    return false;
+  }
+  setvbuf(out_, nullptr, _IONBF, 0);
+  screen_ = newterm(nullptr, out_, stdin);
+  if (screen_ == nullptr) {
+    std::fclose(out_);
+    out_ = nullptr;
+    outFd_ = -1;
+    return false;
+  }
   open_ = true;
+  SizeFromTerminal();
   raw();
   noecho();
   nonl();
+  typeahead(-1);  // a frame is never cut short by keys typed meanwhile
   intrflush(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
@@ -105,6 +128,8 @@ bool NcursesDisplay::Open(bool continued, bool colours) {
   // an Alt key sent as a character above 127 could not be told from typed text.
   altAsEsc_ = Cap("smm").find("?1034h") != std::string::npos;
   if (colours) SetUpColours();
+  cursorOn_ = Cap("cnorm");
+  cursorOff_ = Cap("civis");
   // Cursor shapes: the terminal's own strings when it names them, else the common request
   // where the terminal is known to take it (the Linux console reads it as something else).
   std::string ss = Cap("Ss");
@@ -131,34 +156,39 @@ bool NcursesDisplay::Open(bool continued, bool colours) {
     clearok(curscr, FALSE);
     clearok(newscr, FALSE);
     clearok(stdscr, FALSE);
-    SwallowStartUp();
+    wmove(stdscr, 0, 0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    Emit(false);
+    Put("\x1b[H");
   }
   Put(kMouseOn);
   if (altAsEsc_) Put(continued ? kAltAsEscAgain : kAltAsEscOn);
-  shadow_.assign(80 * 50, kUnknown);
+  Emit();
+  tracker_.Forget();
   notice_ = false;
-  shownRows_ = 0;
   return true;
 }
 
-void NcursesDisplay::SwallowStartUp() {
-  int saved = dup(STDOUT_FILENO);
-  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved < 0 || null < 0) {
-    if (saved >= 0) close(saved);
-    if (null >= 0) close(null);
-    return;
-  }
-  fflush(stdout);
-  dup2(null, STDOUT_FILENO);
-  wmove(stdscr, 0, 0);
-  wnoutrefresh(stdscr);
-  doupdate();
-  fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  close(null);
-  Put("\x1b[H");
+void NcursesDisplay::SizeFromTerminal() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
+}
+
+void NcursesDisplay::Put(const std::string& bytes) {
+  if (outFd_ >= 0 && !bytes.empty() && !WriteAll(outFd_, bytes.data(), bytes.size())) return;
+}
+
+void NcursesDisplay::Emit(bool send) {
+  if (outFd_ < 0) return;
+  off_t size = lseek(outFd_, 0, SEEK_CUR);
+  if (size <= 0) return;
+  pending_.resize(static_cast<size_t>(size));
+  ssize_t got = pread(outFd_, pending_.data(), pending_.size(), 0);
+  if (ftruncate(outFd_, 0) != 0 || lseek(outFd_, 0, SEEK_SET) != 0) return;
+  if (!send || got <= 0) return;
+  ++writes_;
+  WriteAll(STDOUT_FILENO, pending_.data(), static_cast<size_t>(got));
 }
 
 void NcursesDisplay::SetUpColours() {
@@ -189,25 +219,30 @@ void NcursesDisplay::Close() {
   Put(kMouseOff);
   if (altAsEsc_) Put(kAltAsEscOff);
   Put(shapeReset_);
-  curs_set(1);
+  Put(cursorOn_);
   endwin();
+  Emit();
   delscreen(screen_);
   screen_ = nullptr;
+  std::fclose(out_);
+  out_ = nullptr;
+  outFd_ = -1;
   open_ = false;
 }
 
 void NcursesDisplay::Resized() {
-  lastPage_.clear();
+  if (!open_) return;
+  SizeFromTerminal();
+  tracker_.Forget();
   cursorVisible_ = cursorBlock_ = -1;
-  shadow_.assign(shadow_.size(), kUnknown);
   notice_ = false;  // laid out again for the new width
-  shownRows_ = 0;
-  cursorRow_ = cursorColumn_ = -1;
   clearok(curscr, TRUE);
 }
 
 void NcursesDisplay::Send(const std::string& bytes) {
-  if (open_) Put(bytes);
+  if (!open_) return;
+  Put(bytes);
+  Emit();
 }
 
 void NcursesDisplay::Resume() {
@@ -216,18 +251,23 @@ void NcursesDisplay::Resume() {
   Put(kMouseOn);
   if (altAsEsc_) Put(kAltAsEscOn);
   Resized();
+  Emit();
 }
 
 void NcursesDisplay::Bell() {
-  if (open_) beep();
+  if (!open_) return;
+  beep();
+  Emit();
 }
 
-void NcursesDisplay::PutCell(int row, int column, uint8_t character, uint8_t attribute, bool mono) {
+bool NcursesDisplay::Fits(int rows) const { return LINES >= rows && COLS >= kFrameColumns; }
+
+void NcursesDisplay::Cell(int row, int column, uint8_t character, uint8_t attribute) {
   attr_t attrs = A_NORMAL;
   short pair = 0;
   wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(character)), 0};
   const int fg = attribute & 0x0F, bg = (attribute >> 4) & 0x07;
-  if (mono || colours_ == Colours::kNone) {
+  if (mono_ || colours_ == Colours::kNone) {
     // Monochrome text: 00h (and its intense and blinking forms) hidden, 70h reverse,
     // foreground 1 underlined, 08h intense.
     if ((fg & 7) == 0 && bg == 0) {
@@ -235,7 +275,7 @@ void NcursesDisplay::PutCell(int row, int column, uint8_t character, uint8_t att
     } else {
       if ((fg & 7) == 0 && bg == 7) attrs |= A_REVERSE;
       else if ((fg & 7) == 1) attrs |= A_UNDERLINE;
-      if (!mono && bg != 0 && (fg & 7) != 0) attrs |= A_REVERSE;  // colour on a plain terminal
+      if (!mono_ && bg != 0 && (fg & 7) != 0) attrs |= A_REVERSE;  // colour on a plain terminal
       if (attribute & kIntense) attrs |= A_BOLD;
       if (attribute & kBlink) attrs |= A_BLINK;
     }
@@ -256,106 +296,53 @@ void NcursesDisplay::PutCell(int row, int column, uint8_t character, uint8_t att
   mvwadd_wch(stdscr, row, column, &cc);
 }
 
-void NcursesDisplay::ShowNotice(int rows) {
-  lastPage_.clear();
-  if (!notice_) {
-    erase();
-    std::string text = "This program needs a window of at least 80 x " + std::to_string(rows) +
-                       " characters; please enlarge it.";
-    int y = 0, x = 0;
-    for (char ch : text) {
-      if (x >= COLS) x = 0, ++y;
-      if (y >= LINES) break;
-      mvaddch(y, x++, static_cast<chtype>(ch) | (colours_ != Colours::kNone ? COLOR_PAIR(PairFor(7, 0)) : 0));
-    }
-    curs_set(0);
-    cursorVisible_ = 0;
-    notice_ = true;
-    shadow_.assign(shadow_.size(), kUnknown);
-    refresh();
-  }
+void NcursesDisplay::Cursor(int row, int column, bool visible, bool block) {
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  const int wasVisible = cursorVisible_, wasBlock = cursorBlock_;
+  cursorVisible_ = visible ? 1 : 0;
+  cursorBlock_ = block ? 1 : 0;
+  wmove(stdscr, cursorRow_, cursorColumn_);
+  wnoutrefresh(stdscr);
+  doupdate();  // the first one switches to the alternate screen: the cursor requests follow
+  if (wasVisible != cursorVisible_) Put(visible ? cursorOn_ : cursorOff_);
+  if (cursorShapes_ && wasBlock != cursorBlock_) Put(block ? shapeBlock_ : shapeUnderline_);
 }
 
-void NcursesDisplay::Draw(const pc::Machine& machine) {
-  if (!open_) return;
-  const int rows = machine.ShownRows();
-  if (LINES < rows || COLS < 80) {
-    ShowNotice(rows);
-    return;
+bool NcursesDisplay::ShowNotice(int rows) {
+  if (notice_) return false;
+  erase();
+  std::string text = "This program needs a window of at least 80 x " + std::to_string(rows) +
+                     " characters; please enlarge it.";
+  int y = 0, x = 0;
+  for (char ch : text) {
+    if (x >= COLS) x = 0, ++y;
+    if (y >= LINES) break;
+    mvaddch(y, x++, static_cast<chtype>(ch) | (colours_ != Colours::kNone ? COLOR_PAIR(PairFor(7, 0)) : 0));
   }
-  if (notice_ || rows != shownRows_) {
+  refresh();
+  Put(cursorOff_);
+  notice_ = true;
+  tracker_.Forget();
+  cursorVisible_ = 0;
+  Emit();
+  return true;
+}
+
+bool NcursesDisplay::Draw(const Frame& frame) {
+  if (!open_) return false;
+  if (!Fits(frame.rows)) return ShowNotice(frame.rows);
+  if (notice_ || frame.rows != tracker_.rows()) {
     erase();
-    shadow_.assign(shadow_.size(), kUnknown);
+    tracker_.Forget();
+    if (notice_) cursorVisible_ = 0;
     notice_ = false;
-    shownRows_ = rows;
-    cursorRow_ = -1;
   }
-  const bool mono = machine.profile().monochromeController();
-  const uint32_t base = machine.video().ActivePageAddress();
-  const size_t pageBytes = static_cast<size_t>(rows) * 160;
-  const auto& memory = machine.memory().bytes();
-  const uint64_t state = DrawState(machine);
-  if (base + pageBytes <= memory.size() && lastPage_.size() == pageBytes && state == lastState_ &&
-      std::memcmp(lastPage_.data(), memory.data() + base, pageBytes) == 0)
-    return;
-  if (base + pageBytes <= memory.size()) {
-    lastPage_.assign(memory.begin() + base, memory.begin() + base + static_cast<long>(pageBytes));
-    lastState_ = state;
-  } else {
-    lastPage_.clear();
-  }
-  bool changed = false;
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < 80; ++c) {
-      pc::ShownCell cell = machine.Shown(r, c);
-      uint32_t key = cell.character | (cell.attribute << 8);
-      uint32_t& seen = shadow_[static_cast<size_t>(r * 80 + c)];
-      if (seen == key) continue;
-      PutCell(r, c, cell.character, cell.attribute, mono);
-      seen = key;
-      changed = true;
-    }
-  }
-  int oldRow = cursorRow_, oldColumn = cursorColumn_, oldVisible = cursorVisible_, oldBlock = cursorBlock_;
-  PlaceCursor(machine, rows);
-  if (changed || oldRow != cursorRow_ || oldColumn != cursorColumn_ || oldVisible != cursorVisible_ ||
-      oldBlock != cursorBlock_) {
-    wmove(stdscr, cursorRow_, cursorColumn_);
-    wnoutrefresh(stdscr);
-    doupdate();
-  }
-  if (cursorShapes_ && oldBlock != cursorBlock_) Put(cursorBlock_ ? shapeBlock_ : shapeUnderline_);
-}
-
-uint64_t NcursesDisplay::DrawState(const pc::Machine& machine) {
-  const pc::VideoBios& video = machine.video();
-  const pc::MouseDriver& mouse = machine.mouse();
-  uint8_t row = 0, column = 0, start = 0, end = 0;
-  video.GetCursorPosition(video.QueryMode().page, row, column);
-  video.GetCursorShape(start, end);
-  uint64_t s = (uint64_t{row} << 56) | (uint64_t{column} << 48) | (uint64_t{start} << 40) | (uint64_t{end} << 32);
-  if (mouse.PointerVisible())
-    s |= (uint64_t{1} << 31) | (static_cast<uint64_t>(mouse.PointerRow() & 0x7F) << 24) |
-         (static_cast<uint64_t>(mouse.PointerColumn() & 0x7F) << 16) |
-         ((mouse.ScreenMask() ^ mouse.PointerMask()) & 0xFFFF);
-  return s;
-}
-
-void NcursesDisplay::PlaceCursor(const pc::Machine& machine, int rows) {
-  const pc::VideoBios& video = machine.video();
-  uint8_t row = 0, column = 0, start = 0, end = 0;
-  video.GetCursorPosition(video.QueryMode().page, row, column);
-  video.GetCursorShape(start, end);
-  bool visible = video.CursorVisible() && row < rows && column < 80;
-  // Three scan lines or more (or a split cursor) is a block: the insert cursor.
-  int block = ((end & 0x1F) < (start & 0x1F) || (end & 0x1F) - (start & 0x1F) >= 2) ? 1 : 0;
-  cursorRow_ = row < rows ? row : rows - 1;
-  cursorColumn_ = column < 80 ? column : 79;
-  if (cursorVisible_ != (visible ? 1 : 0)) {  // also when not yet known
-    curs_set(visible ? 1 : 0);
-    cursorVisible_ = visible ? 1 : 0;
-  }
-  cursorBlock_ = block;
+  mono_ = frame.mono;
+  // The tracker ends with the cursor, which sends the frame to ncurses.
+  if (!tracker_.Update(frame, *this)) return false;
+  Emit();
+  return true;
 }
 
 }  // namespace host

@@ -2,14 +2,16 @@
 // the terminal's top-left 80 x rows cells, each byte as its code page 437 glyph, the DOS
 // colours in DOS order (bright foregrounds bold on an eight-colour terminal), blink, the
 // monochrome attributes on a monochrome adapter, and the cursor's place, visibility and
-// shape. Only cells that changed since the last Draw are handed to ncurses, which sends
-// the terminal the difference. A terminal smaller than the screen gets a notice instead.
+// shape. Only cells that changed since the last Draw are handed to ncurses, which works out
+// the difference. ncurses writes into a memory file of ours: what a Draw (or any other call)
+// produces, our own requests included, reaches the terminal in one write(). A terminal
+// smaller than the screen gets a notice instead. Not thread-safe: one caller at a time.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
-#include <vector>
 
-#include "platform/pc/machine.h"
+#include "platform/host/screen_frame.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -19,7 +21,7 @@ namespace host {
 // is set.
 bool TerminalHasColours();
 
-class NcursesDisplay {
+class NcursesDisplay : private ScreenSink {
  public:
   enum class Colours { kNone, kEight, kSixteen };
 
@@ -32,8 +34,11 @@ class NcursesDisplay {
   void Close();
   bool open() const { return open_; }
 
-  // Brings the terminal up to date with the machine's shown screen.
-  void Draw(const pc::Machine& machine);
+  // Brings the terminal up to date with a frame of the machine's shown screen; true when
+  // anything was sent.
+  bool Draw(const Frame& frame);
+  // True when the terminal holds `rows` x 80 (else the notice is shown in their place).
+  bool Fits(int rows) const;
   // The terminal changed size: the next Draw repaints everything.
   void Resized();
   // The terminal was given back to the shell for a while (a stop): set it up again, and
@@ -42,6 +47,8 @@ class NcursesDisplay {
   void Bell();
   // Sends a request of our own to the terminal, after what ncurses has sent.
   void Send(const std::string& bytes);
+  // write() calls made to the terminal so far.
+  uint64_t writes() const { return writes_; }
 
   Colours colours() const { return colours_; }
   // Bytes that undo what Open set beyond ncurses' own (mouse reporting, Alt as an ESC prefix,
@@ -50,28 +57,32 @@ class NcursesDisplay {
 
  private:
   void SetUpColours();
-  void SwallowStartUp();
-  void PutCell(int row, int column, uint8_t character, uint8_t attribute, bool mono);
-  void ShowNotice(int rows);
-  void PlaceCursor(const pc::Machine& machine, int rows);
-  static uint64_t DrawState(const pc::Machine& machine);
+  void SizeFromTerminal();
+  void Cell(int row, int column, uint8_t character, uint8_t attribute) override;
+  void Cursor(int row, int column, bool visible, bool block) override;
+  bool ShowNotice(int rows);
+  // Our own bytes, after what ncurses has produced so far.
+  void Put(const std::string& bytes);
+  // What ncurses and we produced since the last time: to the terminal in one write(), or
+  // (`send` false) nowhere.
+  void Emit(bool send = true);
 
   bool open_ = false;
   ::screen* screen_ = nullptr;
+  int outFd_ = -1;          // the memory file ncurses writes into
+  std::FILE* out_ = nullptr;
+  std::string pending_;     // read back from it, to go out
+  uint64_t writes_ = 0;
   Colours colours_ = Colours::kNone;
-  bool cursorShapes_ = false;       // the terminal takes cursor shape requests
-  bool altAsEsc_ = false;           // the terminal was asked to send Alt as an ESC prefix
-  std::vector<uint32_t> shadow_;    // what each cell shows now; kUnknown when not known
-  // The page, pointer and cursor as last drawn: an idle program's many Draws that change
-  // nothing cost one comparison.
-  std::vector<uint8_t> lastPage_;
-  uint64_t lastState_ = 0;
-  int shownRows_ = 0;
+  bool cursorShapes_ = false;  // the terminal takes cursor shape requests
+  bool altAsEsc_ = false;      // the terminal was asked to send Alt as an ESC prefix
+  ScreenTracker tracker_;
+  bool mono_ = false;          // of the frame being drawn
   bool notice_ = false;
-  int cursorVisible_ = -1;
+  int cursorVisible_ = -1;     // as last sent; -1 not known
   int cursorBlock_ = -1;
-  int cursorRow_ = -1, cursorColumn_ = -1;
-  std::string shapeBlock_, shapeUnderline_, shapeReset_;
+  int cursorRow_ = 0, cursorColumn_ = 0;
+  std::string shapeBlock_, shapeUnderline_, shapeReset_, cursorOn_, cursorOff_;
 };
 
 }  // namespace host

@@ -90,7 +90,7 @@ int RunProgram(int argc, char** argv, void (*entry)()) {
     return 1;
   }
   machine->AttachHost(&terminal);
-  if (continued) terminal.Present(*machine);
+  terminal.Attach(*machine, continued);
 
   dos::ProgramEnd end = RunEntry(entry);
   if (!end.chainTo.empty()) {

@@ -54,7 +54,7 @@ int WriteScreenHandOver(const pc::Machine& machine, const termios* shellModes) {
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   h.adapterCode = machine.profile().expectedAdapterCode;
-  h.mouseInstalled = machine.mouse().installed ? 1 : 0;
+  h.mouseInstalled = machine.mouse().installed() ? 1 : 0;
   std::vector<uint8_t> mouse(static_cast<size_t>(machine.mouse().StateSize()));
   machine.mouse().SaveState(mouse.data());
   h.mouseStateSize = static_cast<int32_t>(mouse.size());

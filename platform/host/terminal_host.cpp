@@ -3,12 +3,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 #include <curses.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <chrono>
 #include <cstring>
@@ -33,12 +37,16 @@ struct RestoreState {
   bool haveModes = false;
   int wakeRead = -1, wakeWrite = -1;  // a resize wakes the poll through this pipe
   bool installed = false;
+  // The terminal is the shell's (stopped, or being put back for good): no frame goes out.
+  std::atomic<bool> away{false};
 };
 RestoreState restore;
+static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 void RestoreTerminalNow() {
+  restore.away = true;
   if (restore.length > 0) {
     ssize_t ignored = write(STDOUT_FILENO, restore.bytes, restore.length);
     (void)ignored;
@@ -69,7 +77,7 @@ void OnResize(int) { Wake(kWakeResize); }
 // Stopped from outside (the terminal's own Ctrl-Z is a key here): the terminal goes back
 // to the shell while we are stopped and is taken over again when we go on.
 void OnStop(int) {
-  RestoreTerminalNow();
+  RestoreTerminalNow();  // and no frame goes out until the continue is taken in
   raise(SIGSTOP);  // stops here until SIGCONT, whatever the process group
   Wake(kWakeContinued);
 }
@@ -84,6 +92,7 @@ void SetRawModes() {
   if (tcgetattr(STDIN_FILENO, &t) != 0) return;
   t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);  // a line feed moves down only, as the display expects
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   t.c_cflag |= CS8;
   t.c_cc[VMIN] = 1;
@@ -105,6 +114,7 @@ bool TerminalHost::Open(const termios* shellModes, bool continued, bool colours)
     hasShellModes_ = tcgetattr(STDIN_FILENO, &shellModes_) == 0;
   }
   InstallSignals();  // before ncurses, which then leaves them to us
+  restore.away = false;
   if (!display_.Open(continued, colours)) {
     RemoveSignals();
     return false;
@@ -137,6 +147,7 @@ void TerminalHost::KeyReportsOff() {
 }
 
 void TerminalHost::Close() {
+  StopPresenter();
   if (!display_.open()) return;
   KeyReportsOff();
   display_.Close();
@@ -144,18 +155,94 @@ void TerminalHost::Close() {
   RemoveSignals();
 }
 
+void TerminalHost::Attach(pc::Machine& machine, bool continued) {
+  machine_ = &machine;
+  if (continued) {
+    std::lock_guard<std::mutex> lock(terminal_);
+    DrawNow(machine);
+    lastDraw_ = -1;  // the screen handed over is no frame of this program's
+  }
+  StartPresenter();
+}
+
 void TerminalHost::Flush(pc::Machine& machine) {
-  display_.Draw(machine);
-  lastDraw_ = Now();
-  deferred_ = false;
+  StopPresenter();
+  std::lock_guard<std::mutex> lock(terminal_);
+  DrawNow(machine);
 }
 
 void TerminalHost::HandOver(pc::Machine& machine) {
+  // The presenter finishes the frame it is writing, if any, and writes no other.
+  StopPresenter();
   if (!display_.open()) return;
-  display_.Draw(machine);
+  DrawNow(machine);
   KeyReportsOff();  // the next program asks again
   fflush(stdout);
   RemoveSignals();
+}
+
+bool TerminalHost::DrawNow(pc::Machine& machine) {
+  deferred_ = false;
+  if (restore.away) return false;
+  CaptureFrame(machine, frame_);
+  if (!display_.Draw(frame_)) return false;
+  lastDraw_ = Now();
+  return true;
+}
+
+void TerminalHost::StartPresenter() {
+  if (presenter_.joinable() || !display_.open()) return;
+  tickFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+  stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (tickFd_ < 0 || stopFd_ < 0) {
+    StopPresenter();
+    return;
+  }
+  // Signals are the program thread's: the presenter starts with every one blocked.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  presenter_ = std::thread([this] { PresenterLoop(); });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  Working(true);
+}
+
+void TerminalHost::StopPresenter() {
+  if (presenter_.joinable()) {
+    uint64_t one = 1;
+    ssize_t ignored = write(stopFd_, &one, sizeof one);
+    (void)ignored;
+    presenter_.join();
+  }
+  if (tickFd_ >= 0) close(tickFd_);
+  if (stopFd_ >= 0) close(stopFd_);
+  tickFd_ = stopFd_ = -1;
+}
+
+void TerminalHost::Working(bool working) {
+  if (tickFd_ < 0) return;
+  itimerspec spec{};
+  if (working) {
+    const long frameNs = static_cast<long>(kMinFrameSeconds * 1e9);
+    spec.it_interval.tv_nsec = frameNs;
+    spec.it_value.tv_nsec = frameNs;
+  }
+  timerfd_settime(tickFd_, 0, &spec, nullptr);
+}
+
+void TerminalHost::PresenterLoop() {
+  pollfd fds[2] = {{tickFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+  for (;;) {
+    if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+    if (fds[1].revents & POLLIN) return;
+    if (!(fds[0].revents & POLLIN)) continue;
+    uint64_t expired = 0;
+    if (read(tickFd_, &expired, sizeof expired) != static_cast<ssize_t>(sizeof expired)) continue;
+    std::lock_guard<std::mutex> lock(terminal_);
+    if (TakeWakes()) deferred_ = true;
+    // A frame the program's thread sent meanwhile counts: the rate stays within the limit.
+    if (deferred_ || lastDraw_ < 0 || Now() - lastDraw_ >= kMinFrameSeconds * 0.9) DrawNow(*machine_);
+  }
 }
 
 void TerminalHost::InstallSignals() {
@@ -195,24 +282,47 @@ void TerminalHost::RemoveSignals() {
 double TerminalHost::Now() { return SteadySeconds(); }
 
 void TerminalHost::Present(pc::Machine& machine) {
-  double now = Now();
-  if (lastDraw_ >= 0 && now - lastDraw_ < kMinFrameSeconds) {
+  std::lock_guard<std::mutex> lock(terminal_);
+  if (lastDraw_ >= 0 && Now() - lastDraw_ < kMinFrameSeconds) {
     deferred_ = true;
     return;
   }
-  display_.Draw(machine);
-  lastDraw_ = now;
-  deferred_ = false;
+  DrawNow(machine);
 }
 
 void TerminalHost::Bell() {
   double now = Now();
   if (lastBell_ >= 0 && now - lastBell_ < kBellGapSeconds) return;
   lastBell_ = now;
+  std::lock_guard<std::mutex> lock(terminal_);
   display_.Bell();
 }
 
-void TerminalHost::Pump(pc::Machine& machine, int waitMs) {
+void TerminalHost::Pump(pc::Machine& machine, int waitMs) { Wait(machine, Now() + waitMs / 1000.0); }
+
+void TerminalHost::AwaitInput(pc::Machine& machine, int, double untilSeconds) { Wait(machine, untilSeconds); }
+
+bool TerminalHost::TakeWakes() {
+  if (restore.wakeRead < 0) return false;
+  char drain[64];
+  bool woken = false, continued = false;
+  for (ssize_t got; (got = read(restore.wakeRead, drain, sizeof drain)) > 0;) {
+    woken = true;
+    for (ssize_t k = 0; k < got; ++k) continued = continued || drain[k] == kWakeContinued;
+  }
+  if (!woken) return false;
+  if (continued) {
+    SetRawModes();
+    display_.Resume();
+    if (decoder_.keyReports()) display_.Send(kKeyReportsOn);
+    restore.away = false;
+  }
+  display_.Resized();
+  return true;
+}
+
+void TerminalHost::Wait(pc::Machine& machine, double untilSeconds) {
+  Working(false);
   ++pumps_;
   // Alt goes up once the Alt key has been read: a menu that acts on release sees it.
   // A terminal that reports releases says when it really does.
@@ -222,40 +332,37 @@ void TerminalHost::Pump(pc::Machine& machine, int waitMs) {
   }
   Deliver(machine);
   const double start = Now();
-  // Keys waiting for room in a full buffer change nothing until the program reads: the
-  // wait is the same then.
-  double waitUntil = start + waitMs / 1000.0;
-  if (deferred_) waitUntil = std::min(waitUntil, lastDraw_ + kMinFrameSeconds);
+  double waitUntil = untilSeconds;
+  {
+    std::lock_guard<std::mutex> lock(terminal_);
+    if (deferred_) waitUntil = std::min(waitUntil, lastDraw_ + kMinFrameSeconds);
+  }
   int pendingMs = decoder_.PendingTimeoutMs();
   if (pendingMs >= 0) waitUntil = std::min(waitUntil, lastByte_ + pendingMs / 1000.0);
-  int timeout = static_cast<int>((waitUntil - start) * 1000 + 0.999);
+  // A key held back one pump (after its Alt) goes in with the next one, at once; keys
+  // waiting for room in a full buffer change nothing until the program reads.
+  if (!queue_.empty() && machine.keyboard().Count() < 15) waitUntil = start;
+  int timeout = -1;
+  if (std::isfinite(waitUntil)) timeout = waitUntil <= start ? 0 : static_cast<int>(std::min((waitUntil - start) * 1000 + 0.999, 3.6e6));
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {restore.wakeRead, POLLIN, 0}};
-  int n = poll(fds, restore.wakeRead >= 0 ? 2 : 1, timeout < 0 ? 0 : timeout);
+  int n = poll(fds, restore.wakeRead >= 0 ? 2 : 1, timeout);
   if (n > 0 && (fds[1].revents & POLLIN)) {
-    char drain[64];
-    bool continued = false;
-    for (ssize_t got; (got = read(restore.wakeRead, drain, sizeof drain)) > 0;)
-      for (ssize_t k = 0; k < got; ++k) continued = continued || drain[k] == kWakeContinued;
-    if (continued) {
-      SetRawModes();
-      display_.Resume();
-      if (decoder_.keyReports()) display_.Send(kKeyReportsOn);
-    }
-    winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-      resizeterm(ws.ws_row, ws.ws_col);
-    display_.Resized();
-    deferred_ = true;
+    std::lock_guard<std::mutex> lock(terminal_);
+    if (TakeWakes()) deferred_ = true;
   }
   if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput(machine);
   pendingMs = decoder_.PendingTimeoutMs();
   if (pendingMs >= 0 && Now() - lastByte_ >= pendingMs / 1000.0) {
     std::vector<TerminalEvent> events;
     decoder_.Expire(events);
-    queue_.insert(queue_.end(), events.begin(), events.end());
+    Take(machine, events);
   }
   Deliver(machine);
-  if (deferred_ && Now() - lastDraw_ >= kMinFrameSeconds) Present(machine);
+  {
+    std::lock_guard<std::mutex> lock(terminal_);
+    if (deferred_ && Now() - lastDraw_ >= kMinFrameSeconds) DrawNow(machine);
+  }
+  Working(true);
 }
 
 void TerminalHost::ReadInput(pc::Machine& machine) {
@@ -269,8 +376,21 @@ void TerminalHost::ReadInput(pc::Machine& machine) {
   std::vector<TerminalEvent> events;
   decoder_.Feed(std::string_view(buffer, static_cast<size_t>(got)), events);
   lastByte_ = Now();
-  for (const auto& e : events)
+  Take(machine, events);
+}
+
+void TerminalHost::Take(pc::Machine& machine, const std::vector<TerminalEvent>& events) {
+  // Keys and clicks made while the too-small notice hides the screen are dropped: they
+  // would act on a screen the user cannot see.
+  bool hidden;
+  {
+    std::lock_guard<std::mutex> lock(terminal_);
+    hidden = !display_.Fits(machine.ShownRows());
+  }
+  for (const auto& e : events) {
+    if (hidden && (e.kind == TerminalEvent::kKey || e.kind == TerminalEvent::kMouse)) continue;
     if (queue_.size() < kMaxQueued) queue_.push_back(e);
+  }
 }
 
 void TerminalHost::Deliver(pc::Machine& machine) {
@@ -283,6 +403,7 @@ void TerminalHost::Deliver(pc::Machine& machine) {
       uint8_t flags = machine.keyboard().Flags();
       machine.keyboard().SetFlags(static_cast<uint8_t>((flags & ~e.known) | (e.flags & e.known)));
     } else if (e.kind == TerminalEvent::kProtocol) {
+      std::lock_guard<std::mutex> lock(terminal_);
       if (!decoder_.keyReports()) {
         display_.Send(kKeyReportsOn);
         decoder_.SetKeyReports(true);

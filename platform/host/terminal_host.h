@@ -1,16 +1,24 @@
 // The terminal host: the emulated PC shown in the real terminal and fed from its keyboard
-// and mouse. Present draws at most about sixty times a second (a later Present or Pump
-// catches up); Pump waits in poll() for terminal input, a resize or the end of a pending
-// escape sequence, so a program idling in a key read costs next to nothing. The terminal
-// is put back on every way out, signals and crashes included.
+// and mouse. Frames go out at most about sixty times a second: from the program's thread
+// when it presents or waits, and, while it works without waiting, from a presenter thread
+// that takes a frame of video memory every sixtieth of a second, so working banners and
+// progress bars are seen as they are drawn. One lock owns the terminal: a frame is written
+// whole, in one write(), by whichever thread holds it. A program waiting for input sleeps
+// in poll() until input, a resize, the end of a pending escape sequence or its own
+// deadline; the presenter sleeps then too. The terminal is put back on every way out,
+// signals and crashes included.
 #pragma once
 #include <termios.h>
 
+#include <atomic>
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/host/escape_decoder.h"
 #include "platform/host/ncurses_display.h"
+#include "platform/host/screen_frame.h"
 #include "platform/pc/machine.h"
 
 namespace host {
@@ -29,6 +37,11 @@ class TerminalHost : public pc::HostLink {
   // current ones. `continued`: the terminal already shows the screen. `colours`: the adapter
   // is a colour one. False when there is no terminal.
   bool Open(const termios* shellModes, bool continued, bool colours);
+  // The machine whose screen is shown: the presenter starts, and shows its work from now
+  // on. `continued`: the terminal shows the machine's screen already (handed over by the
+  // previous program); it is taken as shown, and the program's first frame goes out at
+  // once.
+  void Attach(pc::Machine& machine, bool continued);
   // Puts the terminal back as it was found.
   void Close();
   // Shows the machine's screen now, whatever the frame rate.
@@ -42,17 +55,41 @@ class TerminalHost : public pc::HostLink {
   double Now() override;
   void Present(pc::Machine& machine) override;
   void Pump(pc::Machine& machine, int waitMs) override;
+  void AwaitInput(pc::Machine& machine, int pollMs, double untilSeconds) override;
   void Bell() override;
 
+  // Frames sent to the terminal so far (each one write()).
+  uint64_t framesSent() const { return display_.writes(); }
+
  private:
+  void Wait(pc::Machine& machine, double untilSeconds);
+  // Sends a frame now (the terminal lock held). True when anything was sent.
+  bool DrawNow(pc::Machine& machine);
+  // A resize or a continue after a stop, seen through the wake pipe (the lock held):
+  // true when the screen is to be drawn again.
+  bool TakeWakes();
+  // The presenter: started by Attach, stopped before the terminal is handed on or closed.
+  void StartPresenter();
+  void StopPresenter();
+  void PresenterLoop();
+  // The program works (the presenter's clock runs) or waits (it stops).
+  void Working(bool working);
   void Deliver(pc::Machine& machine);
   void ReadInput(pc::Machine& machine);
+  // Decoded events into the queue.
+  void Take(pc::Machine& machine, const std::vector<TerminalEvent>& events);
   void SetRestoreSequence();
   void KeyReportsOff();
   void InstallSignals();
   void RemoveSignals();
 
+  std::mutex terminal_;  // held while the display is used
   NcursesDisplay display_;
+  Frame frame_;
+  pc::Machine* machine_ = nullptr;
+  std::thread presenter_;
+  int tickFd_ = -1;  // the presenter's clock (a timerfd), running while the program works
+  int stopFd_ = -1;  // tells the presenter to end (an eventfd)
   EscapeDecoder decoder_;
   std::deque<TerminalEvent> queue_;  // decoded, waiting for room in the keyboard buffer
   termios shellModes_{};

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "platform/pc/bios_data.h"
@@ -45,7 +46,7 @@ Machine::Machine(const MachineProfile& profile)
 }
 
 void Machine::SetMouseInstalled(bool installed) {
-  mouse_.installed = installed;
+  mouse_.SetInstalled(installed);
   memory_.write16(0, bda::kIvtMouseOffset, installed ? 0x0010 : 0);
   memory_.write16(0, bda::kIvtMouseSegment, installed ? 0xC800 : 0);
 }
@@ -62,11 +63,27 @@ void Machine::AttachHost(HostLink* host) {
   timer_.Start(Now(), ticks);
 }
 
-double Machine::Now() { return host_ ? host_->Now() : SteadySeconds(); }
+double Machine::Now() {
+  clockRead_ = true;
+  return host_ ? host_->Now() : SteadySeconds();
+}
 
 uint32_t Machine::Ticks() {
   timer_.Sync(Now());
   return timer_.Ticks();
+}
+
+void Machine::AwaitInput(int pollMs) {
+  if (!host_) {
+    Idle(pollMs);
+    return;
+  }
+  double until = std::numeric_limits<double>::infinity();
+  if (clockRead_) until = timer_.SecondsAt(timer_.Ticks() + 1);
+  host_->Present(*this);
+  host_->AwaitInput(*this, pollMs, until);
+  clockRead_ = false;
+  timer_.Sync(host_->Now());
 }
 
 void Machine::Present() {
@@ -81,7 +98,8 @@ void Machine::Idle(int waitMs) {
     // No host to wait for input on: a polling loop still must not burn a core.
     std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
   }
-  timer_.Sync(Now());
+  timer_.Sync(host_ ? host_->Now() : SteadySeconds());
+  clockRead_ = false;
 }
 
 uint8_t Machine::In(uint16_t port) {
@@ -112,8 +130,8 @@ void Machine::Out(uint16_t port, uint8_t value) {
 ShownCell Machine::Shown(int row, int column) const {
   uint32_t addr = video_.ActivePageAddress() + static_cast<uint32_t>((row * 80 + column) * 2);
   uint16_t cell = memory_.readLinear16(addr);
-  if (mouse_.PointerVisible() && mouse_.PointerRow() == row && mouse_.PointerColumn() == column)
-    cell = mouse_.PointerCell(cell);
+  const PointerLook pointer = mouse_.Look();
+  if (pointer.visible && pointer.row == row && pointer.column == column) cell = pointer.Cell(cell);
   return {static_cast<uint8_t>(cell), static_cast<uint8_t>(cell >> 8)};
 }
 

@@ -29,6 +29,13 @@ class HostLink {
   // Delivers pending input into the keyboard buffer and the mouse driver, waiting up to
   // `waitMs` milliseconds for some when there is none.
   virtual void Pump(Machine& machine, int waitMs) = 0;
+  // Waits for input for a program that has nothing to do until some comes: until it
+  // comes, or until the clock reads `untilSeconds` (infinity: no limit). A host whose
+  // clock only moves as the program idles waits `pollMs` as Pump would.
+  virtual void AwaitInput(Machine& machine, int pollMs, double untilSeconds) {
+    (void)untilSeconds;
+    Pump(machine, pollMs);
+  }
   // A short sound: the speaker started.
   virtual void Bell() {}
 };
@@ -78,6 +85,11 @@ class Machine {
   // Shows the screen and takes in input, waiting up to `waitMs` for some; without a host
   // it sleeps `waitMs`.
   void Idle(int waitMs);
+  // A key read found no key: shows the screen and waits for input. A program that has read
+  // the clock since its last wait is waiting for time too, and wakes at the next tick
+  // (its timer deadline) at the latest; one that has not sleeps until input comes.
+  // `pollMs`: the step of a host without a real clock, and without a host.
+  void AwaitInput(int pollMs);
   void Present();
 
   // The active page as shown: video memory with the mouse pointer drawn over its cell.
@@ -94,6 +106,7 @@ class Machine {
   PrinterBios printer_;
   MouseDriver mouse_;
   HostLink* host_ = nullptr;
+  bool clockRead_ = false;  // since the last wait for input
   uint8_t retraceToggle_ = 0;
   uint8_t herculesToggle_ = 0;
   uint32_t portReads_ = 0;

@@ -7,8 +7,33 @@
 
 namespace pc {
 
+void MouseDriver::SetInstalled(bool installed) {
+  installed_ = installed;
+  Publish();
+}
+
+void MouseDriver::Publish() {
+  uint64_t look = (PointerVisible() ? uint64_t{1} << 63 : 0) |
+                  (static_cast<uint64_t>(static_cast<uint16_t>(PointerRow())) << 48) |
+                  (static_cast<uint64_t>(static_cast<uint16_t>(PointerColumn())) << 32) |
+                  (uint64_t{state_.screenMask} << 16) | state_.pointerMask;
+  look_.store(look, std::memory_order_relaxed);
+}
+
+PointerLook MouseDriver::Look() const {
+  uint64_t look = look_.load(std::memory_order_relaxed);
+  PointerLook p;
+  p.visible = (look >> 63) != 0;
+  p.row = static_cast<int>((look >> 48) & 0x7FFF);
+  if (p.row & 0x4000) p.row -= 0x8000;
+  p.column = static_cast<int16_t>(look >> 32);
+  p.screenMask = static_cast<uint16_t>(look >> 16);
+  p.pointerMask = static_cast<uint16_t>(look);
+  return p;
+}
+
 int16_t MouseDriver::Reset(int16_t& buttons) {
-  if (!installed) {
+  if (!installed_) {
     buttons = 0;
     return 0;
   }
@@ -17,15 +42,20 @@ int16_t MouseDriver::Reset(int16_t& buttons) {
   state_.x = static_cast<int16_t>((state_.maxX + 1) / 2);
   state_.y = static_cast<int16_t>((state_.maxY + 1) / 2 / 8 * 8);
   buttons = 2;
+  Publish();
   return -1;
 }
 
 void MouseDriver::Show() {
   // The counter never rises above 0: extra shows do not need extra hides.
   if (state_.visibility < 0) ++state_.visibility;
+  Publish();
 }
 
-void MouseDriver::Hide() { --state_.visibility; }
+void MouseDriver::Hide() {
+  --state_.visibility;
+  Publish();
+}
 
 void MouseDriver::GetPosition(int16_t& x, int16_t& y, int16_t& buttons) const {
   x = state_.x;
@@ -61,6 +91,7 @@ void MouseDriver::SetTextPointer(int16_t type, uint16_t screenMask, uint16_t poi
   if (type != 0) return;  // only the software pointer is emulated
   state_.screenMask = screenMask;
   state_.pointerMask = pointerMask;
+  Publish();
 }
 
 int16_t MouseDriver::StateSize() const { return static_cast<int16_t>(sizeof(State)); }
@@ -80,6 +111,7 @@ void MouseDriver::RestoreState(const uint8_t* buffer) {
 void MouseDriver::Clamp() {
   state_.x = std::clamp(state_.x, state_.minX, state_.maxX);
   state_.y = std::clamp(state_.y, state_.minY, state_.maxY);
+  Publish();
 }
 
 void MouseDriver::HostMove(int x, int y) {

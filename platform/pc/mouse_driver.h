@@ -5,16 +5,31 @@
 // drawn on the shown screen only, never into video memory. The host feeds it moves and
 // button changes.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 namespace pc {
 
+// The pointer as the shown screen draws it, readable from the terminal's presenter while
+// the program moves it.
+struct PointerLook {
+  bool visible = false;
+  int row = 0, column = 0;
+  uint16_t screenMask = 0, pointerMask = 0;
+  // The shown cell for the cell (character low byte, attribute high byte) under the pointer.
+  uint16_t Cell(uint16_t cell) const { return static_cast<uint16_t>((cell & screenMask) ^ pointerMask); }
+};
+
 class MouseDriver {
  public:
   static constexpr int kButtons = 3;
 
-  bool installed = false;  // the machine's interrupt 33h vector points at a driver
+  MouseDriver() { Publish(); }
+
+  // The machine's interrupt 33h vector points at a driver.
+  bool installed() const { return installed_; }
+  void SetInstalled(bool installed);
 
   // Function 0: resets; returns -1 with a mouse, 0 without. `buttons` gets 2.
   int16_t Reset(int16_t& buttons);
@@ -38,7 +53,7 @@ class MouseDriver {
   // Sets the full-screen limits for a screen of `rows` rows.
   void SetScreenRows(int rows);
 
-  bool PointerVisible() const { return installed && state_.visibility >= 0; }
+  bool PointerVisible() const { return installed_ && state_.visibility >= 0; }
   int PointerRow() const { return state_.y / 8; }
   int PointerColumn() const { return state_.x / 8; }
   // The shown cell for the cell (character low byte, attribute high byte) under the pointer.
@@ -49,6 +64,7 @@ class MouseDriver {
   uint16_t ScreenMask() const { return state_.screenMask; }
   uint16_t PointerMask() const { return state_.pointerMask; }
   int Buttons() const { return state_.buttons; }
+  PointerLook Look() const;
 
  private:
   struct State {
@@ -62,8 +78,11 @@ class MouseDriver {
     int16_t pressY[kButtons] = {0, 0, 0};
   };
   void Clamp();
+  void Publish();  // after every change of what the pointer looks like or where it is
   State state_;
+  bool installed_ = false;
   int screenRows_ = 25;
+  std::atomic<uint64_t> look_{0};
 };
 
 }  // namespace pc

@@ -34,10 +34,10 @@ class SystemWorkDir {
   }
 
   // Starts a program of the build in this directory.
-  std::unique_ptr<PtySession> Start(const std::string& program) const {
+  std::unique_ptr<PtySession> Start(const std::string& program, const std::vector<std::string>& args = {}) const {
     PtySession::Options o;
     o.workingDirectory = work_.path().string();
-    return std::make_unique<PtySession>((BinDir() / program).string(), std::vector<std::string>{}, o);
+    return std::make_unique<PtySession>((BinDir() / program).string(), args, o);
   }
 
   const testsupport::ScratchDir& dir() const { return work_; }
