@@ -2,6 +2,8 @@
 // and the progress bar of a report and of the reorganiser over a large history file, and
 // the WORKING banner of a slow list load, each seen in order before the screen that follows.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -54,12 +56,26 @@ void AppendRecords(const SystemWorkDir& work, const frame::DataFileSpec& spec, i
   fs::current_path(here);
 }
 
+// Runs `make` in a child process: the data-file library counts a program that used a file
+// as its user for as long as it runs, and the programs under test must find the files free.
+void InChild(const std::function<void()>& make) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    make();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "making the files failed";
+}
+
 std::string Date(int i) {
   return std::to_string(19800101 + (i / 336) * 10000 + (i / 28 % 12) * 100 + i % 28);
 }
 
 // One vehicle, one category, and `count` services of that vehicle in that category.
-void Fleet(const SystemWorkDir& work, int count) {
+void FleetFiles(const SystemWorkDir& work, int count) {
   AppendRecords(work, frame::kVehicleFile, 1, [](int) { return std::vector<std::string>{"VAN", " "}; },
                 [](int) { return frame::VehicleKey("VAN"); });
   AppendRecords(work, frame::kCategoryFile, 1,
@@ -71,6 +87,10 @@ void Fleet(const SystemWorkDir& work, int count) {
         return std::vector<std::string>{"VAN", "OIL", Date(i), " ", std::to_string(1000 + i) + ".0", "20.00", "4.0", "JIFFY"};
       },
       [](int i) { return frame::HistoryKey("VAN", "OIL", Date(i)); });
+}
+
+void Fleet(const SystemWorkDir& work, int count) {
+  InChild([&] { FleetFiles(work, count); });
 }
 
 // Follows a program through its work: every screen it sends is looked at once.
@@ -169,12 +189,14 @@ TEST_F(LiveScreenE2e, TheReorganiserShowsEachFileAndItsBarsBeforeTheMenu) {
 
 TEST_F(LiveScreenE2e, ASlowListLoadShowsTheWorkingBanner) {
   // Deleted vehicles are walked past one by one: a long load before the list.
-  AppendRecords(
-      system_, frame::kVehicleFile, 40000,
-      [](int i) { return std::vector<std::string>{"GONE" + std::to_string(100000 + i), "*"}; },
-      [](int i) { return frame::VehicleKey("GONE" + std::to_string(100000 + i)); });
-  AppendRecords(system_, frame::kVehicleFile, 1, [](int) { return std::vector<std::string>{"VAN", " "}; },
-                [](int) { return frame::VehicleKey("VAN"); });
+  InChild([&] {
+    AppendRecords(
+        system_, frame::kVehicleFile, 40000,
+        [](int i) { return std::vector<std::string>{"GONE" + std::to_string(100000 + i), "*"}; },
+        [](int i) { return frame::VehicleKey("GONE" + std::to_string(100000 + i)); });
+    AppendRecords(system_, frame::kVehicleFile, 1, [](int) { return std::vector<std::string>{"VAN", " "}; },
+                  [](int) { return frame::VehicleKey("VAN"); });
+  });
   auto s = system_.Start("VELMPRGE");
   Watch w;
   bool list = s->WaitUntil(
