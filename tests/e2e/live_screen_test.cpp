@@ -135,7 +135,7 @@ class LiveScreenE2e : public ::testing::Test {
 };
 
 TEST_F(LiveScreenE2e, TheCategoryReportShowsItsPassesAndTheBarFillingBeforeTheViewer) {
-  Fleet(system_, 60000);  // two passes of about half a second each here
+  Fleet(system_, 150000);
   auto s = system_.Start("VELMRPT2");
   ASSERT_TRUE(s->WaitForText(3, 9, "Select the", 10000)) << s->ScreenText();
   s->Type(" ");
@@ -168,7 +168,7 @@ TEST_F(LiveScreenE2e, TheCategoryReportShowsItsPassesAndTheBarFillingBeforeTheVi
 }
 
 TEST_F(LiveScreenE2e, TheReorganiserShowsEachFileAndItsBarsBeforeTheMenu) {
-  Fleet(system_, 40000);
+  Fleet(system_, 150000);
   auto s = system_.Start("VELMREOR", {"ALL"});
   Watch w;
   bool menu = s->WaitUntil(
