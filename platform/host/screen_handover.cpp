@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,7 +14,7 @@
 namespace host {
 namespace {
 
-constexpr char kMagic[8] = {'V', 'E', 'L', 'M', 'S', 'C', 'R', '1'};
+constexpr char kMagic[8] = {'V', 'E', 'L', 'M', 'S', 'C', 'R', '2'};
 
 struct Header {
   char magic[8];
@@ -60,9 +61,12 @@ int WriteScreenHandOver(const pc::Machine& machine, const termios* shellModes) {
   h.mouseStateSize = static_cast<int32_t>(mouse.size());
   h.hasShellModes = shellModes ? 1 : 0;
   if (shellModes) h.shellModes = *shellModes;
-  const auto& memory = machine.memory().bytes();
+  std::vector<uint8_t> low(kHandOverLowBytes), video(kHandOverVideoBytes);
+  machine.memory().CopyOut(0, low.data(), kHandOverLowBytes);
+  machine.memory().CopyOut(pc::Memory::Linear(machine.video().VideoSegment(), 0), video.data(), kHandOverVideoBytes);
   if (!WriteAll(fd, &h, sizeof h) || !WriteAll(fd, mouse.data(), mouse.size()) ||
-      !WriteAll(fd, memory.data(), memory.size()) || lseek(fd, 0, SEEK_SET) != 0) {
+      !WriteAll(fd, low.data(), low.size()) || !WriteAll(fd, video.data(), video.size()) ||
+      lseek(fd, 0, SEEK_SET) != 0) {
     close(fd);
     return -1;
   }
@@ -79,7 +83,7 @@ bool TakeScreenHandOver(ScreenHandOver& out) {
   if (end == name || *end != '\0' || fd < 3 || fd > 65535) return false;
   // Only a memory file of exactly our size is read: the variable may name anything.
   struct stat st;
-  const size_t memorySize = pc::Memory::kSize;
+  const size_t memorySize = kHandOverLowBytes + kHandOverVideoBytes;
   bool ok = fstat(static_cast<int>(fd), &st) == 0 && S_ISREG(st.st_mode);
   Header h{};
   ok = ok && static_cast<size_t>(st.st_size) > sizeof h &&
@@ -95,9 +99,11 @@ bool TakeScreenHandOver(ScreenHandOver& out) {
     out.hasShellModes = h.hasShellModes != 0;
     out.shellModes = h.shellModes;
     out.mouseState.resize(static_cast<size_t>(h.mouseStateSize));
-    out.memory.resize(memorySize);
+    out.lowMemory.resize(kHandOverLowBytes);
+    out.videoMemory.resize(kHandOverVideoBytes);
     ok = ReadAll(static_cast<int>(fd), out.mouseState.data(), out.mouseState.size()) &&
-         ReadAll(static_cast<int>(fd), out.memory.data(), out.memory.size());
+         ReadAll(static_cast<int>(fd), out.lowMemory.data(), out.lowMemory.size()) &&
+         ReadAll(static_cast<int>(fd), out.videoMemory.data(), out.videoMemory.size());
   }
   close(static_cast<int>(fd));
   return ok;
@@ -105,7 +111,11 @@ bool TakeScreenHandOver(ScreenHandOver& out) {
 
 void ApplyScreenHandOver(const ScreenHandOver& handOver, pc::Machine& machine) {
   auto& memory = machine.memory().bytes();
-  if (handOver.memory.size() == memory.size()) memory = handOver.memory;
+  const uint32_t video = pc::Memory::Linear(machine.video().VideoSegment(), 0);
+  if (handOver.lowMemory.size() == kHandOverLowBytes && handOver.videoMemory.size() == kHandOverVideoBytes) {
+    std::copy(handOver.lowMemory.begin(), handOver.lowMemory.end(), memory.begin());
+    std::copy(handOver.videoMemory.begin(), handOver.videoMemory.end(), memory.begin() + video);
+  }
   machine.SetMouseInstalled(handOver.mouseInstalled);
   machine.mouse().SetScreenRows(machine.video().Rows());
   if (static_cast<int>(handOver.mouseState.size()) == machine.mouse().StateSize())

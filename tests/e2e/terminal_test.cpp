@@ -338,6 +338,24 @@ TEST(Terminal, SmallTerminalGetsANoticeUntilEnlarged) {
   EXPECT_EQ(s.WaitExit(), 0);
 }
 
+TEST(Terminal, KeysTypedWhileTheNoticeIsUpAreDropped) {
+  PtySession::Options o;
+  o.rows = 20;
+  PtySession s(Program(), {"keys"}, o);
+  ASSERT_TRUE(s.WaitUntil([&] { return s.RowText(1).find("80 x 25") != std::string::npos; }));
+  s.Type("ab");
+  s.Type(keys::Mouse(5, 11, true));
+  s.Drain(200);  // read while the screen is hidden
+  s.Resize(25, 80);
+  ASSERT_TRUE(s.WaitForText(1, 1, "keys ready")) << s.ScreenText();
+  s.Type("z");
+  EXPECT_TRUE(s.WaitForText(2, 1, "2C7A    ")) << "the first key the program reads is the one typed after\n"
+                                                 << s.ScreenText();
+  EXPECT_TRUE(s.WaitForText(23, 1, "mouse 320 96 0")) << "the click went nowhere either";
+  s.Type("\x11");
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
 TEST(Terminal, UnknownTerminalTypeRunsInMonochrome) {
   PtySession::Options o;
   o.term = "no-such-terminal";

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,6 +28,9 @@ TEST(ScreenHandOver, NextMachineGetsScreenRowsCursorAndMouse) {
   modes.c_lflag = ICANON | ECHO;
   int fd = WriteScreenHandOver(first, &modes);
   ASSERT_GE(fd, 0);
+  struct stat st {};
+  ASSERT_EQ(fstat(fd, &st), 0);
+  EXPECT_LT(st.st_size, 40 * 1024) << "low memory and one adapter's video memory, not the whole megabyte";
 
   ScreenHandOver got;
   ASSERT_TRUE(TakeScreenHandOver(got));
