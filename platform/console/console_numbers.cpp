@@ -32,6 +32,28 @@ int SignificantDigits(const char* text, const char* end) {
   return digits;
 }
 
+// A value of a few decimal places (an amount, a mileage) straight from integer digits: when
+// |value| × 10^k (k up to 6) comes out a whole number M below 10^15, M × 10^-k lies within
+// a few units of the value's last binary place, far nearer than half a step of 15 digits,
+// so it is the value rounded to 15 digits.
+bool ShortDecimal(double magnitude, Decimal& d) {
+  static constexpr double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  if (!std::isnormal(magnitude) || magnitude >= 1e15) return false;
+  for (int k = 0; k < 7; ++k) {
+    const double m = magnitude * kTens[k];
+    if (m >= 1e15) return false;
+    if (m != std::floor(m) || m < 1) continue;
+    auto [end, error] = std::to_chars(d.digits, d.digits + sizeof d.digits, static_cast<uint64_t>(m));
+    (void)error;
+    const int length = static_cast<int>(end - d.digits);
+    d.count = length;
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    d.pointPosition = length - k;
+    return true;
+  }
+  return false;
+}
+
 // The value rounded to `precision` significant digits, correctly rounded (halves that the
 // binary value holds exactly go to the even digit).
 Decimal ToDecimal(double value, int precision) {
@@ -43,6 +65,7 @@ Decimal ToDecimal(double value, int precision) {
     return d;
   }
   d.negative = value < 0;
+  if (precision == kDoubleDigits && ShortDecimal(std::fabs(value), d)) return d;
   char text[48];
   // The shortest text that reads back as the value is quick to find; when it has no more
   // digits than asked for, it is also the value rounded to them (a double's digits are

@@ -394,7 +394,7 @@ Status BlockFile::Release(bool keepMark) {
   Status s = GiveBack();
   auto& files = OpenFiles();
   files.erase(std::remove(files.begin(), files.end(), this), files.end());
-  if (written_ && ::fsync(fd_) != 0 && errno != EINVAL && s == kOk) s = StatusFromErrno(errno);
+  if (written_ && !forgoSync_ && ::fsync(fd_) != 0 && errno != EINVAL && s == kOk) s = StatusFromErrno(errno);
   bool kept = false;
   if (keepMark && joined_ && sharing_ == Sharing::kShared && !HasKeptMark(device_, inode_)) {
     struct flock below = Range(F_UNLCK, 0, kInUseMark);

@@ -56,6 +56,8 @@ class BlockFile {
   Status Create(const std::string& name, Sharing sharing = Sharing::kShared);
   // Flushes to disk when anything was written, then closes.
   Status Close();
+  // For a file made for this run and thrown away after it: Close need not flush it.
+  void ForgoSync() { forgoSync_ = true; }
   bool IsOpen() const { return fd_ >= 0; }
   bool Writable() const { return writable_; }
   const std::string& Path() const { return path_; }
@@ -147,6 +149,7 @@ class BlockFile {
   int fd_ = -1;
   bool writable_ = false;
   bool written_ = false;
+  bool forgoSync_ = false;
   std::string path_;
   uint64_t device_ = 0, inode_ = 0;
   int pid_ = 0;

@@ -97,7 +97,7 @@ std::vector<std::pair<std::string, uint32_t>> NdxBulk::Sorted() {
   return out;
 }
 
-Status NdxBulk::Write(const std::string& name, std::string_view expression) {
+Status NdxBulk::Write(const std::string& name, std::string_view expression, bool scratch) {
   if (keyLength_ < 1 || keyLength_ > kMaxKeyLength) return kBadParameter;
   if (expression.empty() || expression.size() >= kExpressionBytes) return kBadParameter;
   Sort();
@@ -117,6 +117,7 @@ Status NdxBulk::Write(const std::string& name, std::string_view expression) {
   auto guard = LibraryLock();
   BlockFile file;
   if (Status s = file.Create(name); s != kOk) return s;
+  if (scratch) file.ForgoSync();
   if (Status s = file.Lock(0, kBlockSize, BlockFile::LockKind::kExclusive); s != kOk) return s;
   uint32_t changeCount = 1;
   uint8_t old[12];

@@ -31,9 +31,10 @@ class NdxBulk {
   Status Add(std::string_view key, uint32_t recordNumber);
 
   // Writes the index `name` (replacing what the file held) with every key added, sorted,
-  // under the file's header lock and the library's lock. The change count goes on from the
-  // file's, so that handles that cached blocks of it drop them.
-  Status Write(const std::string& name, std::string_view expression);
+  // under the file's header lock and the library's lock, and flushes it to disk unless
+  // `scratch` (an index thrown away when the program ends). The change count goes on from
+  // the file's, so that handles that cached blocks of it drop them.
+  Status Write(const std::string& name, std::string_view expression, bool scratch = false);
 
   // The keys in index order with their records: what a walk of the written file gives.
   std::vector<std::pair<std::string, uint32_t>> Sorted();

@@ -427,7 +427,7 @@ void BuildReportIndex(ReportState& s) {
   }
   t.CurrentSlot = kReportIndexSlot;
   frame::CloseSlot(t);
-  const int16_t status = keys.Write(slot.NdxName, slot.KeyExpression);
+  const int16_t status = keys.Write(slot.NdxName, slot.KeyExpression, true);
   if (status != 0) {
     frame::ShowProgramError(LibraryText(status) + "-ADDKEY -" + slot.NdxName);
   } else {
