@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,9 +141,16 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Processor time of this thread, user and system: steadier than the clock on a busy machine.
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // The vendor report's two passes for every vehicle and category over all dates; seconds,
 // or -1 when the program did not come back from them.
-double VendorReport(uintmax_t& workBytes, double& rebuild) {
+double VendorReport(uintmax_t& workBytes, double& rebuild, double& cpu) {
   host::HeadlessPc pc;
   pc.host().idleLimitSeconds = 1;
   prim::ResetVideoState();
@@ -157,6 +165,7 @@ double VendorReport(uintmax_t& workBytes, double& rebuild) {
   s.Choice.ChosenCategoryCount = kCategories;
   s.HighestMileage.assign(kVehicles + 1, 0.0);
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = CpuNow();
   try {
     reports::BuildReportIndex(s);
     rebuild = Seconds(start);
@@ -165,6 +174,7 @@ double VendorReport(uintmax_t& workBytes, double& rebuild) {
     return -1;
   }
   const double seconds = Seconds(start);
+  cpu = CpuNow() - cpuStart;
   workBytes = fs::file_size(reports::kVendorReport.workFile);
   reports::CleanUp(s);
   return seconds;
@@ -198,7 +208,7 @@ struct Sqlite {
 };
 
 // The rows into a table (not timed); then, timed, the index and the ordered scan into a file.
-double SqliteReport(Sqlite& q, const std::vector<Row>& rows) {
+double SqliteReport(Sqlite& q, const std::vector<Row>& rows, double& cpu) {
   fs::remove("hist.sqlite");
   sqlite3* db = nullptr;
   if (q.open("hist.sqlite", &db) != SQLITE_OK) return -1;
@@ -221,6 +231,7 @@ double SqliteReport(Sqlite& q, const std::vector<Row>& rows) {
   q.exec(db, "COMMIT", nullptr, nullptr, nullptr);
   q.finalize(insert);
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = CpuNow();
   q.exec(db, "CREATE INDEX byvendor ON hist(vendor, category, vehicle, date)", nullptr, nullptr, nullptr);
   sqlite3_stmt* scan = nullptr;
   q.prepare(db,
@@ -239,6 +250,7 @@ double SqliteReport(Sqlite& q, const std::vector<Row>& rows) {
   ::fsync(fileno(out));
   std::fclose(out);
   const double seconds = Seconds(start);
+  cpu = CpuNow() - cpuStart;
   q.finalize(scan);
   q.close(db);
   return seconds;
@@ -308,18 +320,25 @@ int main(int argc, char** argv) {
 
   Sqlite q{};
   const bool haveSqlite = q.Load();
-  double ours = -1, theirs = -1, rebuild = -1;
+  double ours = -1, theirs = -1, rebuild = -1, oursCpu = -1, theirsCpu = -1;
   uintmax_t workBytes = 0;
   for (int run = 0; run < kRuns && !reorganiseOnly; ++run) {
-    double index = -1;
-    const double seconds = VendorReport(workBytes, index);
+    double index = -1, cpu = -1;
+    const double seconds = VendorReport(workBytes, index, cpu);
     if (Best(ours, seconds) == seconds) rebuild = index;
     ours = Best(ours, seconds);
-    if (haveSqlite) theirs = Best(theirs, SqliteReport(q, rows));
+    oursCpu = Best(oursCpu, cpu);
+    if (haveSqlite) {
+      theirs = Best(theirs, SqliteReport(q, rows, cpu));
+      theirsCpu = Best(theirsCpu, cpu);
+    }
   }
   fs::remove("hist.sqlite");
   if (!reorganiseOnly) std::printf("vendor report, %d records        ours %.3f s   sqlite3 %.3f s   ratio %.2f (target <= 0.8)\n",
               kRecords, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
+  if (!reorganiseOnly)
+    std::printf("  processor time                  ours %.3f s   sqlite3 %.3f s   ratio %.2f\n", oursCpu, theirsCpu,
+                theirsCpu > 0 ? oursCpu / theirsCpu : 0.0);
   if (!reorganiseOnly) std::printf("  of it the report index %.3f s, the pass %.3f s; work file %ju bytes\n", rebuild, ours - rebuild,
               workBytes);
   if (reportOnly) {

@@ -1,6 +1,7 @@
 // The program's pool of index blocks (see block_cache.h).
 #include "platform/dbase/block_cache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -143,10 +144,27 @@ Status BlockCache::Fetch(uint32_t fileId, uint32_t number, const BlockFile& file
     return kOk;
   }
   ++misses_;
-  uint8_t data[kBlockSize];
-  if (Status s = file.ReadAt(uint64_t{number} * kBlockSize, data, kBlockSize); s != kOk) return s;
+  // A walk misses block after block: from the second miss in a row on, the blocks that
+  // follow come in the same read (as fresh as the one asked for, and checked when used).
+  uint32_t count = 1;
+  if (fileId == lastMissFile_ && number == lastMissNumber_ + 1) {
+    uint64_t size = 0;
+    if (file.Size(size) == kOk && size / kBlockSize > number)
+      count = static_cast<uint32_t>(std::min<uint64_t>(kReadAhead, size / kBlockSize - number));
+  }
+  uint8_t data[kReadAhead * kBlockSize];
+  if (Status s = file.ReadAt(uint64_t{number} * kBlockSize, data, count * kBlockSize); s != kOk) return s;
+  lastMissFile_ = fileId;
+  lastMissNumber_ = number + count - 1;
   CachedBlock* b = Take(fileId, number);
   std::memcpy(b->data, data, kBlockSize);
+  for (uint32_t i = 1; i < count; ++i) {
+    if (Find(Key(fileId, number + i))) continue;
+    CachedBlock* ahead = Take(fileId, number + i);
+    std::memcpy(ahead->data, data + i * kBlockSize, kBlockSize);
+    ahead->pins = 0;
+    ahead->referenced = false;
+  }
   out = b;
   return kOk;
 }

@@ -14,6 +14,7 @@
 namespace dbase {
 
 inline constexpr uint32_t kBlockSize = 512;
+inline constexpr uint32_t kReadAhead = 16;  // blocks read at once by a walk
 
 struct CachedBlock {
   uint8_t data[kBlockSize] = {};
@@ -64,6 +65,8 @@ class BlockCache {
   uint32_t lastFileId_ = 0;
   uint64_t fetches_ = 0;
   uint64_t misses_ = 0;
+  // The last block read from a file: a miss just after it reads the blocks ahead as well.
+  uint32_t lastMissFile_ = 0, lastMissNumber_ = 0;
   std::vector<std::unique_ptr<CachedBlock>> pool_;  // the clock ring
   size_t hand_ = 0;
   struct TableSlot {
