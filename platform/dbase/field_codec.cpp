@@ -1,7 +1,6 @@
 // Field descriptors and values (see field_codec.h).
 #include "platform/dbase/field_codec.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace dbase {
@@ -12,14 +11,15 @@ std::string_view TrimRight(std::string_view s) {
   return s;
 }
 
+// Field names are ASCII: letters compare without regard to case (as toupper in the C
+// locale does, without a call a character).
 bool SameName(std::string_view a, std::string_view b) {
   a = TrimRight(a);
   b = TrimRight(b);
   if (a.size() != b.size()) return false;
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
+    if (upper(a[i]) != upper(b[i])) return false;
   }
   return true;
 }
