@@ -370,8 +370,22 @@ namespace {
 
 // One record by number into the slot's buffer and the named fields out of it, with the
 // messages of the first passes. False when the record is to be passed over.
+// The numbers of the named fields in the slot's file, 0 for a name no field has exactly (it
+// is then looked up by name at each read, which tells its failure).
+std::vector<int16_t> FieldNumbers(const frame::FileSlot& slot, const std::vector<const char*>& names) {
+  std::vector<int16_t> numbers(names.size(), 0);
+  for (int16_t k = 1; k <= slot.FieldCount; ++k) {
+    std::string name, type;
+    int16_t status = 0, width = 0, decimals = 0;
+    dbase::ReturnSTR(slot.DbfHandle, status, k, name, type, width, decimals);
+    for (size_t i = 0; status == 0 && i < names.size(); ++i)
+      if (numbers[i] == 0 && name == names[i]) numbers[i] = k;
+  }
+  return numbers;
+}
+
 bool ReadFields(ReportState& s, frame::FileSlot& slot, double record, const std::vector<const char*>& names,
-                std::vector<std::string>& values) {
+                const std::vector<int16_t>& numbers, std::vector<std::string>& values) {
   int16_t status = 0;
   dbase::GetREC(slot.DbfHandle, status, record, slot.RecordBuffer);
   if (status != 0) {
@@ -379,16 +393,14 @@ bool ReadFields(ReportState& s, frame::FileSlot& slot, double record, const std:
     frame::ShowProgramError(LibraryText(status) + "-GetREC in REORG ");
     return false;
   }
-  values.clear();
-  for (const char* name : names) {
-    std::string value;
+  values.resize(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
     status = 0;
-    dbase::GetFLD(slot.DbfHandle, status, 0, name, value, slot.RecordBuffer);
+    dbase::GetFLD(slot.DbfHandle, status, numbers[i], names[i], values[i], slot.RecordBuffer);
     if (status != 0) {
-      frame::ShowProgramError(LibraryText(status) + "-GetFLD in REORG-" + name);
+      frame::ShowProgramError(LibraryText(status) + "-GetFLD in REORG-" + names[i]);
       return false;
     }
-    values.push_back(value);
   }
   return true;
 }
@@ -416,10 +428,11 @@ void BuildReportIndex(ReportState& s) {
   // The keys are gathered and the index written whole once the file is read: it is made
   // for this run and thrown away after it.
   dbase::NdxBulk keys(slot.KeyLength);
+  const std::vector<int16_t> numbers = FieldNumbers(slot, names);
   std::vector<std::string> values;
   for (double r = 1; r <= count; ++r) {
     s.Bar.Advance(r, count);
-    if (!ReadFields(s, slot, r, names, values)) continue;
+    if (!ReadFields(s, slot, r, names, numbers, values)) continue;
     slot.SearchKey.clear();
     for (const std::string& v : values) slot.SearchKey += v;
     const int16_t status = keys.Add(slot.SearchKey, static_cast<uint32_t>(r));
@@ -447,9 +460,10 @@ void ScanHighestMileage(ReportState& s) {
   const double count = slot.RecordCount;
   std::vector<std::string> values;
   const std::vector<const char*> names = {"VEHICLE", "MILEAGE"};
+  const std::vector<int16_t> numbers = FieldNumbers(slot, names);
   for (double r = 1; r <= count; ++r) {
     s.Bar.Advance(r, count);
-    if (!ReadFields(s, slot, r, names, values)) continue;
+    if (!ReadFields(s, slot, r, names, numbers, values)) continue;
     const double mileage = NumberOf(values[1]);
     for (int16_t i : ChosenVehicleIndexes(s, values[0])) {
       double& highest = s.HighestMileage[static_cast<size_t>(i)];
