@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "platform/host/cp437.h"
 #include "platform/host/headless_host.h"
 #include "platform/pc/bios_data.h"
+#include "platform/pc/cp437.h"
 #include "platform/pc/keyboard_bios.h"
 
 namespace host {
@@ -436,7 +436,7 @@ void EscapeDecoder::DecodeKeyReport(const CsiParams& params, std::vector<Termina
       }
       int shown = text > 0 ? text : code;
       if (text <= 0 && (mods & kModShift) && shown >= 'a' && shown <= 'z') shown -= 'a' - 'A';
-      int ch = UnicodeToCp437(static_cast<char32_t>(shown));
+      int ch = pc::UnicodeToCp437(static_cast<char32_t>(shown));
       if (ch < 0) return;
       key = ch < 128 ? KeyForByte(static_cast<uint8_t>(ch)) : pc::KeyWord(static_cast<uint8_t>(ch), 0);
     }
@@ -487,7 +487,7 @@ size_t EscapeDecoder::DecodeUtf8(std::vector<TerminalEvent>& out) {
     if ((cb & 0xC0) != 0x80) return k;  // broken: drop the bytes before this one
     c = (c << 6) | (cb & 0x3F);
   }
-  int ch = UnicodeToCp437(c);
+  int ch = pc::UnicodeToCp437(c);
   if (ch >= 0) out.push_back(KeyEvent(ch < 128 ? KeyForByte(static_cast<uint8_t>(ch))
                                                : pc::KeyWord(static_cast<uint8_t>(ch), 0)));
   return len;

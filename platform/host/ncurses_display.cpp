@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace host {
 namespace {
@@ -265,7 +265,7 @@ bool NcursesDisplay::Fits(int rows) const { return LINES >= rows && COLS >= kFra
 void NcursesDisplay::Cell(int row, int column, uint8_t character, uint8_t attribute) {
   attr_t attrs = A_NORMAL;
   short pair = 0;
-  wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(character)), 0};
+  wchar_t glyph[2] = {static_cast<wchar_t>(pc::Cp437ToUnicode(character)), 0};
   const int fg = attribute & 0x0F, bg = (attribute >> 4) & 0x07;
   if (mono_ || colours_ == Colours::kNone) {
     // Monochrome text: 00h (and its intense and blinking forms) hidden, 70h reverse,

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/host/cp437.h"
+#include "platform/pc/cp437.h"
 #include "tests/e2e/keys.h"
 #include "tests/e2e/pty_session.h"
 
@@ -67,7 +67,7 @@ TEST(Terminal, EveryByteShowsItsGlyphInItsColours) {
     CellLook l = s.Cell(row + 1, column + 1);
     uint8_t attr = kRowAttr[row];
     SCOPED_TRACE("byte " + std::to_string(b));
-    EXPECT_EQ(Shown(l), host::Cp437ToUnicode(static_cast<uint8_t>(b)));
+    EXPECT_EQ(Shown(l), pc::Cp437ToUnicode(static_cast<uint8_t>(b)));
     EXPECT_EQ(l.fg, kAnsi[attr & 15]);
     EXPECT_EQ(l.bg, kAnsi[(attr >> 4) & 7]);
     EXPECT_EQ(l.blink, (attr & 0x80) != 0);
@@ -97,7 +97,7 @@ TEST(Terminal, BrightForegroundIsBoldOnAnEightColourTerminal) {
     EXPECT_EQ(l.fg, kAnsi[i & 7]) << i;
     EXPECT_EQ(l.bold, i >= 8) << i;
   }
-  EXPECT_EQ(Shown(s.Cell(2, 1)), host::Cp437ToUnicode(16));
+  EXPECT_EQ(Shown(s.Cell(2, 1)), pc::Cp437ToUnicode(16));
   s.Type("q");
   EXPECT_EQ(s.WaitExit(), 0);
 }

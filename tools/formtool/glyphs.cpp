@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "platform/host/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace formtool {
 namespace {
@@ -13,7 +13,7 @@ constexpr char32_t kNulSymbol = 0x2400;
 const std::map<char32_t, uint8_t>& ReverseTable() {
   static const std::map<char32_t, uint8_t> table = [] {
     std::map<char32_t, uint8_t> t;
-    for (int b = 255; b >= 1; --b) t[host::Cp437ToUnicode(static_cast<uint8_t>(b))] = static_cast<uint8_t>(b);
+    for (int b = 255; b >= 1; --b) t[pc::Cp437ToUnicode(static_cast<uint8_t>(b))] = static_cast<uint8_t>(b);
     t[kNulSymbol] = 0;
     return t;
   }();
@@ -67,7 +67,7 @@ int ByteForGlyph(char32_t c) {
   return it == table.end() ? -1 : it->second;
 }
 
-char32_t GlyphForByte(uint8_t b) { return b == 0 ? kNulSymbol : host::Cp437ToUnicode(b); }
+char32_t GlyphForByte(uint8_t b) { return b == 0 ? kNulSymbol : pc::Cp437ToUnicode(b); }
 
 bool TextToBytes(std::string_view text, std::string& bytes) {
   std::vector<char32_t> chars;

@@ -1,11 +1,11 @@
 // Code page 437 glyphs.
-#include "platform/host/cp437.h"
+#include "platform/pc/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace host {
+namespace pc {
 namespace {
 
 // One row of sixteen bytes a line, 00h to FFh.
@@ -76,4 +76,4 @@ int UnicodeToCp437(char32_t c) {
   return -1;
 }
 
-}  // namespace host
+}  // namespace pc

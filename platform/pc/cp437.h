@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace host {
+namespace pc {
 
 // The Unicode character that shows byte `b` (byte 0 shows as a blank).
 char32_t Cp437ToUnicode(uint8_t b);
@@ -14,4 +14,4 @@ char32_t Cp437ToUnicode(uint8_t b);
 // mapped back: a typed smiley must not become Ctrl-A.
 int UnicodeToCp437(char32_t c);
 
-}  // namespace host
+}  // namespace pc
