@@ -8,6 +8,7 @@
 
 #include "forms/field_values.h"
 #include "forms/form_hooks.h"
+#include "platform/pc/little_endian.h"
 #include "primitives/dosfile.h"
 
 namespace forms {
@@ -18,11 +19,9 @@ constexpr int kScreenColumns = 80;
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kEndOfFileMark = 26;
 
-int16_t Get16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
-void Put16(uint8_t* p, int16_t v) {
-  p[0] = static_cast<uint8_t>(v & 0xFF);
-  p[1] = static_cast<uint8_t>((static_cast<uint16_t>(v) >> 8) & 0xFF);
-}
+// The file's words are signed.
+int16_t Get16(const uint8_t* p) { return static_cast<int16_t>(pc::Get16(p)); }
+void Put16(uint8_t* p, int16_t v) { pc::Put16(p, static_cast<uint16_t>(v)); }
 double GetReal(const uint8_t* p) {
   uint64_t bits = 0;
   for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];

@@ -10,6 +10,7 @@
 
 #include "forms/screen_effects.h"
 #include "platform/console/console.h"
+#include "platform/pc/little_endian.h"
 #include "primitives/dosfile.h"
 #include "primitives/image.h"
 #include "primitives/mouse.h"
@@ -43,7 +44,7 @@ uint8_t Low(int16_t word) { return static_cast<uint8_t>(word & 0xFF); }
 uint8_t High(int16_t word) { return static_cast<uint8_t>((word >> 8) & 0xFF); }
 
 int16_t WordAt(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8));
+  return static_cast<int16_t>(pc::Get16(&bytes[at]));
 }
 
 std::vector<int16_t> WordsOf(std::span<const uint8_t> bytes, size_t count) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/pc/little_endian.h"
+
 namespace dbase {
 namespace {
 
@@ -16,17 +18,10 @@ constexpr uint64_t kMarkOffset = 16;  // the pending-append mark: record, then t
 constexpr uint64_t kAppendLock = (uint64_t{1} << 62) - 1;  // far beyond any record
 int gRecordLockWaitMs = 5000;
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using pc::Get16;
+using pc::Get32;
+using pc::Put16;
+using pc::Put32;
 
 // Today's date as the header holds it; worked out again at most once a minute.
 void Today(uint8_t date[3]) {

@@ -7,6 +7,7 @@
 #include "platform/dbase/block_cache.h"
 #include "platform/dbase/block_file.h"
 #include "platform/dbase/ndx_tree.h"
+#include "platform/pc/little_endian.h"
 
 namespace dbase {
 namespace {
@@ -15,16 +16,9 @@ constexpr size_t kHeaderFields = 24;  // the header bytes before the key express
 constexpr size_t kExpressionBytes = 100;
 constexpr size_t kChunkBlocks = 512;  // blocks gathered for one write (256 KB)
 
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Get32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
+using pc::Get32;
+using pc::Put16;
+using pc::Put32;
 
 // The blocks of the file in order, gathered into large writes.
 class SequentialBlocks {

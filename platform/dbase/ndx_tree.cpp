@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/pc/little_endian.h"
+
 namespace dbase {
 namespace {
 
@@ -15,17 +17,10 @@ constexpr size_t kExpressionBytes = 100;
 // fetches each leaf and, on the way, its ancestors again; more than this means a cycle.
 constexpr uint64_t kBudgetPerBlock = 4;
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using pc::Get16;
+using pc::Get32;
+using pc::Put16;
+using pc::Put32;
 
 std::string Normalized(std::string_view expression) {
   std::string out;

@@ -62,9 +62,6 @@ std::string NewDate() { return "  -  -" + console::Date().substr(6, 2) + "  "; }
 // HistoryFields: the history pair's field array, element k = field k of the record.
 std::string& HistoryFields(int16_t k) { return State().D.Fields[static_cast<size_t>(k)]; }
 
-// The form cannot be used: what was printed stays on the screen and is said again once the
-// terminal is back.
-
 // A message of DWRITEDATA: written at the cursor, then a line input taken and dropped.
 void WriteMessage(const std::string& text) {
   console::PrintLine(text);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/pc/little_endian.h"
 #include "primitives/image.h"
 
 namespace formtool {
@@ -17,11 +18,10 @@ constexpr size_t kMaxRun = 256;
 constexpr int kMinRunToFold = 3;  // two equal cells cost as much either way
 
 void Put16(std::vector<uint8_t>& b, size_t at, int16_t v) {
-  b[at] = static_cast<uint8_t>(v & 0xFF);
-  b[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+  pc::Put16(&b[at], static_cast<uint16_t>(v));
 }
 int16_t Get16(std::span<const uint8_t> b, size_t at) {
-  return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
+  return static_cast<int16_t>(pc::Get16(&b[at]));
 }
 void PutReal(std::vector<uint8_t>& b, size_t at, double v) {
   const uint64_t bits = std::bit_cast<uint64_t>(v);
