@@ -121,70 +121,58 @@ class GoldenReportTest : public reporttest::ReportTest {
 
 TEST_F(GoldenReportTest, EveryReportWritesTheKeptWorkFile) {
   Fleet();
-  {
-    reports::ReportState s(reports::kVehicleReport);
+  using reports::ReportState;
+  const auto all = [](ReportState& s) { ChooseAll(s); };
+  const reports::AsOfDate asOf = reports::AsOfDateFromEntry("060123");
+  struct Case {
+    const reports::ReportDefinition& def;
+    std::function<void(ReportState&)> choose, passes;
+    const char* golden;
+  } cases[] = {
+      {reports::kVehicleReport, all, [](ReportState& s) { reports::RunVehicleReportPass(s); }, "VELM1PRT.WRK"},
+      {reports::kCategoryReport, all,
+       [](ReportState& s) {
+         reports::BuildReportIndex(s);
+         reports::RunCategoryReportPass(s);
+       },
+       "VELM2PRT.WRK"},
+      {reports::kVendorReport, all,
+       [](ReportState& s) {
+         reports::BuildReportIndex(s);
+         reports::RunVendorReportPass(s);
+       },
+       "VELM3PRT.WRK"},
+      {reports::kVendorReport,
+       [](ReportState& s) {
+         Choose(s, {"VAN", "CAR 1", "BUS"}, {"OIL", "TIRES", "FUEL"});
+         s.SummaryOnly = 1;
+         s.Choice.Dates = {"20220301", "20230615", 1, 1};
+       },
+       [](ReportState& s) {
+         reports::BuildReportIndex(s);
+         reports::RunVendorReportPass(s);
+       },
+       "VELM3PRT-SUMMARY.WRK"},
+      {reports::kMaintenanceReport, all,
+       [&](ReportState& s) {
+         reports::ScanHighestMileage(s);
+         reports::RunMaintenanceReportPass(s, asOf);
+       },
+       "VELM4PRT.WRK"},
+      {reports::kVehicleMasterList, [](ReportState& s) { Choose(s, kVehicles, {}); },
+       [](ReportState& s) {
+         reports::ScanHighestMileage(s);
+         reports::RunVehicleMasterListPass(s);
+       },
+       "VELM5PRT.WRK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    ReportState s(c.def);
     reports::StartReport(s);
-    ChooseAll(s);
-    ASSERT_EQ(Run([&] { reports::RunVehicleReportPass(s); }), "");
-    Compare("VELM1PRT.WRK", "VELM1PRT.WRK");
-  }
-  {
-    reports::ReportState s(reports::kCategoryReport);
-    reports::StartReport(s);
-    ChooseAll(s);
-    ASSERT_EQ(Run([&] {
-                reports::BuildReportIndex(s);
-                reports::RunCategoryReportPass(s);
-              }),
-              "");
-    Compare("VELM2PRT.WRK", "VELM2PRT.WRK");
-  }
-  {
-    reports::ReportState s(reports::kVendorReport);
-    reports::StartReport(s);
-    ChooseAll(s);
-    ASSERT_EQ(Run([&] {
-                reports::BuildReportIndex(s);
-                reports::RunVendorReportPass(s);
-              }),
-              "");
-    Compare("VELM3PRT.WRK", "VELM3PRT.WRK");
-  }
-  {
-    reports::ReportState s(reports::kVendorReport);
-    reports::StartReport(s);
-    Choose(s, {"VAN", "CAR 1", "BUS"}, {"OIL", "TIRES", "FUEL"});
-    s.SummaryOnly = 1;
-    s.Choice.Dates = {"20220301", "20230615", 1, 1};
-    ASSERT_EQ(Run([&] {
-                reports::BuildReportIndex(s);
-                reports::RunVendorReportPass(s);
-              }),
-              "");
-    Compare("VELM3PRT.WRK", "VELM3PRT-SUMMARY.WRK");
-  }
-  {
-    reports::ReportState s(reports::kMaintenanceReport);
-    reports::StartReport(s);
-    ChooseAll(s);
-    const reports::AsOfDate asOf = reports::AsOfDateFromEntry("060123");
-    ASSERT_EQ(Run([&] {
-                reports::ScanHighestMileage(s);
-                reports::RunMaintenanceReportPass(s, asOf);
-              }),
-              "");
-    Compare("VELM4PRT.WRK", "VELM4PRT.WRK");
-  }
-  {
-    reports::ReportState s(reports::kVehicleMasterList);
-    reports::StartReport(s);
-    Choose(s, kVehicles, {});
-    ASSERT_EQ(Run([&] {
-                reports::ScanHighestMileage(s);
-                reports::RunVehicleMasterListPass(s);
-              }),
-              "");
-    Compare("VELM5PRT.WRK", "VELM5PRT.WRK");
+    c.choose(s);
+    ASSERT_EQ(Run([&] { c.passes(s); }), "");
+    Compare(c.def.workFile, c.golden);
   }
 }
 
