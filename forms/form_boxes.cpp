@@ -8,7 +8,7 @@
 #include "forms/field_values.h"
 #include "forms/form_hooks.h"
 #include "platform/console/console.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/per_machine.h"
 #include "primitives/mouse.h"
 #include "primitives/rect.h"
 #include "primitives/strings.h"
@@ -31,19 +31,14 @@ constexpr int16_t kScreenCenter = 40;
 constexpr int32_t kDisplayStringReserve = 1000;
 
 struct MessageBox {
-  uint64_t machineSerial = 0;
   bool open = false;
   int16_t top = 0, left = 0, bottom = 0, right = 0;  // box and shadow
   std::vector<prim::SavedCell> saved;
 };
 
 MessageBox& Box() {
-  static MessageBox box;
-  if (pc::HasMachine() && pc::M().serial() != box.machineSerial) {
-    box = MessageBox{};
-    box.machineSerial = pc::M().serial();
-  }
-  return box;
+  static pc::PerMachine<MessageBox> box;
+  return box.Get();
 }
 
 bool MonochromeLook() {

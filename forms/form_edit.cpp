@@ -10,7 +10,7 @@
 #include "forms/form_boxes.h"
 #include "forms/form_editor.h"
 #include "platform/console/console.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/per_machine.h"
 #include "primitives/dates.h"
 #include "primitives/dosfile.h"
 #include "primitives/mouse.h"
@@ -420,14 +420,11 @@ void CloseList(Call& c) {
 }  // namespace
 
 Editor& E() {
-  static Editor editor;
-  if (pc::HasMachine() && pc::M().serial() != editor.machineSerial) {
-    editor = Editor{};
-    editor.machineSerial = pc::M().serial();
-    editor.CursorBottomLine =
-        prim::PeekByte(kBiosSegment, kCrtPortLowByte) == kMonochromePortLow ? 12 : 7;
-  }
-  return editor;
+  // The cursor's bottom scan line follows the adapter of the machine that takes over.
+  static pc::PerMachine<Editor> editor([](Editor& fresh) {
+    fresh.CursorBottomLine = prim::PeekByte(kBiosSegment, kCrtPortLowByte) == kMonochromePortLow ? 12 : 7;
+  });
+  return editor.Get();
 }
 
 void SetCursorShape(const Call& c) {

@@ -13,7 +13,6 @@
 namespace forms::editor {
 
 struct Editor {
-  uint64_t machineSerial = 0;
   int16_t CursorBottomLine = 7;
   int16_t ScreenRows = 25;
   int16_t RowDivisor = 8;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/pc/bios_data.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/per_machine.h"
 #include "primitives/video.h"
 
 namespace prim {
@@ -34,7 +34,6 @@ constexpr int kMaxQueuedKeys = 15;
 
 // The field being edited, kept between calls.
 struct Field {
-  uint64_t machineSerial = 0;
   uint16_t segment = 0;
   uint8_t page = 0;
   int row = 0;          // 0-based
@@ -48,12 +47,8 @@ struct Field {
 };
 
 Field& F() {
-  static Field field;
-  if (pc::HasMachine() && pc::M().serial() != field.machineSerial) {
-    field = Field{};
-    field.machineSerial = pc::M().serial();
-  }
-  return field;
+  static pc::PerMachine<Field> field;
+  return field.Get();
 }
 
 uint16_t CellAt(const Field& f, int index) {

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "platform/pc/bios_data.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/per_machine.h"
 #include "primitives/mouse.h"
 
 namespace prim {
@@ -145,13 +145,8 @@ void ArrayRows(const std::vector<std::string>& lines, int firstElement, int16_t 
 }  // namespace
 
 VideoState& Video() {
-  static VideoState state;
-  static uint64_t machineSerial = 0;
-  if (pc::HasMachine() && pc::M().serial() != machineSerial) {
-    machineSerial = pc::M().serial();
-    state = VideoState{};
-  }
-  return state;
+  static pc::PerMachine<VideoState> state;
+  return state.Get();
 }
 
 void ResetVideoState() { Video() = VideoState{}; }

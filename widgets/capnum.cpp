@@ -8,7 +8,7 @@
 
 #include "platform/console/console.h"
 #include "platform/pc/bios_data.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/per_machine.h"
 #include "primitives/strings.h"
 #include "primitives/video.h"
 
@@ -24,17 +24,12 @@ constexpr int16_t kOffAttribute = 7;
 constexpr uint16_t kFlagsOffset = pc::bda::kSegment * 16 + pc::bda::kKeyboardFlags;
 
 struct Shown {
-  uint64_t machineSerial = 0;
   bool caps = false, num = false;
 };
 
 Shown& S() {
-  static Shown shown;
-  if (pc::HasMachine() && pc::M().serial() != shown.machineSerial) {
-    shown = Shown{};
-    shown.machineSerial = pc::M().serial();
-  }
-  return shown;
+  static pc::PerMachine<Shown> shown;
+  return shown.Get();
 }
 
 void Indicator(int column, const char* label, bool on) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "platform/console/console.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/per_machine.h"
 #include "primitives/arrays.h"
 #include "primitives/strings.h"
 #include "widgets/vertmenu.h"
@@ -21,17 +21,12 @@ const std::string kThreeBlanks = "   ";
 
 // Kept between calls of one program: the highlighted line.
 struct Kept {
-  uint64_t machineSerial = 0;
   int16_t highlighted = 1;
 };
 
 Kept& S() {
-  static Kept kept;
-  if (pc::HasMachine() && pc::M().serial() != kept.machineSerial) {
-    kept = Kept{};
-    kept.machineSerial = pc::M().serial();
-  }
-  return kept;
+  static pc::PerMachine<Kept> kept;
+  return kept.Get();
 }
 
 struct Pick {

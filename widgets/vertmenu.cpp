@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/console/console.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/per_machine.h"
 #include "primitives/arrays.h"
 #include "primitives/dates.h"
 #include "primitives/dosfile.h"
@@ -64,7 +64,6 @@ constexpr int kF4Row = 19;
 constexpr int kF4Column = 20;
 
 struct Menu {
-  uint64_t machineSerial = 0;
   bool opened = false;  // the geometry below is valid
 
   int16_t topRow = 0, firstRow = 0, leftColumn = 0, rightColumn = 0, lastItemRow = 0;
@@ -85,12 +84,8 @@ struct Menu {
 };
 
 Menu& S() {
-  static Menu menu;
-  if (pc::HasMachine() && pc::M().serial() != menu.machineSerial) {
-    menu = Menu{};
-    menu.machineSerial = pc::M().serial();
-  }
-  return menu;
+  static pc::PerMachine<Menu> menu;
+  return menu.Get();
 }
 
 // One call's view: the menu state with the caller's arguments.

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/console/console.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/per_machine.h"
 #include "primitives/arrays.h"
 #include "primitives/dosfile.h"
 #include "primitives/rect.h"
@@ -20,12 +20,8 @@ namespace widgets {
 namespace view {
 
 Viewer& State() {
-  static Viewer viewer;
-  if (pc::HasMachine() && pc::M().serial() != viewer.machineSerial) {
-    viewer = Viewer{};
-    viewer.machineSerial = pc::M().serial();
-  }
-  return viewer;
+  static pc::PerMachine<Viewer> viewer;
+  return viewer.Get();
 }
 
 int64_t FreeSpace(const Viewer& v, size_t reading) {
@@ -243,9 +239,7 @@ void CloseViewer(Viewer& v) {
   if (!v.saved.empty())
     prim::RestoreRect(v.topRow, v.leftColumn, BottomRow(v), RightColumn(v), v.saved);
   if (v.fileOpen) prim::CloseHandle(v.handle);
-  uint64_t serial = v.machineSerial;
   v = Viewer{};
-  v.machineSerial = serial;
 }
 
 // Modes 0 and 1: tables, geometry, saved screen and a blank frame rectangle. False when
@@ -259,9 +253,7 @@ bool SetUp(Viewer& v, std::string& name, int16_t textWidth, int16_t textRows, in
       left + textWidth + 1 > kScreenColumns)
     return false;
   if (v.fileOpen) prim::CloseHandle(v.handle);  // a viewer still held is given up
-  uint64_t serial = v.machineSerial;
   v = Viewer{};
-  v.machineSerial = serial;
   v.tablesHeld = true;
   v.windowLines.assign(static_cast<size_t>(textRows) + 1, std::string());
   v.lineStart.assign(static_cast<size_t>(view::kTableEntries) + 1, 0);

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/console/console.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/per_machine.h"
 #include "primitives/keyboard.h"
 #include "primitives/rect.h"
 #include "primitives/strings.h"
@@ -24,7 +24,6 @@ constexpr int16_t kEnterCode = 13;
 constexpr int16_t kEscapeCode = 27;
 
 struct SearchState {
-  uint64_t machineSerial = 0;
   std::string searchText;  // upper case
   int32_t searchLine = 1;
   int32_t matchColumn = 0;  // 1-based within lineText; 0 = read the line afresh
@@ -36,12 +35,8 @@ struct SearchState {
 };
 
 SearchState& S() {
-  static SearchState state;
-  if (pc::HasMachine() && pc::M().serial() != state.machineSerial) {
-    state = SearchState{};
-    state.machineSerial = pc::M().serial();
-  }
-  return state;
+  static pc::PerMachine<SearchState> state;
+  return state.Get();
 }
 
 void UpperCase(std::string& text) {

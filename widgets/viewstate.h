@@ -23,7 +23,6 @@ constexpr int64_t kStringSpaceReserve = 2048;
 constexpr size_t kReadPiece = 82;
 
 struct Viewer {
-  uint64_t machineSerial = 0;
   bool tablesHeld = false;  // set up and not yet closed
   bool fileOpen = false;
   int16_t handle = -1;

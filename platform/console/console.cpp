@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/per_machine.h"
 
 namespace console {
 namespace {
@@ -30,7 +30,6 @@ constexpr uint8_t kExtendedPrefix = 0xE0;  // grey keys of the enhanced keyboard
 
 // Output state of the running program. A fresh machine is a fresh program.
 struct State {
-  uint64_t machineSerial = 0;
   uint8_t attribute = kDefaultAttribute;
   // The last character went into column 80: the cursor stays there and the wrap happens
   // before the next character, so writing the bottom-right cell does not scroll.
@@ -39,12 +38,8 @@ struct State {
 };
 
 State& S() {
-  static State state;
-  if (pc::HasMachine() && pc::M().serial() != state.machineSerial) {
-    state = State{};
-    state.machineSerial = pc::M().serial();
-  }
-  return state;
+  static pc::PerMachine<State> state;
+  return state.Get();
 }
 
 std::string& CommandLineText() {

@@ -72,6 +72,11 @@ struct MasterState {
   std::string formTrouble;
 };
 
+// The program's one state, reached through State(). The record programs (these and the
+// history program) keep their state so because their routines take no parameters and call
+// one another, the table's hooks among them, as one program's routines do; the slot table of
+// frame/slots.h is passed by hand instead because it is a library that five reports and the
+// purge program share, each with a table of its own.
 MasterState& State();
 
 // The form row the key ends in.

@@ -6,6 +6,7 @@
 
 #include "platform/host/headless_host.h"
 #include "platform/pc/bios_data.h"
+#include "platform/pc/per_machine.h"
 
 namespace {
 
@@ -114,3 +115,27 @@ TEST(Timer, TicksFollowTheVirtualClockAndNeverWrap) {
 }
 
 }  // namespace
+
+namespace per_machine {
+
+struct Kept {
+  int value = 1;
+  int adapter = 0;
+};
+
+void Fresh(Kept& k) { k.adapter = pc::M().profile().expectedAdapterCode; }
+
+}  // namespace per_machine
+
+TEST(PerMachine, StateStartsAfreshOnlyWhenAnotherMachineTakesOver) {
+  static pc::PerMachine<per_machine::Kept> kept(per_machine::Fresh);
+  {
+    HeadlessPc first(7);
+    kept.Get().value = 5;
+    EXPECT_EQ(kept.Get().value, 5);  // the same machine keeps it
+    EXPECT_EQ(kept.Get().adapter, 7);
+  }
+  HeadlessPc second(3);
+  EXPECT_EQ(kept.Get().value, 1);  // defaults again, finished from the new machine
+  EXPECT_EQ(kept.Get().adapter, 3);
+}
