@@ -247,6 +247,11 @@ int main(int argc, char** argv) {
 
   Child manual = Start(bin / "VELMMANL", dir);
   if (WaitFor(manual, "USE PgUp") < 0) return std::fprintf(stderr, "the manual did not start\n"), 1;
+  // The viewer indexes its file a line at each key read while it has no key; End and Home
+  // finish the index at once, and then it only waits.
+  Type(manual, "\x1b[F");
+  Read(manual, 300);
+  Type(manual, "\x1b[H");
   Idle("viewer (the manual)", manual, seconds);
   Stop(manual);
 

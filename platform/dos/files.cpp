@@ -97,8 +97,15 @@ Fault FileTable::Close(int handle) {
   return {};
 }
 
+namespace {
+uint64_t fileOperations = 0;
+}  // namespace
+
+uint64_t FileOperations() { return fileOperations; }
+
 Fault FileTable::Read(int handle, std::span<uint8_t> dest, size_t& got) {
   got = 0;
+  ++fileOperations;
   if (!IsOpen(handle)) return Fault::Error(kInvalidHandle);
   if (!IsFile(handle)) return {};
   if (int e = Injected(HostCall::kRead)) return FaultFromErrno(e, HostCall::kRead);
@@ -114,6 +121,7 @@ Fault FileTable::Read(int handle, std::span<uint8_t> dest, size_t& got) {
 
 Fault FileTable::Write(int handle, std::span<const uint8_t> src, size_t& put) {
   put = 0;
+  ++fileOperations;
   if (!IsOpen(handle)) return Fault::Error(kInvalidHandle);
   if (!IsFile(handle)) {
     put = src.size();
@@ -131,6 +139,7 @@ Fault FileTable::Write(int handle, std::span<const uint8_t> src, size_t& put) {
 
 Fault FileTable::Seek(int handle, int64_t offset, Origin origin, uint32_t& position) {
   position = 0;
+  ++fileOperations;
   if (!IsOpen(handle)) return Fault::Error(kInvalidHandle);
   if (!IsFile(handle)) return {};
   if (int e = Injected(HostCall::kSeek)) return FaultFromErrno(e, HostCall::kSeek);

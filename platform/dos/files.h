@@ -74,5 +74,8 @@ class FileTable {
 
 // The file table of the running program.
 FileTable& Files();
+// Reads, writes and seeks on file handles so far: a program that did some between two key
+// reads is working, not only waiting.
+uint64_t FileOperations();
 
 }  // namespace dos

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/dos/chain.h"
+#include "platform/dos/files.h"
 #include "platform/pc/bios_data.h"
 
 namespace host {
@@ -300,7 +301,14 @@ void TerminalHost::Bell() {
 
 void TerminalHost::Pump(pc::Machine& machine, int waitMs) { Wait(machine, Now() + waitMs / 1000.0); }
 
-void TerminalHost::AwaitInput(pc::Machine& machine, int, double untilSeconds) { Wait(machine, untilSeconds); }
+void TerminalHost::AwaitInput(pc::Machine& machine, int pollMs, double untilSeconds) {
+  // A program that read or wrote a file since its last key read does work between its key
+  // reads (a viewer indexing its file, say): it gets the short wait, and carries on.
+  const uint64_t operations = dos::FileOperations();
+  if (operations != fileOperations_) untilSeconds = std::min(untilSeconds, Now() + pollMs / 1000.0);
+  fileOperations_ = operations;
+  Wait(machine, untilSeconds);
+}
 
 bool TerminalHost::TakeWakes() {
   if (restore.wakeRead < 0) return false;

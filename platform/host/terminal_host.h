@@ -105,6 +105,7 @@ class TerminalHost : public pc::HostLink {
   double lastDraw_ = -1;
   double lastByte_ = 0;
   double lastBell_ = -1;
+  uint64_t fileOperations_ = 0;  // the DOS file operations at the last key wait
 };
 
 }  // namespace host

@@ -60,7 +60,7 @@ bool Machine::SetRows(int rows) {
 void Machine::AttachHost(HostLink* host) {
   host_ = host;
   uint32_t ticks = timer_.Ticks();
-  timer_.Start(Now(), ticks);
+  timer_.Start(host_ ? host_->Now() : SteadySeconds(), ticks);
 }
 
 double Machine::Now() {

@@ -2,6 +2,7 @@
 // row switch's BIOS data, the status ports and the mouse driver's limits and state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/host/headless_host.h"
@@ -139,3 +140,32 @@ TEST(PerMachine, StateStartsAfreshOnlyWhenAnotherMachineTakesOver) {
   EXPECT_EQ(kept.Get().value, 1);  // defaults again, finished from the new machine
   EXPECT_EQ(kept.Get().adapter, 3);
 }
+
+namespace {
+
+// A host that only records the waits for input it is asked for.
+struct WaitRecorder : pc::HostLink {
+  double now = 100;
+  std::vector<double> untils;
+  double Now() override { return now; }
+  void Present(pc::Machine&) override {}
+  void Pump(pc::Machine&, int) override {}
+  void AwaitInput(pc::Machine&, int, double untilSeconds) override { untils.push_back(untilSeconds); }
+};
+
+TEST(Machine, AKeyWaitSleepsUntilInputOrTheNextTickOfAWatchedClock) {
+  pc::Machine machine(pc::ProfileForAdapter(7));
+  WaitRecorder host;
+  machine.AttachHost(&host);
+  machine.AwaitInput(20);
+  host.now = 100.01;
+  const uint32_t ticks = machine.Ticks();  // the program watches the clock
+  machine.AwaitInput(20);
+  machine.AwaitInput(20);  // and then no longer
+  ASSERT_EQ(host.untils.size(), 3u);
+  EXPECT_TRUE(std::isinf(host.untils[0])) << "nothing but input can end the wait";
+  EXPECT_DOUBLE_EQ(host.untils[1], machine.timer().SecondsAt(ticks + 1)) << "the next tick at the latest";
+  EXPECT_TRUE(std::isinf(host.untils[2]));
+}
+
+}  // namespace
