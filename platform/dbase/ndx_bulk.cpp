@@ -67,12 +67,36 @@ void NdxBulk::Sort() {
   if (sorted_) return;
   const size_t length = static_cast<size_t>(keyLength_);
   const char* keys = keys_.data();
-  order_.resize(records_.size());
-  for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
-  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-    const int c = std::memcmp(keys + a * length, keys + b * length, length);
-    return c != 0 ? c < 0 : records_[a] < records_[b];
+  const size_t n = records_.size();
+  // Keys of one index often share a long beginning ("VENDOR ", "VEHICLE "): past what all
+  // of them share, the next eight bytes, read as one number, decide most comparisons.
+  size_t common = length;
+  for (size_t i = 1; i < n && common > 0; ++i) {
+    const char* a = keys;
+    const char* b = keys + i * length;
+    size_t c = 0;
+    while (c < common && a[c] == b[c]) ++c;
+    common = c;
+  }
+  struct Item {
+    uint64_t word;
+    uint32_t position;
+  };
+  std::vector<Item> items(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t word = 0;
+    for (size_t j = common; j < common + 8; ++j)
+      word = (word << 8) | (j < length ? static_cast<uint8_t>(keys[i * length + j]) : 0u);
+    items[i] = {word, static_cast<uint32_t>(i)};
+  }
+  const size_t rest = common + 8 < length ? common + 8 : length;
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.word != b.word) return a.word < b.word;
+    const int c = std::memcmp(keys + a.position * length + rest, keys + b.position * length + rest, length - rest);
+    return c != 0 ? c < 0 : records_[a.position] < records_[b.position];
   });
+  order_.resize(n);
+  for (size_t i = 0; i < n; ++i) order_[i] = items[i].position;
   order_.erase(std::unique(order_.begin(), order_.end(),
                            [&](uint32_t a, uint32_t b) {
                              return records_[a] == records_[b] &&
