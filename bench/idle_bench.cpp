@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pty_child.h"
 #include "platform/dbase/dbase.h"
 
 namespace {
@@ -31,27 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct Child {
-  pid_t pid = -1;
-  int master = -1;
-  std::string out;
-};
+using Child = bench::PtyChild;
 
-Child Start(const fs::path& program, const fs::path& dir) {
-  Child c;
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
-  if (c.pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return c;
-}
+Child Start(const fs::path& program, const fs::path& dir) { return bench::StartInPty(program, nullptr, dir.c_str()); }
 
 // Reads what comes for `ms` milliseconds.
 void Read(Child& c, int ms) {

@@ -19,28 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/pty_child.h"
+
 namespace {
 
-struct Child {
-  pid_t pid = -1;
-  int master = -1;
-  std::string out;
-};
+using Child = bench::PtyChild;
 
-Child Start(const std::string& program, const char* mode) {
-  Child c;
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
-  if (c.pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    execl(program.c_str(), program.c_str(), mode, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return c;
-}
+Child Start(const std::string& program, const char* mode) { return bench::StartInPty(program, mode); }
 
 // Reads until nothing came for `quietMs`, or `maxMs` passed. Returns the bytes read.
 size_t ReadQuiet(Child& c, int quietMs, int maxMs) {
