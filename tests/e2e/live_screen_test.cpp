@@ -24,6 +24,14 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFilled = "\xC2\xBB";  // the bar's filled cell, as the terminal shows it
 
+// History records enough for passes long enough to watch; a build with the address checker
+// runs the programs several times slower, and needs fewer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kHistoryRecords = 40000;
+#else
+constexpr int kHistoryRecords = 150000;
+#endif
+
 // Appends `count` records to a data file made from its template, each keyed in its index.
 void AppendRecords(const SystemWorkDir& work, const frame::DataFileSpec& spec, int count,
                    const std::function<std::vector<std::string>(int)>& values,
@@ -135,7 +143,7 @@ class LiveScreenE2e : public ::testing::Test {
 };
 
 TEST_F(LiveScreenE2e, TheCategoryReportShowsItsPassesAndTheBarFillingBeforeTheViewer) {
-  Fleet(system_, 150000);
+  Fleet(system_, kHistoryRecords);
   auto s = system_.Start("VELMRPT2");
   ASSERT_TRUE(s->WaitForText(3, 9, "Select the", 10000)) << s->ScreenText();
   s->Type(" ");
@@ -168,7 +176,7 @@ TEST_F(LiveScreenE2e, TheCategoryReportShowsItsPassesAndTheBarFillingBeforeTheVi
 }
 
 TEST_F(LiveScreenE2e, TheReorganiserShowsEachFileAndItsBarsBeforeTheMenu) {
-  Fleet(system_, 150000);
+  Fleet(system_, kHistoryRecords);
   auto s = system_.Start("VELMREOR", {"ALL"});
   Watch w;
   bool menu = s->WaitUntil(
