@@ -100,16 +100,29 @@ void ProgramError(SlotTable& table, const std::string& text, int16_t status = 0)
   ShowProgramError(text, DamageLines(table, status));
 }
 
-// An open or status failure in the program's form: the library's text and what failed, or
-// the status number.
-std::string OpenMessage(const SlotTable& table, int16_t status, const std::string& name) {
-  if (table.messages == SlotMessages::kLibraryText) return LibraryText(status) + "-" + name + " OPEN";
-  return Numbered(status) + " on " + name + " open.";
-}
-
-std::string StatusMessage(const SlotTable& table, int16_t status, const std::string& name) {
-  if (table.messages == SlotMessages::kLibraryText) return LibraryText(status) + "-" + name + " STATUS";
-  return Numbered(status) + " in " + name + " StatusDBF ";
+// How the table words and tells a failure of a pair: an open or status failure with the
+// library's text and what failed, or the status number; a close failure with the number.
+// Every one is fatal; only an open failure adds what a damaged index needs.
+PairMessages SlotPairMessages(SlotTable& table) {
+  auto word = [&table](PairStep step, int16_t status, const std::string& name) -> std::string {
+    const bool library = table.messages == SlotMessages::kLibraryText;
+    switch (step) {
+      case PairStep::kOpenData:
+      case PairStep::kOpenIndex:
+        return library ? LibraryText(status) + "-" + name + " OPEN" : Numbered(status) + " on " + name + " open.";
+      case PairStep::kMeasure:
+        return library ? LibraryText(status) + "-" + name + " STATUS" : Numbered(status) + " in " + name + " StatusDBF ";
+      case PairStep::kCloseData: return Numbered(status) + " on CloseDBF for " + name;
+      case PairStep::kCloseIndex: return Numbered(status) + " on CloseNDX for " + name;
+      case PairStep::kRead: break;
+    }
+    return Numbered(status) + " on " + name;
+  };
+  auto tell = [&table](PairStep step, const std::string& text, int16_t status) {
+    const bool open = step == PairStep::kOpenData || step == PairStep::kOpenIndex;
+    Fatal(table, text, open ? status : 0);
+  };
+  return {word, tell};
 }
 
 std::string SearchMessage(const SlotTable& table, int16_t status, const std::string& name) {
@@ -201,16 +214,7 @@ void SetSlot(SlotTable& table, int16_t slotNumber, const DataFileSpec& files) {
   if (slotNumber < 1 || slotNumber > table.SlotCount) return;
   FileSlot& slot = table.Slot(slotNumber);
   slot = FileSlot{};
-  slot.DbfName = files.dbfName;
-  slot.DbfOpenParam = 3;
-  slot.DbfOpenMode = 0;
-  slot.NdxName = files.ndxName;
-  slot.NdxOpenParam = 3;
-  slot.NdxOpenMode = kCheckTree;
-  slot.KeyExpression = files.keyExpression;
-  slot.KeyLength = files.keyLength;
-  slot.NdxOption1 = 0;
-  slot.NdxOption2 = 0;
+  slot.spec = files;
 }
 
 void CreateMissingFiles(SlotTable& table, const DataFileSpec& files) {
@@ -240,20 +244,7 @@ void OpenSlot(SlotTable& table) {
   if (slot.dbfOpen || slot.ndxOpen) CloseSlot(table);  // opened twice: no handle left behind
   slot.fieldsRecord = 0;
   slot.fieldDescriptions.clear();
-  slot.DbfStatus = 0;
-  OpenDBF(slot.DbfHandle, slot.DbfStatus, slot.DbfName, slot.DbfOpenParam, slot.DbfOpenMode);
-  if (slot.DbfStatus != 0) Fatal(table, OpenMessage(table, slot.DbfStatus, slot.DbfName), slot.DbfStatus);
-  slot.dbfOpen = true;
-
-  slot.NdxStatus = 0;
-  OpenNDX(slot.NdxHandle, slot.NdxStatus, slot.NdxName, slot.NdxOpenParam, slot.NdxOpenMode, slot.KeyExpression,
-          slot.KeyLength, slot.NdxOption1, slot.NdxOption2);
-  if (slot.NdxStatus != 0) Fatal(table, OpenMessage(table, slot.NdxStatus, slot.NdxName), slot.NdxStatus);
-  slot.ndxOpen = true;
-
-  StatusDBF(slot.DbfHandle, slot.DbfStatus, slot.StatusInfo1, slot.StatusInfo2, slot.RecordCount, slot.FieldCount,
-            slot.RecordLength, slot.StatusText);
-  if (slot.DbfStatus != 0) Fatal(table, StatusMessage(table, slot.DbfStatus, slot.DbfName));
+  OpenPair(slot, SlotPairMessages(table));
   slot.RecordBuffer.assign(static_cast<size_t>(slot.RecordLength > 0 ? slot.RecordLength : 0), ' ');
   table.Fields.MakeRoom(table.CurrentSlot, slot.FieldCount);
 }
@@ -261,20 +252,7 @@ void OpenSlot(SlotTable& table) {
 void CloseSlot(SlotTable& table) {
   FileSlot& slot = table.Current();
   slot.fieldsRecord = 0;
-  // A slot that is not open is left alone: its old handle may be another file's by now.
-  int16_t dbfStatus = 0, ndxStatus = 0;
-  if (slot.dbfOpen) {
-    CloseDBF(slot.DbfHandle, dbfStatus, 0);
-    slot.dbfOpen = false;
-    slot.DbfStatus = dbfStatus;
-  }
-  if (slot.ndxOpen) {
-    CloseNDX(slot.NdxHandle, ndxStatus);
-    slot.ndxOpen = false;
-    slot.NdxStatus = ndxStatus;
-  }
-  if (dbfStatus != 0) Fatal(table, Numbered(dbfStatus) + " on CloseDBF for " + slot.DbfName);
-  if (ndxStatus != 0) Fatal(table, Numbered(ndxStatus) + " on CloseNDX for " + slot.NdxName);
+  ClosePair(slot, SlotPairMessages(table));
 }
 
 void OpenSlots(SlotTable& table, int16_t firstSlot) {
@@ -294,10 +272,7 @@ void CloseSlots(SlotTable& table, int16_t firstSlot) {
 void ReleaseSlots(SlotTable& table) {
   for (int16_t n = 1; n <= table.SlotCount; ++n) {
     FileSlot& slot = table.Slot(n);
-    int16_t status = 0;
-    if (slot.dbfOpen) CloseDBF(slot.DbfHandle, status, 0);
-    if (slot.ndxOpen) CloseNDX(slot.NdxHandle, status);
-    slot.dbfOpen = slot.ndxOpen = false;
+    ReleasePair(slot);
     slot.fieldsRecord = 0;
   }
 }
@@ -318,7 +293,7 @@ void FindSlotKey(SlotTable& table) {
   }
   // Anything but the ordinary end (a damaged block, a read that failed) would make a walk
   // stop as if the file had no more records.
-  if (!IsSearchEnd(slot.NdxStatus)) Fatal(table, SearchMessage(table, slot.NdxStatus, slot.NdxName), slot.NdxStatus);
+  if (!IsSearchEnd(slot.NdxStatus)) Fatal(table, SearchMessage(table, slot.NdxStatus, slot.spec.ndxName), slot.NdxStatus);
 }
 
 void GETBYKEY(SlotTable& table) {
@@ -354,7 +329,7 @@ void ReadSlotFields(SlotTable& table) { ReadFields(table, true); }
 void WriteSlotRecord(SlotTable& table) {
   FileSlot& slot = table.Current();
   if (!slot.dbfOpen || slot.RecordNumber < 1 || slot.fieldsRecord != slot.RecordNumber) {
-    ProgramError(table, "error on PutREC for " + slot.DbfName + ": record" + console::NumberText(slot.RecordNumber) +
+    ProgramError(table, std::string("error on PutREC for ") + slot.spec.dbfName + ": record" + console::NumberText(slot.RecordNumber) +
                             " was not read");
     return;
   }
@@ -370,7 +345,7 @@ void WriteSlotRecord(SlotTable& table) {
     }
   }
   PutREC(slot.DbfHandle, slot.DbfStatus, slot.RecordNumber, slot.RecordBuffer);
-  if (slot.DbfStatus != 0) Fatal(table, Numbered(slot.DbfStatus) + " on PutREC for " + slot.DbfName);
+  if (slot.DbfStatus != 0) Fatal(table, Numbered(slot.DbfStatus) + " on PutREC for " + slot.spec.dbfName);
 }
 
 void ClearSlotFields(SlotTable& table) {

@@ -13,39 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "frame/records.h"
+#include "frame/file_pair.h"
 
 namespace frame {
 
 // Fields per record the table is laid out for; a file with more gets room for all of them.
 constexpr int16_t MaxFields = 20;
 
-struct FileSlot {
-  int16_t DbfHandle = 0;
-  std::string DbfName;
-  int16_t DbfOpenParam = 3;
-  int16_t DbfOpenMode = 0;
-  int16_t DbfStatus = 0;
-  double RecordNumber = 0;
-  int16_t NdxHandle = 0;
-  std::string NdxName;
-  int16_t NdxOpenParam = 3;
-  int16_t NdxOpenMode = 0;
-  std::string KeyExpression;
-  int16_t KeyLength = 0;
-  int16_t NdxOption1 = 0, NdxOption2 = 0;
-  int16_t NdxStatus = 0;
-  int16_t StatusInfo1 = 0, StatusInfo2 = 0;  // as StatusDBF returns them; nothing reads them
-  double RecordCount = 0;                    // when the slot was opened
-  int16_t FieldCount = 0;
-  int16_t RecordLength = 0;
-  std::string StatusText;    // as StatusDBF returns it; nothing reads it
-  std::string RecordBuffer;  // the current record as read or to be written
-  std::string SearchKey;     // the search puts the found key here
-  int16_t SearchMode = 0;    // GetKEY mode of the next search: 0, 1 or 3
-
-  // Whether the data file and the index are open now.
-  bool dbfOpen = false, ndxOpen = false;
+// A pair of the table, with what the slot keeps of the record it read.
+struct FileSlot : FilePair {
   // The record whose fields the slot's SlotFields hold, 0 when none: a record is written
   // back only over the record it was read from.
   double fieldsRecord = 0;
@@ -111,10 +87,6 @@ struct SlotTable {
  private:
   FileSlot spare_;
 };
-
-// The index open parameter that walks the whole tree at the open, so that a damaged index
-// is refused there and told, never read as one that ends early.
-constexpr int16_t kCheckTree = 1;
 
 // Puts the names, the open parameters (3, 0 and 3, kCheckTree, the key expression and
 // length, 0, 0) of a data file and index pair into slot `slot`.

@@ -35,7 +35,7 @@ int16_t StatusRow() { return State().table->statusRow; }
 std::string FormKey() {
   const MasterTable& t = *State().table;
   if (t.keyRows <= 1) return Row(kKeyRow);
-  const size_t width = static_cast<size_t>(t.keyLength / t.keyRows);
+  const size_t width = static_cast<size_t>(t.files->keyLength / t.keyRows);
   std::string key;
   for (int16_t row = kKeyRow; row <= LastKeyRow(); ++row) {
     std::string part = Row(row).substr(0, width);
@@ -73,7 +73,7 @@ bool KeyOnFile() {
   MasterState& s = State();
   s.CallMode = 1;
   Row(StatusRow()) = s.ModeText;
-  s.SearchKey = FormKey();
+  s.Files.SearchKey = FormKey();
   FINDDATA();
   s.DupFlag = 0;
   s.KeyChecked = 1;

@@ -30,9 +30,8 @@ void StartUp() {
   MasterState& s = state;
   StartCommon();
   console::Cls();
-  s.DbfName = s.table->dbfName;
-  s.NdxName = s.table->ndxName;
-  CreateMissingFiles(s.DbfName, s.table->dbfTemplate, s.NdxName, s.table->ndxTemplate);
+  s.Files = frame::FilePair(*s.table->files);
+  CreateMissingFiles(*s.table->files);
 }
 
 void BuildMenu() {
@@ -48,11 +47,11 @@ bool Change() {
   MasterState& s = state;
   if (!FilesUsable()) return false;
   console::Locate(10, 20);
-  s.SearchKey = s.MenuLines[static_cast<size_t>(s.CurrentLine)];
+  s.Files.SearchKey = s.MenuLines[static_cast<size_t>(s.CurrentLine)];
   FINDDATA();
   if (s.HitFlag != "H") {
-    s.ErrorText = "no record found for key " + s.SearchKey;
-    ShowError(s.NdxStatus);
+    s.ErrorText = "no record found for key " + s.Files.SearchKey;
+    ShowError(s.Files.NdxStatus);
     return false;
   }
   if (!s.recordRead) return false;
@@ -85,10 +84,18 @@ int16_t LastKeyRow() { return static_cast<int16_t>(kKeyRow + state.table->keyRow
 
 // A data file is made from its template only when it is surely absent: a look that failed
 // for another reason must never put an empty file over real data.
-void CreateMissingFiles(const std::string& dbfName, const std::string& dbfTemplate, const std::string& ndxName,
-                        const std::string& ndxTemplate) {
-  frame::CopyMissingFromTemplates(dbfName, dbfTemplate, ndxName, ndxTemplate,
+void CreateMissingFiles(const frame::DataFileSpec& files) {
+  frame::CopyMissingFromTemplates(files.dbfName, files.dbfTemplate, files.ndxName, files.ndxTemplate,
                                   frame::ShowTemplateError);
+}
+
+const frame::PairMessages& PairMessages() {
+  static const frame::PairMessages messages{frame::RecordProgramText,
+                                            [](frame::PairStep, const std::string& text, int16_t status) {
+                                              state.ErrorText = text;
+                                              ShowError(status);
+                                            }};
+  return messages;
 }
 
 void StartCommon() {
@@ -103,49 +110,7 @@ void StartCommon() {
 
 // Opens the data file and the index and measures the data file; each failure is shown and
 // the next step still runs.
-void OpenFiles() {
-  MasterState& s = state;
-  const MasterTable& t = *s.table;
-  s.filesUsable = true;
-  s.openStatus = 0;
-  s.DbfHandle = 0;
-  s.DbfStatus = 0;
-  OpenDBF(s.DbfHandle, s.DbfStatus, s.DbfName, 3, 0);
-  s.dbfOpen = s.DbfStatus == 0;
-  if (s.DbfStatus != 0) {
-    s.filesUsable = false;
-    s.openStatus = s.DbfStatus;
-    s.ErrorText = "error " + console::NumberText(s.DbfStatus) + " on .DBF open for " + s.DbfName;
-    ShowError(s.DbfStatus);
-  }
-  s.NdxHandle = 0;
-  s.NdxStatus = 0;
-  OpenNDX(s.NdxHandle, s.NdxStatus, s.NdxName, 3, 1, t.keyExpression, t.keyLength, 0, 0);
-  s.ndxOpen = s.NdxStatus == 0;
-  if (s.NdxStatus != 0) {
-    if (s.filesUsable) s.openStatus = s.NdxStatus;
-    s.filesUsable = false;
-    s.ErrorText = "error " + console::NumberText(s.NdxStatus) + " on .NDX open for " + s.NdxName;
-    ShowError(s.NdxStatus);
-  }
-  int16_t status = 0, headerLength = 0, version = 0;
-  std::string updated;
-  s.RecordCount = 0;
-  s.FieldCount = 0;
-  s.RecordLength = 0;
-  StatusDBF(s.DbfHandle, status, headerLength, version, s.RecordCount, s.FieldCount, s.RecordLength,
-            updated);
-  if (status != 0) {
-    if (s.filesUsable) s.openStatus = status;
-    s.filesUsable = false;
-    s.RecordCount = 0;
-    s.FieldCount = 0;
-    s.RecordLength = 0;
-    s.ErrorText = "error " + console::NumberText(status) + " in StatusDBF for " + s.DbfName;
-    ShowError(status);
-  }
-}
-
+void OpenFiles() { frame::OpenPair(state.Files, PairMessages()); }
 
 void ShowMenuScreen(double count, const std::string& row3) {
   MasterState& s = state;
@@ -183,9 +148,9 @@ void RunMenu() {
 // A change of the files needs both open; otherwise the user is told and nothing is done.
 bool FilesUsable() {
   MasterState& s = state;
-  if (s.filesUsable) return true;
-  s.ErrorText = "no change possible: " + s.DbfName + " and " + s.NdxName + " are not both open";
-  ShowError(s.openStatus);
+  if (s.Files.usable) return true;
+  s.ErrorText = std::string("no change possible: ") + s.Files.spec.dbfName + " and " + s.Files.spec.ndxName + " are not both open";
+  ShowError(s.Files.openStatus);
   return false;
 }
 
@@ -225,7 +190,7 @@ void RunMasterProgram(const MasterTable& table) {
   StartUp();
   for (bool rebuild = true;;) {
     if (rebuild) BuildMenu();
-    ShowMenuScreen(state.RecordCount - state.DeletedCount, "");
+    ShowMenuScreen(state.Files.RecordCount - state.DeletedCount, "");
     RunMenu();
     rebuild = Dispatch();
   }

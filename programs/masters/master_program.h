@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "frame/records.h"
+
 namespace masters {
 
 // A form row that holds a number: its text is taken back without commas, read as a number
@@ -23,15 +25,10 @@ struct NumberRow {
 // What one master program keeps and shows. Form row 1 (the title) and the status line
 // (row 7 unless statusRow says otherwise) are the core's; the rows between stand for the
 // record fields in recordFieldOfRow. The key is row 2, 15 wide, or rows 2 to 1 + keyRows
-// joined, each keyLength / keyRows wide. The DELETE field is never on the form.
+// joined, each keyLength / keyRows wide (keyLength the index's). The DELETE field is never on the form.
 struct MasterTable {
   const char* formName;         // form file NAME.Frm and screen file NAME.SCR
-  const char* dbfName;          // the data file
-  const char* ndxName;          // its index
-  const char* dbfTemplate;      // the empty copies a missing data file is made from
-  const char* ndxTemplate;
-  const char* keyExpression;    // as the index was made
-  int16_t keyLength;
+  const frame::DataFileSpec* files;  // the data file and its index
   const char* keyFieldName;     // the field the menu lines are read from, by name
   int16_t recordFieldBound;     // RecordFields holds elements 0 to this
   int16_t deleteField;          // number of the DELETE field

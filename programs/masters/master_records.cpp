@@ -17,28 +17,7 @@
 namespace masters {
 namespace {
 
-std::string Num(double value) { return console::NumberText(value); }
 std::string Num(int16_t value) { return console::NumberText(value); }
-
-// A message of WRITEDATA: written at the cursor, then a line input taken and dropped.
-void WriteMessage(const std::string& text) {
-  console::PrintLine(text);
-  console::LineInput("");
-}
-
-// Fits a value to its field: numbers right-aligned as the file keeps them, every other type
-// left-aligned; too long a value keeps its first `width` characters.
-std::string FitToField(const std::string& value, const std::string& type, int16_t width) {
-  const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
-  if (type == "N") {
-    const size_t first = value.find_first_not_of(' ');
-    std::string digits = first == std::string::npos ? "" : value.substr(first, value.find_last_not_of(' ') - first + 1);
-    if (digits.size() >= w) return digits.substr(0, w);
-    return std::string(w - digits.size(), ' ') + digits;
-  }
-  if (value.size() >= w) return value.substr(0, w);
-  return value + std::string(w - value.size(), ' ');
-}
 
 bool OnForm(const MasterTable& t, int16_t field) {
   for (int16_t row = kKeyRow; row < t.statusRow; ++row)
@@ -46,55 +25,22 @@ bool OnForm(const MasterTable& t, int16_t field) {
   return false;
 }
 
-// Puts every field into the record buffer; false when any could not be put.
-bool PutFields() {
-  MasterState& s = State();
-  bool allPut = true;
-  for (int16_t k = 1; k <= s.FieldCount && k <= s.table->recordFieldBound; ++k) {
-    std::string type;
-    int16_t width = 0, decimals = 0;
-    s.FieldStatus = 0;
-    ReturnSTR(s.DbfHandle, s.FieldStatus, k, s.FieldName, type, width, decimals);
-    if (s.FieldStatus != 0) {
-      const std::string text = "error " + console::NumberItem(s.FieldStatus) + " on ReturnSTR in write rtn for " +
-                               console::NumberItem(k);
-      WriteMessage(text);
-      dos::FatalRuntimeError(text);
-    }
-    std::string& value = s.RecordFields[static_cast<size_t>(k)];
-    value = FitToField(value, type, width);
-    s.FieldValue = value;
-    PutFLD(s.DbfHandle, s.FieldStatus, k, s.FieldName, s.FieldValue, s.RecordBuffer);
-    if (s.FieldStatus != 0) {
-      WriteMessage("error " + console::NumberItem(s.FieldStatus) + " on PutFLD for " + console::NumberItem(k));
-      allPut = false;
-    }
-  }
-  return allPut;
-}
-
 }  // namespace
 
 void LISTDATA() {
   MasterState& s = State();
   s.ListCount = 0;
-  s.RecordNumber = 0;
-  s.DbfStatus = 0;
+  s.Files.RecordNumber = 0;
+  s.Files.DbfStatus = 0;
   s.DeletedCount = 0;
   size_t next = 2;
   for (;;) {
-    s.RecordNumber += 1;
-    GetREC(s.DbfHandle, s.DbfStatus, s.RecordNumber, s.RecordBuffer);
-    if (s.DbfStatus != 0) break;  // the end of the file
+    s.Files.RecordNumber += 1;
+    GetREC(s.Files.DbfHandle, s.Files.DbfStatus, s.Files.RecordNumber, s.Files.RecordBuffer);
+    if (s.Files.DbfStatus != 0) break;  // the end of the file
     auto readByName = [&s](const char* name) {
       s.FieldName = name;
-      s.FieldValue.clear();
-      s.FieldStatus = 0;
-      GetFLD(s.DbfHandle, s.FieldStatus, 0, s.FieldName, s.FieldValue, s.RecordBuffer);
-      if (s.FieldStatus != 0) {
-        s.ErrorText = "error " + Num(s.FieldStatus) + " in GetFLD for " + s.FieldName;
-        ShowError(s.FieldStatus);
-      }
+      s.FieldValue = frame::PairFieldByName(s.Files, s.FieldName, s.Files.RecordBuffer, PairMessages());
     };
     readByName("DELETE");
     if (s.FieldValue == "*") {
@@ -114,13 +60,13 @@ void FINDDATA() {
   MasterState& s = State();
   s.HitFlag = " ";
   s.recordRead = false;
-  s.NdxStatus = 0;
-  GetKEY(s.NdxHandle, s.NdxStatus, s.SearchKey, s.RecordNumber, 0);
-  if (s.NdxStatus != 0) {
+  s.Files.NdxStatus = 0;
+  GetKEY(s.Files.NdxHandle, s.Files.NdxStatus, s.Files.SearchKey, s.Files.RecordNumber, 0);
+  if (s.Files.NdxStatus != 0) {
     s.HitFlag = "N";
     if (s.AddMode != 1 && !s.table->silentFind) {
-      s.ErrorText = "no hit in GetKEY for " + s.SearchKey;
-      ShowError(s.NdxStatus);
+      s.ErrorText = "no hit in GetKEY for " + s.Files.SearchKey;
+      ShowError(s.Files.NdxStatus);
     }
     return;
   }
@@ -128,48 +74,12 @@ void FINDDATA() {
   s.HitFlag = "H";
 }
 
-bool READDATA() {
-  MasterState& s = State();
-  s.DbfStatus = 0;
-  GetREC(s.DbfHandle, s.DbfStatus, s.RecordNumber, s.RecordBuffer);
-  if (s.DbfStatus != 0) {
-    s.ErrorText = "record " + Num(s.RecordNumber) + " not found by GetREC in READDATA routine ";
-    ShowError(s.DbfStatus);
-    return false;
-  }
-  s.readBuffer = s.RecordBuffer;
-  s.FieldStatus = 0;
-  for (int16_t k = 1; k <= s.FieldCount; ++k) {
-    std::string type;
-    int16_t width = 0, decimals = 0;
-    GetFLD(s.DbfHandle, s.FieldStatus, k, s.FieldName, s.FieldValue, s.RecordBuffer);
-    if (s.FieldStatus != 0) {
-      s.ErrorText = "error " + Num(s.FieldStatus) + " on GEtFLD for " + Num(k);
-      ShowError(s.FieldStatus);
-    }
-    ReturnSTR(s.DbfHandle, s.FieldStatus, k, s.FieldName, type, width, decimals);
-    if (s.FieldStatus != 0) {
-      s.ErrorText = "error " + Num(s.FieldStatus) + " on ReturnSTR for " + Num(k);
-      ShowError(s.FieldStatus);
-    }
-    if (k > s.table->recordFieldBound) continue;
-    std::string& field = s.RecordFields[static_cast<size_t>(k)];
-    field = s.FieldValue;
-    if (type == "N") field = prim::StripBlanksOutsideQuotes(field);
-  }
-  return true;
-}
+bool READDATA() { return frame::ReadPairRecord(State().Files, State().RecordFields, "READDATA", PairMessages()); }
 
 bool WRITEDATA() {
   MasterState& s = State();
-  if (!PutFields()) {
-    WriteMessage("record " + console::NumberItem(s.RecordNumber) + " not written");
-    return false;
-  }
-  // A rewrite goes over the record only while, under its lock, it still holds what
-  // READDATA read: a change or a delete by another program in the meantime is not undone.
-  s.RecordLocked = s.RecordNumber != 0 ? 1 : 0;
-  const bool written = frame::WriteRecordTold(s.DbfHandle, s.RecordNumber, s.readBuffer, s.RecordBuffer, s.DbfStatus);
+  s.RecordLocked = s.Files.RecordNumber != 0 ? 1 : 0;
+  const bool written = frame::WritePairRecord(s.Files, s.RecordFields);
   s.RecordLocked = 0;
   return written;
 }
@@ -186,21 +96,21 @@ void ADDDATA() {
   // not hold is emptied again, so the new record takes nothing of it.
   for (int16_t k = 1; k < static_cast<int16_t>(s.RecordFields.size()); ++k)
     if (!OnForm(t, k)) s.RecordFields[static_cast<size_t>(k)].clear();
-  s.RecordNumber = 0;
-  s.RecordBuffer.assign(static_cast<size_t>(s.RecordLength > 0 ? s.RecordLength : 0), ' ');
+  s.Files.RecordNumber = 0;
+  s.Files.RecordBuffer.assign(static_cast<size_t>(s.Files.RecordLength > 0 ? s.Files.RecordLength : 0), ' ');
   if (!WRITEDATA()) return;
-  s.SearchKey.clear();
+  s.Files.SearchKey.clear();
   for (int16_t row = kKeyRow; row <= LastKeyRow(); ++row)
-    s.SearchKey += s.RecordFields[static_cast<size_t>(t.recordFieldOfRow[static_cast<size_t>(row)])];
-  s.NdxStatus = 0;
-  AddKEY(s.NdxHandle, s.NdxStatus, s.SearchKey, s.RecordNumber);
-  if (s.NdxStatus != 0) {
+    s.Files.SearchKey += s.RecordFields[static_cast<size_t>(t.recordFieldOfRow[static_cast<size_t>(row)])];
+  s.Files.NdxStatus = 0;
+  AddKEY(s.Files.NdxHandle, s.Files.NdxStatus, s.Files.SearchKey, s.Files.RecordNumber);
+  if (s.Files.NdxStatus != 0) {
     // A record without its key could be neither found nor changed: it is marked deleted,
     // so that file and index agree, and the next reorganisation drops it.
-    const int16_t status = s.NdxStatus;
+    const int16_t status = s.Files.NdxStatus;
     s.RecordFields[static_cast<size_t>(t.deleteField)] = frame::kDeletedMark;
     const bool dropped = WRITEDATA();
-    s.ErrorText = "error " + Num(status) + " on AddKEY for " + s.SearchKey;
+    s.ErrorText = "error " + Num(status) + " on AddKEY for " + s.Files.SearchKey;
     ErrorMSG(status, s.LibErrorText);
     ERRORBOX(dropped ? frame::kRecordNotKept : frame::kReorganizeAdvice);
   }
@@ -208,50 +118,30 @@ void ADDDATA() {
 
 void DELETEDATA() {
   MasterState& s = State();
-  s.SearchKey = s.table->chosenKey != nullptr ? s.table->chosenKey()
+  s.Files.SearchKey = s.table->chosenKey != nullptr ? s.table->chosenKey()
                                               : s.MenuLines[static_cast<size_t>(s.CurrentLine)];
   FINDDATA();
   if (s.HitFlag != "H") {
-    s.ErrorText = "no record found for key " + s.SearchKey;
-    ShowError(s.NdxStatus);
+    s.ErrorText = "no record found for key " + s.Files.SearchKey;
+    ShowError(s.Files.NdxStatus);
     return;
   }
   if (!s.recordRead) return;
   s.RecordFields[static_cast<size_t>(s.table->deleteField)] = "*";
   if (!WRITEDATA()) return;
-  s.NdxStatus = 0;
-  DeleteKEY(s.NdxHandle, s.NdxStatus, s.SearchKey, s.RecordNumber);
-  if (s.NdxStatus != 0) {
+  s.Files.NdxStatus = 0;
+  DeleteKEY(s.Files.NdxHandle, s.Files.NdxStatus, s.Files.SearchKey, s.Files.RecordNumber);
+  if (s.Files.NdxStatus != 0) {
     // The key stays, so the record stays too: its deletion mark is taken back.
-    const int16_t status = s.NdxStatus;
+    const int16_t status = s.Files.NdxStatus;
     s.RecordFields[static_cast<size_t>(s.table->deleteField)] = " ";
     const bool kept = WRITEDATA();
-    s.ErrorText = "error " + Num(status) + " on DeleteKEY for " + s.SearchKey;
+    s.ErrorText = "error " + Num(status) + " on DeleteKEY for " + s.Files.SearchKey;
     ErrorMSG(status, s.LibErrorText);
     ERRORBOX(kept ? frame::kRecordKept : frame::kReorganizeAdvice);
   }
 }
 
-void CLOSEDATA() {
-  MasterState& s = State();
-  if (s.dbfOpen) {
-    s.dbfOpen = false;
-    s.DbfStatus = 0;
-    CloseDBF(s.DbfHandle, s.DbfStatus, 0);
-    if (s.DbfStatus != 0) {
-      s.ErrorText = "error " + Num(s.DbfStatus) + " on CloseDNF for " + s.DbfName;
-      ShowError(s.DbfStatus);
-    }
-  }
-  if (s.ndxOpen) {
-    s.ndxOpen = false;
-    s.NdxStatus = 0;
-    CloseNDX(s.NdxHandle, s.NdxStatus);
-    if (s.NdxStatus != 0) {
-      s.ErrorText = "error " + Num(s.NdxStatus) + " on CloseNDX for " + s.NdxName;
-      ShowError(s.NdxStatus);
-    }
-  }
-}
+void CLOSEDATA() { frame::ClosePair(State().Files, PairMessages()); }
 
 }  // namespace masters

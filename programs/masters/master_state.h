@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms/form_file.h"
+#include "frame/file_pair.h"
 #include "programs/masters/master_program.h"
 #include "widgets/screen_settings.h"
 
@@ -33,15 +34,7 @@ struct MasterState {
   forms::FormState FormState;
 
   std::vector<std::string> RecordFields;
-  std::string DbfName, NdxName;
-  int16_t DbfHandle = 0, NdxHandle = 0;
-  int16_t DbfStatus = 0, NdxStatus = 0, FieldStatus = 0;
-  double RecordCount = 0;
-  int16_t FieldCount = 0, RecordLength = 0;
-  double RecordNumber = 0;
-  std::string RecordBuffer;
-  std::string readBuffer;  // the record as READDATA last read it: a rewrite goes only over that
-  std::string SearchKey;
+  frame::FilePair Files;  // the table's data file and index
   std::string HitFlag = " ";
 
   std::vector<std::string> MenuLines;
@@ -61,11 +54,6 @@ struct MasterState {
   std::string FormName;
   int16_t ColorMode = 0, ShowOptions = 0, ScreenErrorCode = 0;
 
-  // Whether the data file and the index opened and were measured at the last menu build;
-  // without both no record is added, changed or deleted. openStatus is the failing status.
-  bool filesUsable = false;
-  int16_t openStatus = 0;
-  bool dbfOpen = false, ndxOpen = false;
   // Whether the last FINDDATA hit could read its record: only then is it changed or deleted.
   bool recordRead = false;
   // What LOADFORM printed before the program ends, empty when it printed nothing.
@@ -86,9 +74,11 @@ int16_t LastKeyRow();
 // The common start-up (screen settings, configuration, RecordFields), without a clear.
 void StartCommon();
 // Copies the templates of a data file that is surely absent, the index's with it.
-void CreateMissingFiles(const std::string& dbfName, const std::string& dbfTemplate,
-                        const std::string& ndxName, const std::string& ndxTemplate);
-// Opens the table's data file and index and measures the data file.
+void CreateMissingFiles(const frame::DataFileSpec& files);
+// How the program words and shows a failure of a file pair: ErrorText, then ShowError.
+const frame::PairMessages& PairMessages();
+// Opens the table's data file and index and measures the data file; without both no record
+// is added, changed or deleted.
 void OpenFiles();
 // The menu screen of the table's texts with `count` on row 24 and, when not empty, `row3`
 // on row 3 at column 30.

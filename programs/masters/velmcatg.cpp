@@ -11,12 +11,7 @@ constexpr NumberRow kCategoryNumbers[] = {{4, 4, "#####"}, {5, 5, "#######.#"}};
 
 const MasterTable CategoryTable = {
     .formName = "VELMCATG",
-    .dbfName = "CATEGMST.DBF",
-    .ndxName = "CATEGNDX.NDX",
-    .dbfTemplate = "CATEGMST.DDF",
-    .ndxTemplate = "CATEGNDX.DNX",
-    .keyExpression = "CATEGORY",
-    .keyLength = 15,
+    .files = &frame::kCategoryFile,
     .keyFieldName = "CATEGORY",
     .recordFieldBound = 10,
     .deleteField = 2,

@@ -11,12 +11,7 @@ constexpr NumberRow kVehicleNumbers[] = {{5, 5, "#######.#"}};
 
 const MasterTable VehicleTable = {
     .formName = "VELMVEHC",
-    .dbfName = "VEHICMST.DBF",
-    .ndxName = "VEHICNDX.NDX",
-    .dbfTemplate = "VEHICMST.DDF",
-    .ndxTemplate = "VEHICNDX.DNX",
-    .keyExpression = "VEHICLE",
-    .keyLength = 15,
+    .files = &frame::kVehicleFile,
     .keyFieldName = "VEHICLE",
     .recordFieldBound = 20,
     .deleteField = 2,

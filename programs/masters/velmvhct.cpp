@@ -25,7 +25,6 @@ namespace masters {
 namespace {
 
 constexpr char kPickMark = static_cast<char>(widgets::kPickMark);  // behind a linked category
-constexpr size_t kNameWidth = 15;
 constexpr const char* kMenuProgram = "VELMMENU";
 constexpr int16_t kWhiteOnBlue = 31;
 constexpr int16_t kCategoryFieldBound = 10;
@@ -35,25 +34,10 @@ constexpr int16_t kCategoryRow = 3;
 // Form rows 5 and 6, the vehicle's own intervals in days (DAYS) and in miles (MILES).
 constexpr NumberRow kLinkNumbers[] = {{5, 5, "#####"}, {6, 6, "#######.#"}};
 
-// A data file with its index that the program opens only for one walk or one look-up.
-struct FilePair {
-  const char* dbfName;
-  const char* dbfTemplate;
-  const char* ndxName;
-  const char* ndxTemplate;
-  const char* keyExpression;
-  int16_t keyLength;
-  int16_t dbf = 0, ndx = 0;
-  bool dbfOpen = false, ndxOpen = false;
-  double recordCount = 0;
-  int16_t fieldCount = 0;
-};
-
 struct LinkState {
-  FilePair vehicles{.dbfName = "VEHICMST.DBF", .dbfTemplate = "VEHICMST.DDF", .ndxName = "VEHICNDX.NDX",
-                    .ndxTemplate = "VEHICNDX.DNX", .keyExpression = "VEHICLE", .keyLength = 15};
-  FilePair categories{.dbfName = "CATEGMST.DBF", .dbfTemplate = "CATEGMST.DDF", .ndxName = "CATEGNDX.NDX",
-                      .ndxTemplate = "CATEGNDX.DNX", .keyExpression = "CATEGORY", .keyLength = 15};
+  // Opened only for one walk or one look-up.
+  frame::FilePair vehicles{frame::kVehicleFile};
+  frame::FilePair categories{frame::kCategoryFile};
   std::vector<std::string> CategoryFields;
   std::string CurrentVehicle;   // the chosen vehicle line, as stored
   std::string CurrentCategory;  // the chosen category line without its mark
@@ -71,60 +55,12 @@ void Fail(const std::string& text, int16_t status) {
   ShowError(status);
 }
 
-std::string Fit(const std::string& text, size_t width) {
-  std::string fitted = text.substr(0, width);
-  return fitted + std::string(width - fitted.size(), ' ');
-}
-
-void OpenPair(FilePair& f) {
-  int16_t status = 0;
-  f.dbf = 0;
-  OpenDBF(f.dbf, status, f.dbfName, 3, 0);
-  f.dbfOpen = status == 0;
-  if (status != 0) Fail("error " + Num(status) + " on .DBF open for " + f.dbfName, status);
-  status = 0;
-  f.ndx = 0;
-  OpenNDX(f.ndx, status, f.ndxName, 3, 1, f.keyExpression, f.keyLength, 0, 0);
-  f.ndxOpen = status == 0;
-  if (status != 0) Fail("error " + Num(status) + " on .NDX open for " + f.ndxName, status);
-  status = 0;
-  int16_t headerLength = 0, version = 0, recordLength = 0;
-  std::string updated;
-  f.recordCount = 0;
-  f.fieldCount = 0;
-  StatusDBF(f.dbf, status, headerLength, version, f.recordCount, f.fieldCount, recordLength, updated);
-  if (status != 0) {
-    f.recordCount = 0;
-    f.fieldCount = 0;
-    Fail("error " + Num(status) + " in StatusDBF for " + f.dbfName, status);
-  }
-}
-
-// Closes what opened: a handle that did not open may be another file's by now.
-void ClosePair(FilePair& f) {
-  int16_t status = 0;
-  if (f.dbfOpen) {
-    f.dbfOpen = false;
-    CloseDBF(f.dbf, status, 0);
-    if (status != 0) Fail("error " + Num(status) + " on CloseDNF for " + f.dbfName, status);
-  }
-  status = 0;
-  if (f.ndxOpen) {
-    f.ndxOpen = false;
-    CloseNDX(f.ndx, status);
-    if (status != 0) Fail("error " + Num(status) + " on CloseNDX for " + f.ndxName, status);
-  }
-}
+void OpenPair(frame::FilePair& f) { frame::OpenPair(f, PairMessages()); }
+void ClosePair(frame::FilePair& f) { frame::ClosePair(f, PairMessages()); }
 
 // A field of the record in `buffer`, by name; a failure is shown and gives "".
-std::string ReadByName(int16_t handle, const char* name, const std::string& buffer) {
-  MasterState& s = State();
-  s.FieldName = name;
-  s.FieldValue.clear();
-  s.FieldStatus = 0;
-  GetFLD(handle, s.FieldStatus, 0, s.FieldName, s.FieldValue, buffer);
-  if (s.FieldStatus != 0) Fail("error " + Num(s.FieldStatus) + " in GetFLD for " + s.FieldName, s.FieldStatus);
-  return s.FieldValue;
+std::string ReadByName(frame::FilePair& f, const char* name, const std::string& buffer) {
+  return frame::PairFieldByName(f, name, buffer, PairMessages());
 }
 
 void SortLines(size_t first, int16_t count) {
@@ -136,7 +72,7 @@ void SortLines(size_t first, int16_t count) {
 // The live vehicles of the vehicle file into MenuLines from element 1, sorted.
 void SLISTDATA() {
   MasterState& s = State();
-  FilePair& v = linkState.vehicles;
+  frame::FilePair& v = linkState.vehicles;
   s.MenuLines.assign(static_cast<size_t>(s.PickCapacity) + 1, "");
   OpenPair(v);
   s.ListCount = 0;
@@ -145,18 +81,18 @@ void SLISTDATA() {
   std::string buffer;
   for (double record = 1; v.dbfOpen; ++record) {
     int16_t status = 0;
-    GetREC(v.dbf, status, record, buffer);
+    GetREC(v.DbfHandle, status, record, buffer);
     if (status != 0) break;  // the end of the file
-    if (ReadByName(v.dbf, "DELETE", buffer) == "*") {
+    if (ReadByName(v, "DELETE", buffer) == "*") {
       s.DeletedCount += 1;
       continue;
     }
     if (s.ListCount < s.PickCapacity) {
-      s.MenuLines[next++] = ReadByName(v.dbf, "VEHICLE", buffer);
+      s.MenuLines[next++] = ReadByName(v, "VEHICLE", buffer);
       ++s.ListCount;
     }
   }
-  linkState.liveVehicles = v.recordCount - s.DeletedCount;
+  linkState.liveVehicles = v.RecordCount - s.DeletedCount;
   ClosePair(v);
   SortLines(1, s.ListCount);
 }
@@ -193,38 +129,18 @@ void ACLOSEDATA() { ClosePair(linkState.categories); }
 // The category record `record` into CategoryFields; false (and CategoryFields as they
 // were) when it cannot be read.
 bool AREADDATA(double record) {
-  MasterState& s = State();
-  FilePair& c = linkState.categories;
-  std::string buffer;
-  int16_t status = 0;
-  GetREC(c.dbf, status, record, buffer);
-  if (status != 0) {
-    Fail("record " + Num(record) + " not found by GetREC in AREADDATA routine ", status);
-    return false;
-  }
-  for (int16_t k = 1; k <= c.fieldCount; ++k) {
-    std::string name, type, value;
-    int16_t width = 0, decimals = 0;
-    status = 0;
-    GetFLD(c.dbf, status, k, name, value, buffer);
-    if (status != 0) Fail("error " + Num(status) + " on GEtFLD for " + Num(k), status);
-    status = 0;
-    ReturnSTR(c.dbf, status, k, name, type, width, decimals);
-    if (status != 0) Fail("error " + Num(status) + " on ReturnSTR for " + Num(k), status);
-    s.FieldName = name;
-    if (k > kCategoryFieldBound) continue;
-    linkState.CategoryFields[static_cast<size_t>(k)] = type == "N" ? prim::StripBlanksOutsideQuotes(value) : value;
-  }
-  return true;
+  frame::FilePair& c = linkState.categories;
+  c.RecordNumber = record;
+  return frame::ReadPairRecord(c, std::span<std::string>(linkState.CategoryFields), "AREADDATA", PairMessages());
 }
 
 // The category CurrentCategory, read into CategoryFields; true when it was found and read.
 bool AFINDDATA() {
-  FilePair& c = linkState.categories;
+  frame::FilePair& c = linkState.categories;
   std::string key = linkState.CurrentCategory;
   double record = 0;
   int16_t status = 0;
-  GetKEY(c.ndx, status, key, record, 0);
+  GetKEY(c.NdxHandle, status, key, record, 0);
   if (status != 0) return false;
   return AREADDATA(record);
 }
@@ -233,29 +149,30 @@ bool AFINDDATA() {
 // the walk goes on past a full list to count them all.
 void ALISTDATA() {
   MasterState& s = State();
-  FilePair& c = linkState.categories;
+  frame::FilePair& c = linkState.categories;
   AOPENDATA();
   s.ListCount = 0;
   linkState.liveCategories = 0;
   size_t next = 2;
-  std::string key(kNameWidth, ' '), buffer;
+  std::string key(frame::kNameWidth, ' '), buffer;
   double record = 0;
   for (int16_t mode = 3;; mode = 1) {
     int16_t status = 0;
-    GetKEY(c.ndx, status, key, record, mode);
+    GetKEY(c.NdxHandle, status, key, record, mode);
     if (status != 0) {
-      if (!frame::IsSearchEnd(status) && c.ndxOpen) Fail("error " + Num(status) + " on GetKEY for " + c.ndxName, status);
+      c.NdxStatus = status;
+      frame::PairSearchEnded(c, PairMessages());
       break;
     }
-    GetREC(c.dbf, status, record, buffer);
+    GetREC(c.DbfHandle, status, record, buffer);
     if (status != 0) {
       Fail("error " + Num(status) + " on GetREC for " + key, status);
       break;
     }
-    if (ReadByName(c.dbf, "DELETE", buffer) == "*") continue;
+    if (ReadByName(c, "DELETE", buffer) == "*") continue;
     ++linkState.liveCategories;
     if (next > static_cast<size_t>(s.PickCapacity)) continue;
-    s.MenuLines[next++] = ReadByName(c.dbf, "CATEGORY", buffer);
+    s.MenuLines[next++] = ReadByName(c, "CATEGORY", buffer);
     ++s.ListCount;
   }
   ACLOSEDATA();
@@ -270,24 +187,23 @@ void MARKLINKS() {
   const std::string& vehicle = linkState.CurrentVehicle;
   const size_t lastListed = static_cast<size_t>(s.ListCount) + 1;
   size_t next = lastListed + 1;
-  s.SearchKey = vehicle + std::string(kNameWidth, ' ');
+  s.Files.SearchKey = vehicle + std::string(frame::kNameWidth, ' ');
   for (int16_t mode = 3;; mode = 1) {
-    s.NdxStatus = 0;
-    GetKEY(s.NdxHandle, s.NdxStatus, s.SearchKey, s.RecordNumber, mode);
-    if (s.NdxStatus != 0) {
-      if (!frame::IsSearchEnd(s.NdxStatus) && s.ndxOpen)
-        Fail("error " + Num(s.NdxStatus) + " on GetKEY for " + s.NdxName, s.NdxStatus);
+    s.Files.NdxStatus = 0;
+    GetKEY(s.Files.NdxHandle, s.Files.NdxStatus, s.Files.SearchKey, s.Files.RecordNumber, mode);
+    if (s.Files.NdxStatus != 0) {
+      frame::PairSearchEnded(s.Files, PairMessages());
       break;
     }
-    s.DbfStatus = 0;
-    GetREC(s.DbfHandle, s.DbfStatus, s.RecordNumber, s.RecordBuffer);
-    if (s.DbfStatus != 0) {
-      Fail("error " + Num(s.DbfStatus) + " on GetREC for " + s.SearchKey, s.DbfStatus);
+    s.Files.DbfStatus = 0;
+    GetREC(s.Files.DbfHandle, s.Files.DbfStatus, s.Files.RecordNumber, s.Files.RecordBuffer);
+    if (s.Files.DbfStatus != 0) {
+      Fail("error " + Num(s.Files.DbfStatus) + " on GetREC for " + s.Files.SearchKey, s.Files.DbfStatus);
       break;
     }
-    if (ReadByName(s.DbfHandle, "VEHICLE", s.RecordBuffer) != vehicle) break;
-    if (ReadByName(s.DbfHandle, "DELETE", s.RecordBuffer) == "*") continue;
-    const std::string category = ReadByName(s.DbfHandle, "CATEGORY", s.RecordBuffer);
+    if (ReadByName(s.Files, "VEHICLE", s.Files.RecordBuffer) != vehicle) break;
+    if (ReadByName(s.Files, "DELETE", s.Files.RecordBuffer) == "*") continue;
+    const std::string category = ReadByName(s.Files, "CATEGORY", s.Files.RecordBuffer);
     bool listed = false;
     for (size_t line = 2; line <= lastListed && !listed; ++line) {
       if (s.MenuLines[line] != category) continue;
@@ -308,7 +224,7 @@ void MARKLINKS() {
 bool EnterOnCategory() {
   MasterState& s = State();
   if (!FilesUsable()) return false;
-  s.SearchKey = linkState.CurrentVehicle + linkState.CurrentCategory;
+  s.Files.SearchKey = linkState.CurrentVehicle + linkState.CurrentCategory;
   FINDDATA();
   if (s.HitFlag == "H") {
     if (!s.recordRead) return false;
@@ -348,7 +264,7 @@ void CategoryLevel() {
     }
     if (s.CurrentLine < 1 || static_cast<size_t>(s.CurrentLine) >= s.MenuLines.size()) continue;
     if (s.CurrentLine == 1 && s.ExitKey == "F4") continue;
-    linkState.CurrentCategory = Fit(s.MenuLines[static_cast<size_t>(s.CurrentLine)], kNameWidth);
+    linkState.CurrentCategory = frame::FitToWidth(s.MenuLines[static_cast<size_t>(s.CurrentLine)], frame::kNameWidth, false);
     if (s.ExitKey == "F4")
       rebuild = AskAndDelete();
     else if (s.CurrentLine == 1)
@@ -389,12 +305,7 @@ std::string ChosenLink() { return linkState.CurrentVehicle + linkState.CurrentCa
 
 const MasterTable LinkTable = {
     .formName = "VELMVHCT",
-    .dbfName = "VHCATMST.DBF",
-    .ndxName = "VHCATNDX.NDX",
-    .dbfTemplate = "VHCATMST.DDF",
-    .ndxTemplate = "VHCATNDX.DNX",
-    .keyExpression = "VEHICLE + CATEGORY",
-    .keyLength = 30,
+    .files = &frame::kVehicleCategoryFile,
     .keyFieldName = "CATEGORY",
     .recordFieldBound = 10,
     .deleteField = 3,
@@ -424,11 +335,9 @@ void VehicleCategoryMain() {
   linkState = LinkState{};
   StartCommon();
   linkState.CategoryFields.assign(static_cast<size_t>(kCategoryFieldBound) + 1, "");
-  for (const FilePair* f : {&linkState.vehicles, &linkState.categories})
-    CreateMissingFiles(f->dbfName, f->dbfTemplate, f->ndxName, f->ndxTemplate);
-  CreateMissingFiles(LinkTable.dbfName, LinkTable.dbfTemplate, LinkTable.ndxName, LinkTable.ndxTemplate);
-  s.DbfName = LinkTable.dbfName;
-  s.NdxName = LinkTable.ndxName;
+  for (const frame::FilePair* f : {&linkState.vehicles, &linkState.categories}) CreateMissingFiles(f->spec);
+  CreateMissingFiles(*LinkTable.files);
+  s.Files = frame::FilePair(*LinkTable.files);
   linkState.VehicleMenuLine = 1;
   for (;;) {
     SLISTDATA();

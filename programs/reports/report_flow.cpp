@@ -427,7 +427,7 @@ void BuildReportIndex(ReportState& s) {
   const double count = slot.RecordCount;
   // The keys are gathered and the index written whole once the file is read: it is made
   // for this run and thrown away after it.
-  dbase::NdxBulk keys(slot.KeyLength);
+  dbase::NdxBulk keys(slot.spec.keyLength);
   const std::vector<int16_t> numbers = FieldNumbers(slot, names);
   std::vector<std::string> values;
   for (double r = 1; r <= count; ++r) {
@@ -440,9 +440,9 @@ void BuildReportIndex(ReportState& s) {
   }
   t.CurrentSlot = kReportIndexSlot;
   frame::CloseSlot(t);
-  const int16_t status = keys.Write(slot.NdxName, slot.KeyExpression, true);
+  const int16_t status = keys.Write(slot.spec.ndxName, slot.spec.keyExpression, true);
   if (status != 0) {
-    frame::ShowProgramError(LibraryText(status) + "-ADDKEY -" + slot.NdxName);
+    frame::ShowProgramError(LibraryText(status) + "-ADDKEY -" + slot.spec.ndxName);
   } else {
     slot.NdxOpenMode = 0;  // written whole a moment ago: the pass's open need not walk it again
   }

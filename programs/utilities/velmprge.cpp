@@ -158,7 +158,7 @@ void MarkingPass(PurgeState& s) {
   double visited = 0;
   frame::FileSlot& slot = t.Current();
   const double total = slot.RecordCount;
-  slot.SearchKey = std::string(static_cast<size_t>(slot.KeyLength), ' ');
+  slot.SearchKey = std::string(static_cast<size_t>(slot.spec.keyLength), ' ');
   slot.SearchMode = 3;
   frame::GETBYKEY(t);
   visited += 1;

@@ -99,9 +99,9 @@ TEST(SlotSetUp, MissingDataFilesComeFromTemplatesAndReportIndexesAreCopiedEveryR
   EXPECT_EQ(slotfiles::RecordCount("HISTFILE.DBF"), 1) << "the existing history is kept";
   EXPECT_EQ(dir.Read("HISTTNX2.NDX"), dir.Read("HISTTNX2.DNX")) << "the report index starts empty";
 
-  EXPECT_EQ(table.Slots[5].NdxName, "HISTTNX2.NDX");
-  EXPECT_EQ(table.Slots[5].KeyExpression, "CATEGORY + VEHICLE + DATE");
-  EXPECT_EQ(table.Slots[3].KeyLength, 30);
+  EXPECT_STREQ(table.Slots[5].spec.ndxName, "HISTTNX2.NDX");
+  EXPECT_STREQ(table.Slots[5].spec.keyExpression, "CATEGORY + VEHICLE + DATE");
+  EXPECT_EQ(table.Slots[3].spec.keyLength, 30);
   frame::OpenSlots(table, 2);
   EXPECT_EQ(table.CurrentSlot, 5);
   EXPECT_EQ(table.Slots[5].RecordCount, 1);
