@@ -11,17 +11,14 @@
 #include "platform/pc/per_machine.h"
 #include "primitives/mouse.h"
 #include "primitives/rect.h"
-#include "primitives/strings.h"
 #include "primitives/video.h"
+#include "widgets/screen_settings.h"
 
 namespace forms {
 namespace {
 
 constexpr char kCarriageReturn = 13;
 constexpr char kBlank = ' ';
-constexpr uint16_t kBiosSegment = 0x0000;
-constexpr uint16_t kCrtPortLowByte = 0x0463;
-constexpr int16_t kMonochromePortLow = 0xB4;
 constexpr int16_t kMonoAttribute = 0x70;
 constexpr int16_t kColorFrame = 0x31;
 constexpr int16_t kColorText = 0x30;
@@ -39,11 +36,6 @@ struct MessageBox {
 MessageBox& Box() {
   static pc::PerMachine<MessageBox> box;
   return box.Get();
-}
-
-bool MonochromeLook() {
-  return prim::PeekByte(kBiosSegment, kCrtPortLowByte) == kMonochromePortLow ||
-         console::CommandLine().find("/B") != std::string::npos;
 }
 
 // The message broken into lines of at most `width` characters: at a carriage return, else
@@ -80,7 +72,7 @@ std::vector<std::string> BreakLines(const std::string& t) {
 
 void OpenBox(const std::string& text) {
   MessageBox& box = Box();
-  const bool mono = MonochromeLook();
+  const bool mono = widgets::MonochromeLook();
   const int16_t frame = mono ? kMonoAttribute : kColorFrame;
   const int16_t body = mono ? kMonoAttribute : kColorText;
   std::vector<std::string> lines = BreakLines(text);

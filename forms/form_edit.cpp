@@ -14,7 +14,6 @@
 #include "primitives/dates.h"
 #include "primitives/dosfile.h"
 #include "primitives/mouse.h"
-#include "primitives/strings.h"
 #include "primitives/video.h"
 #include "widgets/vertmenu.h"
 
@@ -23,9 +22,6 @@ namespace editor {
 
 namespace {
 
-constexpr uint16_t kBiosSegment = 0x0000;
-constexpr uint16_t kCrtPortLowByte = 0x0463;
-constexpr int16_t kMonochromePortLow = 0xB4;
 constexpr int16_t kScreenColumns = 80;
 constexpr int16_t kLeftButton = 1;
 constexpr int16_t kPixelsPerColumn = 8;
@@ -208,9 +204,9 @@ void MouseHit(Call& c) {
       e.NotesActive = 0;
       s.CurrentField = static_cast<int16_t>(i);
     } else if (e.EffectiveType == ListChoiceField) {
-      e.KeyText = "\r";
+      e.KeyText = std::string(keys::kEnter.text());
     } else if (e.EffectiveType == LetterChoiceField) {
-      e.KeyText = " ";
+      e.KeyText = std::string(keys::kSpace.text());
     } else {
       e.CursorPosition = static_cast<int16_t>(s.MouseColumn - e.FieldColumn + 1);
       e.ClearOnType = 0;
@@ -281,22 +277,22 @@ void DispatchKey(Call& c, bool& endCall) {
   Editor& e = E();
   FormState& s = c.state;
   switch (s.LastKey) {
-    case kKeyEnter:
+    case keys::kEnter.code():
       if (e.EnteredField != 0 && e.InputClass == kListKeys) {
         if (OpenFieldList(c)) s.LastKey = 0;
       } else {
         ++s.CurrentField;
       }
       break;
-    case kKeyTab: ++s.CurrentField; break;
-    case kKeyShiftTab: --s.CurrentField; break;
-    case kKeyCtrlHome: s.CurrentField = static_cast<int16_t>(s.PageHeaderIndex + 1); break;
-    case kKeyCtrlEnd: s.CurrentField = e.LastFieldOfPage; break;
-    case kKeyPgUp: s.CurrentField = s.PageHeaderIndex; break;
-    case kKeyPgDn: s.CurrentField = static_cast<int16_t>(e.LastFieldOfPage + 1); break;
-    case kKeyUp: MoveUp(c); break;
-    case kKeyDown: MoveDown(c); break;
-    case kKeyF1:
+    case keys::kTab.code(): ++s.CurrentField; break;
+    case keys::kShiftTab.code(): --s.CurrentField; break;
+    case keys::kCtrlHome.code(): s.CurrentField = static_cast<int16_t>(s.PageHeaderIndex + 1); break;
+    case keys::kCtrlEnd.code(): s.CurrentField = e.LastFieldOfPage; break;
+    case keys::kPgUp.code(): s.CurrentField = s.PageHeaderIndex; break;
+    case keys::kPgDn.code(): s.CurrentField = static_cast<int16_t>(e.LastFieldOfPage + 1); break;
+    case keys::kUp.code(): MoveUp(c); break;
+    case keys::kDown.code(): MoveDown(c); break;
+    case keys::kF1.code():
       if (e.EnteredField == 0) {
         e.LeaveFlag = -1;
         return;
@@ -377,7 +373,7 @@ void Poll(Call& c) {
   } else {
     ReadKeyAndMouse(c);
     if (s.MousePresses != 0) MouseHit(c);
-    s.LastKey = KeyCodeOf(e.KeyText);
+    s.LastKey = prim::KeyCodeOf(e.KeyText);
   }
   if (dispatch && s.LastKey != 0) {
     bool endCall = false;
@@ -422,7 +418,7 @@ void CloseList(Call& c) {
 Editor& E() {
   // The cursor's bottom scan line follows the adapter of the machine that takes over.
   static pc::PerMachine<Editor> editor([](Editor& fresh) {
-    fresh.CursorBottomLine = prim::PeekByte(kBiosSegment, kCrtPortLowByte) == kMonochromePortLow ? 12 : 7;
+    fresh.CursorBottomLine = prim::MonochromeController() ? 12 : 7;
   });
   return editor.Get();
 }
@@ -442,12 +438,6 @@ void ShowField(Call& c, int i) {
 
 }  // namespace editor
 
-int16_t KeyCodeOf(const std::string& keyText) {
-  if (keyText.empty()) return 0;
-  if (keyText.size() == 1) return static_cast<uint8_t>(keyText[0]);
-  return static_cast<int16_t>(-static_cast<uint8_t>(keyText[1]));
-}
-
 void FormEdit(FormText& formText, FieldTable& fieldTable, FormState& formState,
               const widgets::ScreenSettings& settings, int16_t& callMode) {
   using namespace editor;
@@ -456,7 +446,7 @@ void FormEdit(FormText& formText, FieldTable& fieldTable, FormState& formState,
   formState.LastKey = 0;
   if (!Usable(c)) {
     // Arrays that cannot be a form: the keys are still read, so the caller's loop can end.
-    formState.LastKey = KeyCodeOf(console::Inkey());
+    formState.LastKey = prim::KeyCodeOf(console::Inkey());
     callMode = 3;
     return;
   }

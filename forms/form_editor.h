@@ -8,9 +8,12 @@
 
 #include "forms/form_file.h"
 #include "forms/form_hooks.h"
+#include "primitives/keys.h"
 #include "widgets/screen_settings.h"
 
 namespace forms::editor {
+
+namespace keys = prim::keys;
 
 struct Editor {
   int16_t CursorBottomLine = 7;

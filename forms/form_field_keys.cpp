@@ -151,17 +151,17 @@ bool EditKey(Call& c, int16_t key, bool& endCall) {
     return true;
   }
   switch (key) {
-    case kKeyBackspace: Backspace(c); return true;
-    case kKeyDel:
+    case keys::kBackspace.code(): Backspace(c); return true;
+    case keys::kDel.code():
       DeleteAtCursor(c);
       Rewrite(c, e.CursorPosition);
       e.FieldEdited = -1;
       return true;
-    case kKeyLeft: --e.CursorPosition; return true;
-    case kKeyRight: ++e.CursorPosition; return true;
-    case kKeyHome: e.CursorPosition = 1; return true;
-    case kKeyEnd: e.CursorPosition = EndPosition(c.EnteredText()); return true;
-    case kKeyIns:
+    case keys::kLeft.code(): --e.CursorPosition; return true;
+    case keys::kRight.code(): ++e.CursorPosition; return true;
+    case keys::kHome.code(): e.CursorPosition = 1; return true;
+    case keys::kEnd.code(): e.CursorPosition = EndPosition(c.EnteredText()); return true;
+    case keys::kIns.code():
       c.state.InsertMode = static_cast<int16_t>(~c.state.InsertMode);
       SetCursorShape(c);
       return true;

@@ -104,10 +104,10 @@ bool PollList(Call& c) {
     s.LastKey = 0;
     return false;
   }
-  s.LastKey = KeyCodeOf(e.KeyText);
-  if (s.LastKey != kKeyEnter && s.LastKey != kKeyEsc) return false;
+  s.LastKey = prim::KeyCodeOf(e.KeyText);
+  if (s.LastKey != keys::kEnter.code() && s.LastKey != keys::kEsc.code()) return false;
   CloseBox(c);
-  if (s.LastKey == kKeyEsc) {
+  if (s.LastKey == keys::kEsc.code()) {
     s.LastKey = 0;
     e.ChoiceLines.clear();
     return false;

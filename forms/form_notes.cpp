@@ -58,29 +58,29 @@ bool PollNotes(Call& c) {
   NotesGeometry& g = e.geometry;
   int16_t mode = 1;
   NotesFieldHook(e.NotesLines, e.KeyText, mode, g);
-  if (e.heldNotesKey == kKeyF1 && g[26] != 0) e.LeaveFlag = -1;
+  if (e.heldNotesKey == keys::kF1.code() && g[26] != 0) e.LeaveFlag = -1;
   s.MousePresses = g[23];
   if (s.MousePresses != 0) {
     s.MouseRow = g[24];
     s.MouseColumn = g[25];
   }
-  s.LastKey = KeyCodeOf(e.KeyText);
+  s.LastKey = prim::KeyCodeOf(e.KeyText);
   if (s.LastKey != 0 && FormMessageBoxOpen()) {
     e.MessageText.clear();
     FormMessageBox(std::string());
   }
   const int32_t lastLine = static_cast<int32_t>(e.NotesLines.size()) - 1;
   switch (s.LastKey) {
-    case kKeyTab: case kKeyShiftTab: case kKeyCtrlEnd: case kKeyCtrlHome:
+    case keys::kTab.code(): case keys::kShiftTab.code(): case keys::kCtrlEnd.code(): case keys::kCtrlHome.code():
       e.NotesActive = 0;
       break;
-    case kKeyDown:
+    case keys::kDown.code():
       if (g[12] == lastLine) e.NotesActive = 0;
       break;
-    case kKeyUp:
+    case keys::kUp.code():
       if (g[12] == 1) e.NotesActive = 0;
       break;
-    case kKeyF1:
+    case keys::kF1.code():
       if (c.text.Holds(e.EnteredField, kHelpColumn) && !c.text(e.EnteredField, kHelpColumn).empty() &&
           !FormMessageBoxOpen()) {
         e.MessageText = c.text(e.EnteredField, kHelpColumn);

@@ -3,6 +3,7 @@
 
 #include "frame/startup.h"
 #include "platform/console/console.h"
+#include "primitives/keys.h"
 #include "primitives/rect.h"
 #include "primitives/video.h"
 #include "widgets/datein.h"
@@ -15,7 +16,6 @@ constexpr int16_t kBoxAttribute = 31;    // white on blue
 constexpr int16_t kFieldAttribute = 112;  // black on light grey
 constexpr int kDateColumn = 51;
 constexpr int kBeginRow = 10, kEndRow = 11;
-const char* const kEsc = "\x1b";
 
 void Write(int row, int column, const std::string& text) {
   console::Locate(row, column);
@@ -67,7 +67,7 @@ void ShowConfirmScreen(const std::string& begin, const std::string& end) {
 std::string WaitForAnswer() {
   for (;;) {
     std::string key = WaitForKey();
-    if (key == kEsc || key == "Y" || key == "y" || key == "N" || key == "n") return key;
+    if (key == prim::keys::kEsc.text() || key == "Y" || key == "y" || key == "N" || key == "n") return key;
   }
 }
 

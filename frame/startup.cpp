@@ -60,10 +60,6 @@ void ShowErrorBox(const std::string& errorText, const std::vector<std::string>& 
 
 }  // namespace
 
-bool MonochromeRequested(const std::string& commandLine) {
-  return commandLine.find("/B") != std::string::npos;
-}
-
 void ChooseScreenSet(widgets::ScreenSettings& settings, int16_t adapterCode, bool forceMono) {
   const AttributeSet& set = ColourAdapter(adapterCode) && !forceMono ? kColourSet : kMonochromeSet;
   settings.AdapterCode = adapterCode;
@@ -81,7 +77,7 @@ void StartUp(widgets::ScreenSettings& settings) {
   int16_t status = 0;
   prim::MouseReset(status);
   settings.MousePresent = status;
-  ChooseScreenSet(settings, prim::DetectVideoAdapter(), MonochromeRequested(console::CommandLine()));
+  ChooseScreenSet(settings, prim::DetectVideoAdapter(), widgets::MonochromeRequested());
 }
 
 void StartProgram(widgets::ScreenSettings& settings, ProgramConfig& config, int16_t& PickCapacity) {

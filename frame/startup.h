@@ -19,8 +19,6 @@ void StartUp(widgets::ScreenSettings& settings);
 void StartProgram(widgets::ScreenSettings& settings, ProgramConfig& config, int16_t& PickCapacity);
 // The attribute set for an adapter code and the "/B" choice (no hardware touched).
 void ChooseScreenSet(widgets::ScreenSettings& settings, int16_t adapterCode, bool forceMono);
-// True when "/B" (upper case) stands anywhere in the command line.
-bool MonochromeRequested(const std::string& commandLine);
 
 // Waits for a key without echo; returns it as the console's key read gives it.
 std::string WaitForKey();

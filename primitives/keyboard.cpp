@@ -7,28 +7,18 @@
 
 #include "platform/pc/bios_data.h"
 #include "platform/pc/per_machine.h"
+#include "primitives/keys.h"
 #include "primitives/video.h"
 
 namespace prim {
 namespace {
 
 constexpr uint8_t kBlank = 0x20;
-constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kFirstPrintable = 32;
 constexpr uint8_t kExtendedPrefix = 0xE0;  // grey keys of the enhanced keyboard
 constexpr int kKeyIdleMs = 5;
 constexpr uint8_t kScanLineBits = 0x1F;
 constexpr int kInsertShapeSpan = 4;  // last line minus first of 4 or more reads as insert
-
-// Scan codes of the editing keys.
-constexpr uint8_t kScanHome = 71;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanEnd = 79;
-constexpr uint8_t kScanIns = 82;
-constexpr uint8_t kScanDel = 83;
-constexpr uint8_t kScanAltC = 0x2E;
-constexpr uint8_t kScanAltR = 0x13;
 
 constexpr int kMaxQueuedKeys = 15;
 
@@ -157,26 +147,26 @@ bool TypeCharacter(Field& f, uint8_t c, int16_t numeric) {
 // Handles an extended key; true when it ends the edit.
 bool ExtendedKey(Field& f, const std::string& text, uint8_t scan) {
   switch (scan) {
-    case kScanLeft:
+    case keys::kLeft.scan():
       if (f.cursor == 0) return true;
       --f.cursor;
       return false;
-    case kScanRight:
+    case keys::kRight.scan():
       if (f.cursor == f.width - 1) return true;
       ++f.cursor;
       return false;
-    case kScanDel: DeleteAt(f, f.cursor); return false;
-    case kScanHome: f.cursor = 0; return false;
-    case kScanEnd: f.cursor = EndPosition(f); return false;
-    case kScanIns:
+    case keys::kDel.scan(): DeleteAt(f, f.cursor); return false;
+    case keys::kHome.scan(): f.cursor = 0; return false;
+    case keys::kEnd.scan(): f.cursor = EndPosition(f); return false;
+    case keys::kIns.scan():
       f.insert = !f.insert;
       SetEditingShape(f);
       return false;
-    case kScanAltC:
+    case keys::kAltC.scan():
       for (int i = 0; i < f.width; ++i) Poke(f, i, CellOf(kBlank, f.attributeDuring));
       f.cursor = 0;
       return false;
-    case kScanAltR: WriteText(f, text); return false;
+    case keys::kAltR.scan(): WriteText(f, text); return false;
     default: return true;
   }
 }
@@ -192,8 +182,8 @@ EditFieldExitCode KeyLoop(Field& f, const std::string& text, int16_t numeric) {
     uint8_t scan = static_cast<uint8_t>(key >> 8);
     if (c == 0 || (c == kExtendedPrefix && scan != 0)) {
       if (ExtendedKey(f, text, scan)) return static_cast<EditFieldExitCode>(-scan);
-    } else if (c == kBackspace) {
-      if (f.cursor == 0) return kBackspace;
+    } else if (c == keys::kBackspace.character()) {
+      if (f.cursor == 0) return keys::kBackspace.code();
       --f.cursor;
       DeleteAt(f, f.cursor);
     } else if (c < kFirstPrintable) {

@@ -10,7 +10,6 @@
 namespace prim {
 namespace {
 
-constexpr uint8_t kMonochromeCrtc = 0xB4;
 constexpr uint8_t kButtonBits = 0x07;
 
 constexpr uint16_t kKeepCharacterScreenMask = 0x00FF;
@@ -29,8 +28,7 @@ pc::MouseDriver& Driver() { return pc::M().mouse(); }
 // more than 43 rows and DOS 10 or later; 8 otherwise.
 uint8_t CellHeight() {
   pc::Machine& m = pc::M();
-  bool colourController = m.memory().read8(pc::bda::kSegment, pc::bda::kCrtcPort) != kMonochromeCrtc;
-  bool tall = colourController && m.video().QueryEgaInformation() &&
+  bool tall = !MonochromeController() && m.video().QueryEgaInformation() &&
               m.memory().read8(pc::bda::kSegment, pc::bda::kRowsMinus1) > 42 &&
               dos::kMajorVersion >= 10;
   return tall ? 7 : 8;

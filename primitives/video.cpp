@@ -151,11 +151,13 @@ VideoState& Video() {
 
 void ResetVideoState() { Video() = VideoState{}; }
 
+bool MonochromeController() { return BiosByte(pc::bda::kCrtcPort) == kMonochromeCrtc; }
+
 int16_t DetectVideoAdapter() {
   VideoState& vs = Video();
   if (vs.adapterCode != 0) return vs.adapterCode;
   vs.videoSegment = pc::bda::kColorSegment;
-  bool monoController = BiosByte(pc::bda::kCrtcPort) == kMonochromeCrtc;
+  bool monoController = MonochromeController();
   int16_t code = 0;
   if (monoController) {
     vs.videoSegment = pc::bda::kMonoSegment;

@@ -27,6 +27,9 @@ constexpr int16_t kActivePage = -1;
 constexpr int16_t kKeepAttribute = 255;
 
 int16_t DetectVideoAdapter();
+// True when the BIOS data area names the monochrome CRT controller (port 3B4h at 0040:0063):
+// the monochrome adapters and a VGA on a monochrome display.
+bool MonochromeController();
 void GetVideoInfo(int16_t& mode, int16_t& activePage, int16_t& pageSize, int16_t& rows,
                   int16_t& columns);
 

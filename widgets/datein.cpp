@@ -6,28 +6,20 @@
 #include <string>
 
 #include "platform/console/console.h"
+#include "primitives/keys.h"
 #include "primitives/video.h"
 #include "widgets/capnum.h"
 
 namespace widgets {
 namespace {
 
+namespace keys = prim::keys;
+
 constexpr size_t kDateLength = 6;
 constexpr int kFieldLength = 8;
 constexpr int kPastEnd = kFieldLength + 1;  // the last character has been typed
 constexpr char kSlash = '/';
 const std::string kBlankField = "  /  /  ";
-
-constexpr char kBackspace = 8;
-constexpr char kTab = 9;
-constexpr char kEnter = 13;
-constexpr char kEscape = 27;
-constexpr uint8_t kScanShiftTab = 15;
-constexpr uint8_t kScanAltC = 46;
-constexpr uint8_t kScanUp = 72;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanDown = 80;
 
 struct Field {
   std::string text;  // MM/DD/YY
@@ -93,26 +85,26 @@ void Type(Field& f, char c) {
 
 bool ExtendedKey(Field& f, uint8_t scan) {
   switch (scan) {
-    case kScanShiftTab:
-    case kScanUp: f.exitCode = kDateBack; return true;
-    case kScanAltC:
+    case keys::kShiftTab.scan():
+    case keys::kUp.scan(): f.exitCode = kDateBack; return true;
+    case keys::kAltC.scan():
       f.text = kBlankField;
       f.position = 1;
       f.exitCode = kDateForward;
       Draw(f);
       return false;
-    case kScanLeft:
+    case keys::kLeft.scan():
       if (f.position == 1) {
         f.exitCode = kDateBack;
         return true;
       }
       MoveLeft(f);
       return false;
-    case kScanRight:
+    case keys::kRight.scan():
       if (f.position == kFieldLength) return true;
       MoveRight(f);
       return false;
-    case kScanDown: return true;
+    case keys::kDown.scan(): return true;
     default: return false;
   }
 }
@@ -124,10 +116,10 @@ bool OrdinaryKey(Field& f, char c) {
     return false;
   }
   switch (c) {
-    case kBackspace: return ExtendedKey(f, kScanLeft);  // as Left: nothing is erased
-    case kTab:
-    case kEnter: return true;
-    case kEscape: f.exitCode = kDateEscape; return true;
+    case keys::kBackspace.character(): return ExtendedKey(f, keys::kLeft.scan());  // as Left: nothing is erased
+    case keys::kTab.character():
+    case keys::kEnter.character(): return true;
+    case keys::kEsc.character(): f.exitCode = kDateEscape; return true;
     default: return false;  // other printable and control characters are ignored
   }
 }

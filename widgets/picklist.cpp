@@ -9,11 +9,14 @@
 #include "platform/console/console.h"
 #include "platform/pc/per_machine.h"
 #include "primitives/arrays.h"
+#include "primitives/keys.h"
 #include "primitives/strings.h"
 #include "widgets/vertmenu.h"
 
 namespace widgets {
 namespace {
+
+namespace keys = prim::keys;
 
 constexpr char kMark = static_cast<char>(kPickMark);
 constexpr char kRule = static_cast<char>(179);
@@ -129,14 +132,14 @@ void PickList(std::vector<std::string>& ListLines, std::span<int16_t> PickedLine
     int16_t lowest = 0;
     VertMenu(p.lines, kept.highlighted, width, lowest, key, mode, Settings);
     if (mode == kCallOpen) break;  // the box did not fit on the screen: never opened
-    if (key == "\x1b") {
+    if (key == keys::kEsc.text()) {
       int16_t close = kCallClose;
       VertMenu(p.lines, kept.highlighted, width, lowest, key, close, Settings);
       break;
     }
-    if (key == "\r" || key == " ") {
+    if (key == keys::kEnter.text() || key == keys::kSpace.text()) {
       Toggle(p, kept.highlighted);
-    } else if (key == "F4") {
+    } else if (key == kF4ExitKey) {
       MarkOrClearAll(p);
     } else {
       continue;

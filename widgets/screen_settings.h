@@ -1,6 +1,7 @@
 // The screen settings record that every program fills at start-up and that the menus, pick
 // lists and forms read: the display adapter code, the attribute set (colour or monochrome),
 // the cursor size and whether a mouse answered the reset. Ten 16-bit integers in this order.
+// Also the two monochrome tests every layer above asks.
 #pragma once
 #include <cstdint>
 
@@ -18,5 +19,11 @@ struct ScreenSettings {
   int16_t CursorLines = 0;     // 7 on adapters 3 to 5, else 12; read by no routine
   int16_t MousePresent = 0;    // -1 driver and mouse present, 0 none
 };
+
+// True when "/B" (upper case) stands anywhere in the console's command line.
+bool MonochromeRequested();
+// The monochrome look of the form boxes and the form programs' screens: "/B" or a display
+// on the monochrome controller (prim::MonochromeController).
+bool MonochromeLook();
 
 }  // namespace widgets

@@ -10,6 +10,7 @@
 #include "primitives/arrays.h"
 #include "primitives/dates.h"
 #include "primitives/dosfile.h"
+#include "primitives/keys.h"
 #include "primitives/mouse.h"
 #include "primitives/rect.h"
 #include "primitives/video.h"
@@ -33,16 +34,9 @@ constexpr char kDownArrow = 25;
 constexpr char kTrack = static_cast<char>(178);
 constexpr char kThumb = 8;
 
-// Keys as the console's key read gives them.
-constexpr char kEnter = 13;
-constexpr char kEscape = 27;
-constexpr uint8_t kScanF4 = 62;
-constexpr uint8_t kScanUp = 72;
-constexpr uint8_t kScanDown = 80;
-constexpr uint8_t kScanPgUp = 73;
-constexpr uint8_t kScanPgDn = 81;
-constexpr uint8_t kScanHome = 71;
-constexpr uint8_t kScanEnd = 79;
+namespace keys = prim::keys;
+
+// The characters a key may search the first letters for.
 constexpr uint8_t kFirstSearchChar = 33;
 constexpr uint8_t kLastSearchChar = 122;
 
@@ -97,8 +91,6 @@ struct Call {
   int16_t& callMode;
   const ScreenSettings& settings;
 };
-
-std::string Key(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
 const std::string& Line(const Call& c, int n) {
   static const std::string empty;
@@ -347,12 +339,12 @@ void EndChoice(const Call& c) {
 
 void ExtendedKey(const Call& c, uint8_t scan) {
   switch (scan) {
-    case kScanUp: LineUp(c); break;
-    case kScanDown: LineDown(c); break;
-    case kScanPgUp: PageUp(c); break;
-    case kScanPgDn: PageDown(c); break;
-    case kScanHome: Home(c); break;
-    case kScanEnd: End(c); break;
+    case keys::kUp.scan(): LineUp(c); break;
+    case keys::kDown.scan(): LineDown(c); break;
+    case keys::kPgUp.scan(): PageUp(c); break;
+    case keys::kPgDn.scan(): PageDown(c); break;
+    case keys::kHome.scan(): Home(c); break;
+    case keys::kEnd.scan(): End(c); break;
     default: break;
   }
   Highlight(c);
@@ -364,7 +356,7 @@ bool Dispatch(const Call& c) {
   if (key.empty()) return c.callMode != kCallModal;
   if (key.size() == 1) {
     uint8_t ch = static_cast<uint8_t>(key[0]);
-    if (ch == kEnter || ch == kEscape) {
+    if (ch == keys::kEnter.character() || ch == keys::kEsc.character()) {
       EndChoice(c);
       return true;
     }
@@ -372,10 +364,10 @@ bool Dispatch(const Call& c) {
       LetterSearch(c, ch);
       Highlight(c);
     }
-  } else if (static_cast<uint8_t>(key[1]) == kScanF4) {
+  } else if (static_cast<uint8_t>(key[1]) == keys::kF4.scan()) {
     console::Locate(kF4Row, kF4Column);
     c.callMode = kCallEnded;
-    c.exitKey = "F4";
+    c.exitKey = kF4ExitKey;
     console::ShowCursor(true);
     return true;
   } else {
@@ -420,8 +412,8 @@ bool RepeatDue(Menu& m, bool freshPress) {
 void TrackAndThumb(const Call& c, const Pointer& p) {
   Menu& m = c.m;
   if ((p.buttons & kAnyButton) == 0) {
-    if (m.thumbRow != 0 && p.row > m.thumbRow) c.exitKey = Key(kScanPgDn);
-    if (m.thumbRow != 0 && p.row < m.thumbRow) c.exitKey = Key(kScanPgUp);
+    if (m.thumbRow != 0 && p.row > m.thumbRow) c.exitKey = std::string(keys::kPgDn.text());
+    if (m.thumbRow != 0 && p.row < m.thumbRow) c.exitKey = std::string(keys::kPgUp.text());
     m.trackPress = m.thumbDrag = m.heldInBox = false;
     FreePointer(m);
     return;
@@ -440,17 +432,17 @@ void ArrowHeld(const Call& c, const Pointer& p) {
   if (!RepeatDue(m, p.press)) return;
   if (p.row == m.firstRow) {
     if (c.currentLine > m.topOffset + 1) c.currentLine = static_cast<int16_t>(m.topOffset + 2);
-    c.exitKey = Key(kScanUp);
+    c.exitKey = std::string(keys::kUp.text());
   } else if (p.row == m.lastItemRow) {
     if (c.currentLine < m.topOffset + m.visibleRows - 1)
       c.currentLine = static_cast<int16_t>(m.topOffset + m.visibleRows - 1);
-    c.exitKey = Key(kScanDown);
+    c.exitKey = std::string(keys::kDown.text());
   }
 }
 
 void BorderRowHeld(const Call& c, const Pointer& p) {
   if (!RepeatDue(c.m, p.press)) return;
-  c.exitKey = Key(p.row < c.m.firstRow ? kScanUp : kScanDown);
+  c.exitKey = std::string((p.row < c.m.firstRow ? keys::kUp : keys::kDown).text());
 }
 
 void ButtonHeld(const Call& c, const Pointer& p) {
@@ -470,7 +462,7 @@ void Released(const Call& c, const Pointer& p) {
     uint32_t now = prim::TickCount();
     if (now < m.clickTick + kDoubleClickTicks) {
       if (!IsSeparator(c, m.clickLine)) {
-        c.exitKey = std::string(1, kEnter);
+        c.exitKey = std::string(keys::kEnter.text());
         c.currentLine = m.clickLine;
       }
     } else {
@@ -536,7 +528,7 @@ void Poll(const Call& c) {
                              m.scrolling ? m.rightColumn : static_cast<int16_t>(m.rightColumn - 1));
   }
   if (p.buttons & kRightButton) {
-    c.exitKey = std::string(1, kEscape);
+    c.exitKey = std::string(keys::kEsc.text());
     return;
   }
   if (p.press && !m.pressInBox) {

@@ -33,9 +33,12 @@ constexpr int16_t kCallClose = 5;
 inline constexpr const char* kSeparatorLine = "-";
 constexpr uint8_t kSeparatorChar = 196;
 
+// The ExitKey of F4, which ends every call mode.
+inline constexpr const char* kF4ExitKey = "F4";
+
 // `MenuLines` is 1-based: element 0 is not used; the menu holds elements 1 up to the last
 // non-empty one. `ExitKey` gets the key of this call: "" (no key, polled modes), character 13
-// (Enter or a double click), character 27 (Esc or the right button), "F4", or the key as the
+// (Enter or a double click), character 27 (Esc or the right button), kF4ExitKey, or the key as the
 // console's key read gives it (one character, or character 0 and the scan code).
 // `LowestRow` 0 means the last screen row but one; it is written back clamped.
 // A box that would not fit on the screen (beyond column 80 or the last row, or without an

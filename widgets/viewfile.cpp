@@ -9,6 +9,7 @@
 #include "platform/pc/per_machine.h"
 #include "primitives/arrays.h"
 #include "primitives/dosfile.h"
+#include "primitives/keys.h"
 #include "primitives/rect.h"
 #include "primitives/strings.h"
 #include "primitives/video.h"
@@ -124,6 +125,7 @@ void RepaintRows(const Viewer& v, int16_t attribute) {
 namespace {
 
 using view::Viewer;
+namespace keys = prim::keys;
 
 constexpr char kTopLeft = static_cast<char>(201);
 constexpr char kTopRight = static_cast<char>(187);
@@ -139,18 +141,6 @@ constexpr char kTrack = static_cast<char>(177);
 constexpr char kThumb = 4;
 constexpr int16_t kScreenColumns = 80;
 constexpr int16_t kTabWidth = 8;
-
-constexpr char kEscape = 27;
-constexpr uint8_t kScanF3 = 61;
-constexpr uint8_t kScanHome = 71;
-constexpr uint8_t kScanUp = 72;
-constexpr uint8_t kScanPgUp = 73;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanEnd = 79;
-constexpr uint8_t kScanDown = 80;
-constexpr uint8_t kScanPgDn = 81;
-constexpr uint8_t kScanCtrlLeft = 115;
 
 int16_t BottomRow(const Viewer& v) { return static_cast<int16_t>(v.topRow + v.textRows + 1); }
 int16_t RightColumn(const Viewer& v) {
@@ -362,20 +352,20 @@ bool KeyEnd(Viewer& v) {
 // One key, by the code of its last character. False when the viewer must return at once.
 bool Dispatch(Viewer& v, uint8_t scan) {
   switch (scan) {
-    case kScanDown: return KeyDown(v);
-    case kScanUp: return KeyUp(v);
-    case kScanPgDn: return view::EndsAtLine(v, v.nextLine) || view::PageDown(v);
-    case kScanPgUp: return KeyPgUp(v);
-    case kScanHome: return KeyHome(v);
-    case kScanEnd: return KeyEnd(v);
-    case kScanLeft:
+    case keys::kDown.scan(): return KeyDown(v);
+    case keys::kUp.scan(): return KeyUp(v);
+    case keys::kPgDn.scan(): return view::EndsAtLine(v, v.nextLine) || view::PageDown(v);
+    case keys::kPgUp.scan(): return KeyPgUp(v);
+    case keys::kHome.scan(): return KeyHome(v);
+    case keys::kEnd.scan(): return KeyEnd(v);
+    case keys::kLeft.scan():
       if (v.startColumn > 1) --v.startColumn;
       return true;
-    case kScanRight:
+    case keys::kRight.scan():
       if (v.startColumn <= v.widestLine && v.startColumn < INT16_MAX) ++v.startColumn;
       return true;
-    case kScanCtrlLeft: v.startColumn = 1; return true;
-    case kScanF3: return view::Search(v);
+    case keys::kCtrlLeft.scan(): v.startColumn = 1; return true;
+    case keys::kF3.scan(): return view::Search(v);
     default: return true;
   }
 }
@@ -386,7 +376,7 @@ bool Run(Viewer& v) {
     view::RepaintRows(v, v.repaintAttribute);
     v.repaintAttribute = v.textColor;
     std::string key;
-    while (key.empty() || (key.size() == 1 && key[0] != kEscape)) {
+    while (key.empty() || (key.size() == 1 && key[0] != keys::kEsc.character())) {
       if (!v.indexDone && !view::IndexStep(v)) return false;
       key = console::Inkey();
     }

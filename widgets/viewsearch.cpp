@@ -8,6 +8,7 @@
 #include "platform/console/console.h"
 #include "platform/pc/per_machine.h"
 #include "primitives/keyboard.h"
+#include "primitives/keys.h"
 #include "primitives/rect.h"
 #include "primitives/strings.h"
 #include "primitives/video.h"
@@ -20,8 +21,6 @@ constexpr int16_t kBoxAttribute = 112;
 constexpr int16_t kMatchAttribute = 112;  // a viewer in this colour shows its match reversed
 constexpr int16_t kShadowAttribute = 8;
 constexpr int16_t kFieldLength = 37;
-constexpr int16_t kEnterCode = 13;
-constexpr int16_t kEscapeCode = 27;
 
 struct SearchState {
   std::string searchText;  // upper case
@@ -59,9 +58,9 @@ std::string AskSearchText(const std::string& offered) {
   int16_t length = 0, mode = prim::kEditNewField;
   do {
     prim::EditField(field, length, mode, 0, 0, kBoxAttribute, kBoxAttribute, 6, 32);
-  } while (mode != kEnterCode && mode != kEscapeCode);
+  } while (mode != prim::keys::kEnter.code() && mode != prim::keys::kEsc.code());
   prim::RestoreRect(4, 1, 9, 80, saved);
-  if (mode == kEscapeCode) return {};
+  if (mode == prim::keys::kEsc.code()) return {};
   return prim::TrimRightBlanks(field);
 }
 

@@ -17,12 +17,14 @@
 #include "platform/dbase/dbase.h"
 #include "platform/dos/chain.h"
 #include "primitives/dosfile.h"
+#include "primitives/keys.h"
 #include "primitives/mouse.h"
 #include "primitives/rect.h"
 #include "primitives/strings.h"
 #include "primitives/video.h"
 #include "programs/history/hist_state.h"
 #include "programs/history/velmhist.h"
+#include "widgets/screen_settings.h"
 
 namespace history {
 namespace {
@@ -49,8 +51,6 @@ constexpr NumberField kNumberFields[] = {
 
 constexpr int16_t kVolumeRow = 15, kVolumeFirstColumn = 36, kVolumeLastColumn = 45;
 constexpr int16_t kWhiteOnBlue = 31;
-constexpr uint16_t kCrtcPortLow = 0x463;  // absolute address: low byte of the CRT port
-constexpr int16_t kMonochromeCrtc = 0xB4;
 constexpr int16_t kMonochromeConversion = 3;
 inline constexpr const char* kNumberDoesNotFit = " THIS NUMBER DOES NOT FIT !    ";
 
@@ -111,8 +111,8 @@ void PollForm() {
   HistoryState& s = State();
   for (;;) {
     forms::FormEdit(s.FormText, s.FieldTable, s.FormState, s.ScreenSettings, s.CallMode);
-    if (s.FormState.LastKey == kEscKey) return;
-    if (s.FormState.LastKey == kPgDnKey && NumbersFit()) return;
+    if (s.FormState.LastKey == prim::keys::kEsc.code()) return;
+    if (s.FormState.LastKey == prim::keys::kPgDn.code() && NumbersFit()) return;
   }
 }
 
@@ -220,9 +220,7 @@ void FILLDATA() {
 void EDITDATA() {
   HistoryState& s = State();
   prim::MouseSetPointerColors(-2, -2);
-  const bool mono = frame::MonochromeRequested(console::CommandLine()) ||
-                    prim::PeekByte(0, kCrtcPortLow) == kMonochromeCrtc;
-  s.ColorMode = mono ? kMonochromeConversion : 0;
+  s.ColorMode = widgets::MonochromeLook() ? kMonochromeConversion : 0;
   s.FormName = "VELMHIST";
   LOADFORM();
   if (s.ScreenErrorCode != 0) frame::EndForFormTrouble(s.formTrouble);
@@ -248,7 +246,7 @@ void EDITDATA() {
     prim::MouseHide();
     console::Color(7, 0);
     FILLDATA();
-    if (s.FormState.LastKey == kEscKey) return;
+    if (s.FormState.LastKey == prim::keys::kEsc.code()) return;
     if (DatePassesCheck(HistoryFields(HR::kDATE))) return;
     s.FormState.CurrentField = kDateField;
     s.CallMode = 1;
@@ -263,7 +261,7 @@ void ADDDATA() {
   HistoryFields(HR::kCATEGORY) = s.CurrentCategory;
   HistoryFields(HR::kDATE) = s.DateKey;
   EDITDATA();
-  if (s.FormState.LastKey == kEscKey) return;
+  if (s.FormState.LastKey == prim::keys::kEsc.code()) return;
   for (int16_t k = 1; k <= kFieldBound; ++k)
     if (!OnForm(k)) HistoryFields(k).clear();
   d.RecordNumber = 0;

@@ -10,6 +10,7 @@
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
 #include "primitives/dosfile.h"
+#include "primitives/keys.h"
 #include "primitives/mouse.h"
 #include "primitives/rect.h"
 #include "primitives/video.h"
@@ -76,7 +77,7 @@ void RunMenu(int16_t& line, int16_t width) {
   prim::MouseHide();
 }
 
-bool Escaped() { return state.ExitKey == "\x1B"; }
+bool Escaped() { return state.ExitKey == prim::keys::kEsc.text(); }
 
 // The vehicle menu; false on Esc.
 bool ChooseVehicle() {
@@ -196,7 +197,7 @@ bool Change(size_t i) {
   if (!DREADDATA()) return false;
   s.ModeText = kUpdatingText;
   EDITDATA();
-  if (s.FormState.LastKey == kEscKey) return false;
+  if (s.FormState.LastKey == prim::keys::kEsc.code()) return false;
   DWRITEDATA();
   DCLOSEDATA();
   return true;
@@ -212,10 +213,10 @@ int RecordRound() {
   }
   const size_t i = static_cast<size_t>(s.RecordMenuLine);
   if (i < 1 || i >= s.MenuLines.size()) return 0;
-  if (i == 1 && s.ExitKey == "F4") return 0;
+  if (i == 1 && s.ExitKey == widgets::kF4ExitKey) return 0;
   const std::string line = s.MenuLines[i];
   if (i != 1) s.DateKey = line.substr(6, 4) + line.substr(0, 2) + line.substr(3, 2);
-  if (s.ExitKey == "F4") return AskAndDelete(line) ? 1 : 0;
+  if (s.ExitKey == widgets::kF4ExitKey) return AskAndDelete(line) ? 1 : 0;
   if (i == 1) return Add() ? 1 : 0;
   return Change(i) ? 1 : 0;
 }

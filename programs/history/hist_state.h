@@ -17,8 +17,6 @@ inline constexpr const char* kAddingText = "     * * * ADDING * * *       ";
 inline constexpr const char* kUpdatingText = "     * * * UPDATING * * *     ";
 inline constexpr const char* kAddEntry = "------- ADD A RECORD ------";
 inline constexpr char kPickMark = static_cast<char>(251);
-constexpr int16_t kEscKey = 27;
-constexpr int16_t kPgDnKey = -81;
 constexpr int16_t kFieldBound = 15;  // every field array holds elements 0 to 15
 
 // One data file with its index, and what the program keeps of it.

@@ -14,17 +14,16 @@
 #include "platform/console/console.h"
 #include "platform/dos/chain.h"
 #include "primitives/dosfile.h"
+#include "primitives/keys.h"
 #include "primitives/mouse.h"
 #include "primitives/sound.h"
-#include "primitives/strings.h"
 #include "programs/masters/master_state.h"
+#include "widgets/screen_settings.h"
 
 namespace masters {
 namespace {
 
 constexpr int16_t kDuplicateTune = 6;
-constexpr uint16_t kCrtcPortLow = 0x463;  // absolute address: low byte of the CRT port
-constexpr int16_t kMonochromeCrtc = 0xB4;
 constexpr int16_t kMonochromeConversion = 3;
 inline constexpr const char* kNumberDoesNotFit = " THIS NUMBER DOES NOT FIT !    ";
 
@@ -89,10 +88,10 @@ void PollForm() {
   MasterState& s = State();
   for (;;) {
     forms::FormEdit(s.FormText, s.FieldTable, s.FormState, s.ScreenSettings, s.CallMode);
-    if (s.FormState.LastKey == kEscKey) return;
+    if (s.FormState.LastKey == prim::keys::kEsc.code()) return;
     if (s.FormState.CurrentField <= LastKeyRow()) s.KeyChecked = 0;
     if (s.AddMode == 1 && s.KeyChecked == 0 && s.FormState.CurrentField > LastKeyRow() && KeyOnFile()) continue;
-    if (s.FormState.LastKey == kPgDnKey && NumberRowsFit()) return;
+    if (s.FormState.LastKey == prim::keys::kPgDn.code() && NumberRowsFit()) return;
   }
 }
 
@@ -141,9 +140,7 @@ void FILLDATA() {
 void EDITDATA() {
   MasterState& s = State();
   prim::MouseSetPointerColors(-2, -2);
-  const bool mono = frame::MonochromeRequested(console::CommandLine()) ||
-                    prim::PeekByte(0, kCrtcPortLow) == kMonochromeCrtc;
-  s.ColorMode = mono ? kMonochromeConversion : 0;
+  s.ColorMode = widgets::MonochromeLook() ? kMonochromeConversion : 0;
   s.FormName = s.table->formName;
   LOADFORM();
   if (s.ScreenErrorCode != 0) frame::EndForFormTrouble(s.formTrouble);

@@ -10,6 +10,7 @@
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
 #include "primitives/dosfile.h"
+#include "primitives/keys.h"
 #include "primitives/mouse.h"
 #include "primitives/rect.h"
 #include "primitives/video.h"
@@ -57,7 +58,7 @@ bool Change() {
   if (!s.recordRead) return false;
   s.ModeText = kUpdatingText;
   EDITDATA();
-  if (s.FormState.LastKey == kEscKey) return false;
+  if (s.FormState.LastKey == prim::keys::kEsc.code()) return false;
   WRITEDATA();
   CLOSEDATA();
   return true;
@@ -66,12 +67,12 @@ bool Change() {
 // One menu round; true when the list is to be built again.
 bool Dispatch() {
   MasterState& s = state;
-  if (s.ExitKey == "\x1B") {
+  if (s.ExitKey == prim::keys::kEsc.text()) {
     CLOSEDATA();
     console::Chain(kMenuProgram);
   }
-  if (s.CurrentLine == 1 && s.ExitKey == "F4") return false;
-  if (s.ExitKey == "F4") return AskAndDelete();
+  if (s.CurrentLine == 1 && s.ExitKey == widgets::kF4ExitKey) return false;
+  if (s.ExitKey == widgets::kF4ExitKey) return AskAndDelete();
   if (s.CurrentLine == 1) return Add();
   return Change();
 }

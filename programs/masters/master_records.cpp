@@ -11,6 +11,7 @@
 #include "platform/dbase/dbase.h"
 #include "platform/dos/chain.h"
 #include "primitives/arrays.h"
+#include "primitives/keys.h"
 #include "primitives/strings.h"
 #include "programs/masters/master_state.h"
 
@@ -91,7 +92,7 @@ void ADDDATA() {
   if (t.prepareAdd != nullptr) t.prepareAdd();
   s.DupFlag = 0;
   EDITDATA();
-  if (s.FormState.LastKey == kEscKey || s.DupFlag == 1) return;
+  if (s.FormState.LastKey == prim::keys::kEsc.code() || s.DupFlag == 1) return;
   // A duplicate test that hit read that other record into RecordFields: what the form does
   // not hold is emptied again, so the new record takes nothing of it.
   for (int16_t k = 1; k < static_cast<int16_t>(s.RecordFields.size()); ++k)

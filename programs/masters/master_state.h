@@ -19,8 +19,6 @@ inline constexpr const char* kUpdatingText = "     * * * UPDATING * * *     ";
 inline constexpr const char* kOnFileText = " THIS RECORD ALREADY ON FILE !";
 constexpr int16_t kTitleRow = 1;
 constexpr int16_t kKeyRow = 2;  // the key's first row
-constexpr int16_t kEscKey = 27;
-constexpr int16_t kPgDnKey = -81;
 
 struct MasterState {
   const MasterTable* table = nullptr;

@@ -15,11 +15,13 @@
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
 #include "primitives/arrays.h"
+#include "primitives/keys.h"
 #include "primitives/rect.h"
 #include "primitives/video.h"
 #include "primitives/strings.h"
 #include "programs/masters/master_state.h"
 #include "widgets/picklist.h"
+#include "widgets/vertmenu.h"
 
 namespace masters {
 namespace {
@@ -230,7 +232,7 @@ bool EnterOnCategory() {
     if (!s.recordRead) return false;
     s.ModeText = kUpdatingText;
     EDITDATA();
-    if (s.FormState.LastKey == kEscKey) return false;
+    if (s.FormState.LastKey == prim::keys::kEsc.code()) return false;
     WRITEDATA();
     CLOSEDATA();
     return true;
@@ -258,14 +260,14 @@ void CategoryLevel() {
     s.CurrentLine = linkState.CategoryMenuLine;
     RunMenu();
     linkState.CategoryMenuLine = s.CurrentLine;
-    if (s.ExitKey == "\x1B") {
+    if (s.ExitKey == prim::keys::kEsc.text()) {
       CLOSEDATA();
       return;
     }
     if (s.CurrentLine < 1 || static_cast<size_t>(s.CurrentLine) >= s.MenuLines.size()) continue;
-    if (s.CurrentLine == 1 && s.ExitKey == "F4") continue;
+    if (s.CurrentLine == 1 && s.ExitKey == widgets::kF4ExitKey) continue;
     linkState.CurrentCategory = frame::FitToWidth(s.MenuLines[static_cast<size_t>(s.CurrentLine)], frame::kNameWidth, false);
-    if (s.ExitKey == "F4")
+    if (s.ExitKey == widgets::kF4ExitKey)
       rebuild = AskAndDelete();
     else if (s.CurrentLine == 1)
       rebuild = Add();
@@ -346,7 +348,7 @@ void VehicleCategoryMain() {
     s.CurrentLine = linkState.VehicleMenuLine;
     RunMenu();
     linkState.VehicleMenuLine = s.CurrentLine;
-    if (s.ExitKey == "\x1B") console::Chain(kMenuProgram);
+    if (s.ExitKey == prim::keys::kEsc.text()) console::Chain(kMenuProgram);
     if (s.CurrentLine < 1 || s.CurrentLine > s.ListCount) continue;
     linkState.CurrentVehicle = s.MenuLines[static_cast<size_t>(s.CurrentLine)];
     CategoryLevel();

@@ -7,6 +7,7 @@
 #include "platform/pc/machine.h"
 #include "primitives/dosfile.h"
 #include "primitives/keyboard.h"
+#include "primitives/keys.h"
 #include "primitives/mouse.h"
 #include "primitives/rect.h"
 #include "primitives/video.h"
@@ -14,10 +15,8 @@
 namespace menu {
 namespace {
 
-constexpr char kEnter = 13;
-constexpr char kEsc = 27;
-constexpr int kScanUp = 72, kScanDown = 80, kScanHome = 71, kScanEnd = 79;
-constexpr int kScanLeft = 75, kScanRight = 77;
+namespace keys = prim::keys;
+
 constexpr int16_t kShadowAttribute = 8;
 
 // The scan code of a key is its position here; Alt+1 to Alt+0 come as 120 to 129.
@@ -256,7 +255,7 @@ void PollMouse(Call& c) {
       Highlight(c);
     }
   } else if (buttons & 2) {
-    c.exitKey = std::string(1, kEsc);
+    c.exitKey = std::string(keys::kEsc.text());
     while (buttons & 2) {
       pc::M().Idle(5);
       prim::MouseGetPosition(x, y, buttons);
@@ -265,16 +264,16 @@ void PollMouse(Call& c) {
   if (buttons == 0 && s.mouseTracking) {
     s.mouseTracking = 0;
     if (OverItems(row, column)) {
-      if (c.itemNo != 0) c.exitKey = std::string(1, kEnter);
+      if (c.itemNo != 0) c.exitKey = std::string(keys::kEnter.text());
     } else if (row == 1) {
       if (!BoxOpen() || !s.hasActiveItem) {
-        c.exitKey = std::string(1, kEnter);
+        c.exitKey = std::string(keys::kEnter.text());
       } else {
         FirstActiveItem(c);
         Highlight(c);
       }
     } else {
-      c.exitKey = std::string(1, kEsc);
+      c.exitKey = std::string(keys::kEsc.text());
     }
   }
   s.lastRow = row;
@@ -309,23 +308,23 @@ void StepItem(Call& c, int16_t step) {
 void ExtendedKey(Call& c, int scan) {
   bool items = BoxOpen() && s.hasActiveItem;
   switch (scan) {
-    case kScanUp: if (items) StepItem(c, -1); break;
-    case kScanDown: if (items) StepItem(c, 1); break;
-    case kScanHome:
+    case keys::kUp.scan(): if (items) StepItem(c, -1); break;
+    case keys::kDown.scan(): if (items) StepItem(c, 1); break;
+    case keys::kHome.scan():
       if (items) {
         c.itemNo = 0;
         StepItem(c, 1);
       }
       break;
-    case kScanEnd:
+    case keys::kEnd.scan():
       if (items) {
         c.itemNo = static_cast<int16_t>(s.lastItem + 1);
         StepItem(c, -1);
       }
       break;
-    case kScanLeft:
-    case kScanRight:
-      c.menuNo = static_cast<int16_t>(c.menuNo + (scan == kScanLeft ? -1 : 1));
+    case keys::kLeft.scan():
+    case keys::kRight.scan():
+      c.menuNo = static_cast<int16_t>(c.menuNo + (scan == keys::kLeft.scan() ? -1 : 1));
       if (c.menuNo < 0) c.menuNo = s.lastMenu;
       if (c.menuNo > s.lastMenu) c.menuNo = 0;
       c.itemNo = 0;
@@ -343,7 +342,7 @@ bool PollOnce(Call& c) {
   if (altNow) s.altSeen = -1;
   c.exitKey = console::Inkey();
   if (!altNow && s.altSeen && s.altLetterUsed) {
-    c.exitKey = std::string(1, kEnter);
+    c.exitKey = std::string(keys::kEnter.text());
     s.altSeen = 0;
     s.altLetterUsed = 0;
   }
@@ -355,7 +354,7 @@ bool PollOnce(Call& c) {
   }
   if (c.exitKey.size() == 1) {
     char key = c.exitKey[0];
-    if (key == kEnter || key == kEsc) {
+    if (key == keys::kEnter.character() || key == keys::kEsc.character()) {
       if (c.callMode == 0)
         CloseAll();
       else

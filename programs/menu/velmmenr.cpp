@@ -4,6 +4,7 @@
 #include "platform/console/console.h"
 #include "platform/dos/chain.h"
 #include "primitives/dosfile.h"
+#include "primitives/keys.h"
 #include "primitives/mouse.h"
 #include "primitives/rect.h"
 #include "primitives/video.h"
@@ -122,7 +123,7 @@ void MenuMain() {
     PullDown(text, inactive, menuNo, itemNo, exitKey, callMode, settings);
     prim::MouseHide();
     console::Locate(24, 1);
-    if (exitKey == "\x1B") {
+    if (exitKey == prim::keys::kEsc.text()) {
       if (prim::FileExists(kConfigFile)) console::DeleteFile(kConfigFile);
       console::Cls();
       console::End();

@@ -14,6 +14,7 @@
 #include "platform/dbase/ndx_bulk.h"
 #include "platform/dos/chain.h"
 #include "platform/dos/names.h"
+#include "primitives/keys.h"
 #include "primitives/mouse.h"
 #include "primitives/rect.h"
 #include "primitives/video.h"
@@ -24,7 +25,6 @@ namespace reports {
 
 namespace {
 
-constexpr const char* kEsc = "\x1b";
 constexpr int16_t kBoxAttribute = 31;
 
 frame::SlotMessages MessagesOf(const ReportDefinition& def) {
@@ -278,7 +278,7 @@ bool AskSummary(ReportState& s, const char* question) {
     console::ShowCursor(false);
     DrawReportBox(8, 10, 13, 65);
     const std::string key = frame::WaitForKey();
-    if (key == kEsc) return false;
+    if (key == prim::keys::kEsc.text()) return false;
     if (key == "Y" || key == "y") {
       s.SummaryOnly = 1;
       return true;

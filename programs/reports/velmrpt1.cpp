@@ -2,6 +2,7 @@
 
 #include "frame/daterange.h"
 #include "frame/startup.h"
+#include "primitives/keys.h"
 
 namespace reports {
 
@@ -108,7 +109,7 @@ void VehicleReportMain() {
       [&] { return RunPick(s, PickKind::kVehicles, kVehiclePick) != 0; },
       [&] { return RunPick(s, PickKind::kCategories, kCategoryPick) != 0; },
       [&] { return AskSummary(s, "DO YOU WANT THE REPORT SUMMARIZED BY CATEGORY ?"); },
-      [&] { return frame::AskDateRange(s.Choice.Dates) != "\x1b"; },
+      [&] { return frame::AskDateRange(s.Choice.Dates) != prim::keys::kEsc.text(); },
   });
   RunVehicleReportPass(s);
   FinishReport(s);

@@ -1,6 +1,7 @@
 #include "programs/reports/velmrpt3.h"
 
 #include "frame/daterange.h"
+#include "primitives/keys.h"
 
 namespace reports {
 
@@ -138,7 +139,7 @@ void VendorReportMain() {
       [&] { return RunPick(s, PickKind::kCategories, kCategoryPick) != 0; },
       [&] { return RunPick(s, PickKind::kVehicles, kVehiclePick) != 0; },
       [&] { return AskSummary(s, "DO YOU WANT THE REPORT SUMMARIZED BY VEHICLE ?"); },
-      [&] { return frame::AskDateRange(s.Choice.Dates) != "\x1b"; },
+      [&] { return frame::AskDateRange(s.Choice.Dates) != prim::keys::kEsc.text(); },
   });
   BuildReportIndex(s);
   RunVendorReportPass(s);

@@ -7,6 +7,7 @@
 #include "frame/loaders.h"
 #include "frame/startup.h"
 #include "primitives/dates.h"
+#include "primitives/keys.h"
 #include "primitives/video.h"
 #include "widgets/datein.h"
 
@@ -190,7 +191,7 @@ bool AskAsOfDate(AsOfDate& asOf) {
     WriteAt(19, 25, "IS THIS DATE CORRECT ?  Y,N");
     for (;;) {
       const std::string key = frame::WaitForKey();
-      if (key == "\x1b") return false;
+      if (key == prim::keys::kEsc.text()) return false;
       if (key == "Y" || key == "y") return true;
       if (key == "N" || key == "n") break;
     }
@@ -210,7 +211,7 @@ void MaintenanceReportMain() {
   RunSelections(s, {
       [&] { return RunPick(s, PickKind::kVehicles, kVehiclePick) != 0; },
       [&] { return RunPick(s, PickKind::kCategories, kCategoryPick) != 0; },
-      [&] { return frame::AskDateRange(s.Choice.Dates) != "\x1b"; },
+      [&] { return frame::AskDateRange(s.Choice.Dates) != prim::keys::kEsc.text(); },
       [&] { return AskAsOfDate(asOf); },
   });
   ScanHighestMileage(s);

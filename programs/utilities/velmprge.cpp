@@ -14,6 +14,7 @@
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "primitives/keyboard.h"
+#include "primitives/keys.h"
 #include "primitives/mouse.h"
 #include "primitives/strings.h"
 #include "primitives/video.h"
@@ -33,7 +34,6 @@ constexpr const char* kReorganiser = "VELMREOR";
 constexpr int16_t kYearRow = 10, kYearColumn = 38;
 constexpr int16_t kYearAttributeAfter = 27;    // 1Bh
 constexpr int16_t kYearAttributeDuring = 112;  // 70h
-constexpr int16_t kKeyEnter = 13, kKeyEsc = 27;
 
 struct PurgeState {
   widgets::ScreenSettings ScreenSettings;
@@ -116,8 +116,8 @@ bool EnterYear(PurgeState& s) {
     std::string field = "   ";
     int16_t length = 0, mode = prim::kEditNewField;
     prim::EditField(field, length, mode, 0, 0, kYearAttributeAfter, kYearAttributeDuring, kYearRow, kYearColumn);
-    if (mode == kKeyEsc) return false;
-    if (mode == kKeyEnter && IsPurgeYearEntry(field)) {
+    if (mode == prim::keys::kEsc.code()) return false;
+    if (mode == prim::keys::kEnter.code() && IsPurgeYearEntry(field)) {
       s.PurgeYear = CenturyRule85(field);
       return true;
     }

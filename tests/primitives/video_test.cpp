@@ -47,6 +47,17 @@ TEST(DetectVideoAdapter, EachMachineGivesItsCodeAndSecondCallTouchesNoHardware) 
   }
 }
 
+TEST(MonochromeController, TrueOnTheMachinesAtTheMonochromePortAndReadAfreshEachCall) {
+  for (int adapter = 1; adapter <= 11; ++adapter) {
+    SCOPED_TRACE(adapter);
+    HeadlessPc pc(adapter);
+    const bool mono = prim::MonochromeController();
+    EXPECT_EQ(mono, adapter == 1 || adapter == 2 || adapter == 4 || adapter == 6);
+    pc.machine().memory().write8(pc::bda::kSegment, pc::bda::kCrtcPort, mono ? 0xD4 : 0xB4);
+    EXPECT_NE(prim::MonochromeController(), mono) << "read afresh from 0040:0063";
+  }
+}
+
 TEST(DetectVideoAdapter, MonochromeRetraceThatNeverChangesIsSampled32769Times) {
   HeadlessPc plain(1);
   EXPECT_EQ(prim::DetectVideoAdapter(), 1);
