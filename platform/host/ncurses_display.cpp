@@ -20,7 +20,6 @@
 namespace host {
 namespace {
 
-constexpr uint32_t kUnknown = 0xFFFFFFFF;
 constexpr uint8_t kBlink = 0x80;
 constexpr uint8_t kIntense = 0x08;
 
