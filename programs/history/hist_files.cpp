@@ -21,22 +21,13 @@ std::string Num(int16_t value) { return console::NumberText(value); }
 constexpr size_t kNumberDigits = 10;
 constexpr size_t kDateAndVendor = frame::kDateWidth + frame::kNameWidth;
 
-// A field of the pair's record buffer by name; a failure is shown and the value is empty.
-std::string FieldByName(FilePair& p, const char* name) {
-  HistoryState& s = State();
-  std::string value;
-  p.FieldStatus = 0;
-  GetFLD(p.DbfHandle, p.FieldStatus, 0, name, value, p.RecordBuffer);
-  if (p.FieldStatus != 0) {
-    s.ErrorText = "error " + Num(p.FieldStatus) + " in GetFLD for " + name;
-    ShowError(p.FieldStatus);
-  }
-  return value;
+std::string FieldByName(HistoryPair& p, const char* name) {
+  return frame::PairFieldByName(p, name, p.RecordBuffer, PairMessages());
 }
 
 // The vehicle or category file walked by record number into MenuLines 1 on, live records
 // only, at most PickCapacity of them.
-void ListMaster(FilePair& p, const char* keyField) {
+void ListMaster(HistoryPair& p, const char* keyField) {
   HistoryState& s = State();
   s.ListCount = 0;
   for (double n = 1; s.ListCount < s.PickCapacity; ++n) {
@@ -48,15 +39,6 @@ void ListMaster(FilePair& p, const char* keyField) {
   }
 }
 
-// The end of an index walk: told when the search failed for another reason than the end,
-// so that a damaged index is not taken for one without more records (an index that did not
-// open was told at its open).
-void SearchEnded(FilePair& p) {
-  if (frame::IsSearchEnd(p.NdxStatus) || !p.ndxOpen) return;
-  State().ErrorText = "error " + Num(p.NdxStatus) + " on GetKEY for " + p.spec.ndxName;
-  ShowError(p.NdxStatus);
-}
-
 std::string RecordNumberDigits(double recordNumber) {
   const std::string digits = std::string(kNumberDigits, '0') + prim::StripBlanksOutsideQuotes(Num(recordNumber));
   return digits.substr(digits.size() - kNumberDigits);
@@ -64,68 +46,22 @@ std::string RecordNumberDigits(double recordNumber) {
 
 }  // namespace
 
-void OPENDATA(FilePair& p) {
-  HistoryState& s = State();
-  const frame::DataFileSpec& f = p.spec;
-  p.usable = true;
-  p.openStatus = 0;
-  auto fail = [&](int16_t status, const std::string& text) {
-    if (p.usable) p.openStatus = status;
-    p.usable = false;
-    s.ErrorText = "error " + Num(status) + text;
-    ShowError(status);
-  };
-  p.DbfHandle = 0;
-  p.DbfStatus = 0;
-  OpenDBF(p.DbfHandle, p.DbfStatus, f.dbfName, 3, 0);
-  p.dbfOpen = p.DbfStatus == 0;
-  if (p.DbfStatus != 0) fail(p.DbfStatus, std::string(" on .DBF open for ") + f.dbfName);
-  p.NdxHandle = 0;
-  p.NdxStatus = 0;
-  OpenNDX(p.NdxHandle, p.NdxStatus, f.ndxName, 3, 1, f.keyExpression, f.keyLength, 0, 0);
-  p.ndxOpen = p.NdxStatus == 0;
-  if (p.NdxStatus != 0) fail(p.NdxStatus, std::string(" on .NDX open for ") + f.ndxName);
-  int16_t status = 0, headerLength = 0, version = 0;
-  std::string updated;
-  p.RecordCount = 0;
-  p.FieldCount = 0;
-  p.RecordLength = 0;
-  StatusDBF(p.DbfHandle, status, headerLength, version, p.RecordCount, p.FieldCount, p.RecordLength, updated);
-  if (status != 0) {
-    p.RecordCount = 0;
-    p.FieldCount = 0;
-    p.RecordLength = 0;
-    fail(status, std::string(" in StatusDBF for ") + f.dbfName);
-  }
+const frame::PairMessages& PairMessages() {
+  static const frame::PairMessages messages{frame::RecordProgramText,
+                                            [](frame::PairStep, const std::string& text, int16_t status) {
+                                              State().ErrorText = text;
+                                              ShowError(status);
+                                            }};
+  return messages;
 }
 
-void CLOSEDATA(FilePair& p) {
-  HistoryState& s = State();
-  if (p.dbfOpen) {
-    p.dbfOpen = false;
-    p.DbfStatus = 0;
-    CloseDBF(p.DbfHandle, p.DbfStatus, 0);
-    if (p.DbfStatus != 0) {
-      s.ErrorText = "error " + Num(p.DbfStatus) + " on CloseDNF for " + p.spec.dbfName;
-      ShowError(p.DbfStatus);
-    }
-  }
-  if (p.ndxOpen) {
-    p.ndxOpen = false;
-    p.NdxStatus = 0;
-    CloseNDX(p.NdxHandle, p.NdxStatus);
-    if (p.NdxStatus != 0) {
-      s.ErrorText = "error " + Num(p.NdxStatus) + " on CloseNDX for " + p.spec.ndxName;
-      ShowError(p.NdxStatus);
-    }
-  }
-  p.usable = false;
-}
+void OPENDATA(HistoryPair& p) { frame::OpenPair(p, PairMessages()); }
+void CLOSEDATA(HistoryPair& p) { frame::ClosePair(p, PairMessages()); }
 
-void FINDDATA(FilePair& p) {
+void FINDDATA(HistoryPair& p) {
   p.HitFlag = " ";
   p.NdxStatus = 0;
-  GetKEY(p.NdxHandle, p.NdxStatus, p.SearchKey, p.RecordNumber, p.KeyMode);
+  GetKEY(p.NdxHandle, p.NdxStatus, p.SearchKey, p.RecordNumber, p.SearchMode);
   if (p.NdxStatus != 0) {
     p.HitFlag = "N";
     return;
@@ -135,55 +71,24 @@ void FINDDATA(FilePair& p) {
   p.HitFlag = READDATA(p) ? "H" : "R";
 }
 
-bool READDATA(FilePair& p) {
-  HistoryState& s = State();
-  p.DbfStatus = 0;
-  GetREC(p.DbfHandle, p.DbfStatus, p.RecordNumber, p.RecordBuffer);
-  if (p.DbfStatus != 0) {
-    s.ErrorText = "record " + Num(p.RecordNumber) + " not found by GetREC in " + p.readName + " routine ";
-    ShowError(p.DbfStatus);
-    return false;
-  }
-  p.readBuffer = p.RecordBuffer;
-  for (int16_t k = 1; k <= p.FieldCount; ++k) {
-    std::string name, type, value;
-    int16_t width = 0, decimals = 0;
-    p.FieldStatus = 0;
-    GetFLD(p.DbfHandle, p.FieldStatus, k, name, value, p.RecordBuffer);
-    if (p.FieldStatus != 0) {
-      s.ErrorText = "error " + Num(p.FieldStatus) + " on GEtFLD for " + Num(k);
-      ShowError(p.FieldStatus);
-    }
-    p.FieldStatus = 0;
-    ReturnSTR(p.DbfHandle, p.FieldStatus, k, name, type, width, decimals);
-    if (p.FieldStatus != 0) {
-      s.ErrorText = "error " + Num(p.FieldStatus) + " on ReturnSTR for " + Num(k);
-      ShowError(p.FieldStatus);
-    }
-    if (k > kFieldBound) continue;  // beyond what the field array holds
-    std::string& field = p.Fields[static_cast<size_t>(k)];
-    field = value;
-    if (type == "N") field = prim::StripBlanksOutsideQuotes(field);
-  }
-  return true;
-}
+bool READDATA(HistoryPair& p) { return frame::ReadPairRecord(p, p.Fields, p.readName, PairMessages()); }
 
 void SOPENDATA() { OPENDATA(State().S); }
 void SCLOSEDATA() { CLOSEDATA(State().S); }
 void SFINDDATA() {
-  State().S.KeyMode = 0;
+  State().S.SearchMode = 0;
   FINDDATA(State().S);
 }
 void AOPENDATA() { OPENDATA(State().A); }
 void ACLOSEDATA() { CLOSEDATA(State().A); }
 void AFINDDATA() {
-  State().A.KeyMode = 0;
+  State().A.SearchMode = 0;
   FINDDATA(State().A);
 }
 void IOPENDATA() { OPENDATA(State().I); }
 void ICLOSEDATA() { CLOSEDATA(State().I); }
 void IFINDDATA() {
-  State().I.KeyMode = 0;
+  State().I.SearchMode = 0;
   FINDDATA(State().I);
 }
 void DOPENDATA() { OPENDATA(State().D); }
@@ -208,7 +113,7 @@ void ALISTDATA() {
 
 void MARKLINKS() {
   HistoryState& s = State();
-  FilePair& l = s.I;
+  HistoryPair& l = s.I;
   IOPENDATA();
   const int16_t n = s.ListCount;
   l.SearchKey = s.CurrentVehicle + std::string(frame::kNameWidth, ' ');
@@ -216,7 +121,7 @@ void MARKLINKS() {
     l.NdxStatus = 0;
     GetKEY(l.NdxHandle, l.NdxStatus, l.SearchKey, l.RecordNumber, mode);
     if (l.NdxStatus != 0) {
-      SearchEnded(l);
+      frame::PairSearchEnded(l, PairMessages());
       break;
     }
     l.DbfStatus = 0;
@@ -247,7 +152,7 @@ void MARKLINKS() {
 
 void DLISTDATA() {
   HistoryState& s = State();
-  FilePair& d = s.D;
+  HistoryPair& d = s.D;
   s.ListOverflow = 0;
   DOPENDATA();
   s.ListCount = 0;
@@ -257,7 +162,7 @@ void DLISTDATA() {
     d.NdxStatus = 0;
     GetKEY(d.NdxHandle, d.NdxStatus, d.SearchKey, d.RecordNumber, mode);
     if (d.NdxStatus != 0) {
-      SearchEnded(d);
+      frame::PairSearchEnded(d, PairMessages());
       break;
     }
     d.DbfStatus = 0;

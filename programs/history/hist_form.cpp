@@ -62,27 +62,6 @@ std::string NewDate() { return "  -  -" + console::Date().substr(6, 2) + "  "; }
 // HistoryFields: the history pair's field array, element k = field k of the record.
 std::string& HistoryFields(int16_t k) { return State().D.Fields[static_cast<size_t>(k)]; }
 
-// A message of DWRITEDATA: written at the cursor, then a line input taken and dropped.
-void WriteMessage(const std::string& text) {
-  console::PrintLine(text);
-  console::LineInput("");
-}
-
-// Fits a value to its field: numbers right-aligned as the file keeps them, every other type
-// left-aligned; too long a value keeps its first `width` characters.
-std::string FitToField(const std::string& value, const std::string& type, int16_t width) {
-  const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
-  if (type == "N") {
-    const size_t first = value.find_first_not_of(' ');
-    const std::string digits =
-        first == std::string::npos ? "" : value.substr(first, value.find_last_not_of(' ') - first + 1);
-    if (digits.size() >= w) return digits.substr(0, w);
-    return std::string(w - digits.size(), ' ') + digits;
-  }
-  if (value.size() >= w) return value.substr(0, w);
-  return value + std::string(w - value.size(), ' ');
-}
-
 // The number of a number field laid out by its picture; false when the text holds no
 // number that fits the picture or the field's limits.
 bool NumberFieldValue(const NumberField& n, std::string& laidOut) {
@@ -119,33 +98,6 @@ void PollForm() {
 void ShowFormScreen() {
   HistoryState& s = State();
   frame::ShowFormScreenOrEnd(s.FormName, s.ColorMode, s.ShowOptions, s.ScreenErrorCode);
-}
-
-// Puts every field into the record buffer; false when any could not be put.
-bool PutFields() {
-  FilePair& d = State().D;
-  bool allPut = true;
-  for (int16_t k = 1; k <= d.FieldCount && k <= kFieldBound; ++k) {
-    std::string name, type;
-    int16_t width = 0, decimals = 0;
-    d.FieldStatus = 0;
-    ReturnSTR(d.DbfHandle, d.FieldStatus, k, name, type, width, decimals);
-    if (d.FieldStatus != 0) {
-      const std::string text = "error " + console::NumberItem(d.FieldStatus) + " on ReturnSTR in write rtn for " +
-                               console::NumberItem(k);
-      WriteMessage(text);
-      dos::FatalRuntimeError(text);
-    }
-    std::string& value = HistoryFields(k);
-    value = FitToField(value, type, width);
-    d.FieldStatus = 0;
-    PutFLD(d.DbfHandle, d.FieldStatus, k, name, value, d.RecordBuffer);
-    if (d.FieldStatus != 0) {
-      WriteMessage("error " + console::NumberItem(d.FieldStatus) + " on PutFLD for " + console::NumberItem(k));
-      allPut = false;
-    }
-  }
-  return allPut;
 }
 
 bool OnForm(int16_t recordField) {
@@ -255,7 +207,7 @@ void EDITDATA() {
 
 void ADDDATA() {
   HistoryState& s = State();
-  FilePair& d = s.D;
+  HistoryPair& d = s.D;
   for (int16_t k = 1; k <= kFieldBound; ++k) HistoryFields(k).clear();
   HistoryFields(HR::kVEHICLE) = s.CurrentVehicle;
   HistoryFields(HR::kCATEGORY) = s.CurrentCategory;
@@ -283,27 +235,20 @@ void ADDDATA() {
 }
 
 bool DWRITEDATA() {
-  FilePair& d = State().D;
-  if (!PutFields()) {
-    WriteMessage("record " + console::NumberItem(d.RecordNumber) + " not written");
-    return false;
-  }
-  // A rewrite goes over the record only while, under its lock, it still holds what
-  // DREADDATA read: a change or a delete by another program in the meantime is not undone.
-  const bool written = frame::WriteRecordTold(d.DbfHandle, d.RecordNumber, d.readBuffer, d.RecordBuffer, d.DbfStatus);
-  return written;
+  HistoryPair& d = State().D;
+  return frame::WritePairRecord(d, d.Fields);
 }
 
 void DELETEDATA() {
   HistoryState& s = State();
-  FilePair& d = s.D;
+  HistoryPair& d = s.D;
   const double chosen = s.MenuRecordNumbers[static_cast<size_t>(s.RecordMenuLine)];
   std::string& HistKey = d.SearchKey;  // a hit leaves the full key of its entry here
   HistKey = s.CurrentVehicle + s.CurrentCategory;
-  d.KeyMode = 0;
+  d.SearchMode = 0;
   for (;;) {
     DFINDDATA();
-    d.KeyMode = 1;
+    d.SearchMode = 1;
     if (d.HitFlag == "R") return;  // the record could not be read: shown, nothing changed
     if (d.HitFlag != "H") {
       s.ErrorText = "no record found for key " + HistKey;

@@ -44,8 +44,8 @@ void StartUp() {
   s.ConfigTitle = config.ConfigTitle;
   s.FieldTable.assign(1, forms::FieldRecord{});
   s.FormText = forms::FormText(0, 0);
-  for (FilePair* p : {&s.S, &s.A, &s.I, &s.D}) p->Fields.assign(kFieldBound + 1, "");
-  for (FilePair* p : {&s.S, &s.A, &s.I, &s.D}) CreateMissingFiles(p->spec);
+  for (HistoryPair* p : {&s.S, &s.A, &s.I, &s.D}) p->Fields.assign(kFieldBound + 1, "");
+  for (HistoryPair* p : {&s.S, &s.A, &s.I, &s.D}) CreateMissingFiles(p->spec);
   s.VehicleMenuLine = 1;
 }
 

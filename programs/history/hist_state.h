@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms/form_file.h"
+#include "frame/file_pair.h"
 #include "frame/records.h"
 #include "widgets/screen_settings.h"
 
@@ -20,27 +21,11 @@ inline constexpr char kPickMark = static_cast<char>(251);
 constexpr int16_t kFieldBound = 15;  // every field array holds elements 0 to 15
 
 // One data file with its index, and what the program keeps of it.
-struct FilePair {
-  FilePair(const frame::DataFileSpec& files, const char* readRoutine) : spec(files), readName(readRoutine) {}
-  frame::DataFileSpec spec;
+struct HistoryPair : frame::FilePair {
+  HistoryPair(const frame::DataFileSpec& files, const char* readRoutine) : FilePair(files), readName(readRoutine) {}
   const char* readName;  // the READ routine's name in its error text
-  int16_t DbfHandle = 0, NdxHandle = 0;
-  int16_t DbfStatus = 0, NdxStatus = 0, FieldStatus = 0;
-  double RecordCount = 0;
-  int16_t FieldCount = 0, RecordLength = 0;
-  std::string RecordBuffer;
-  std::string readBuffer;  // the record as READDATA last read it: a rewrite goes only over that
-  std::string SearchKey;
-  int16_t KeyMode = 0;
   std::string HitFlag = " ";
-  double RecordNumber = 0;
   std::vector<std::string> Fields;  // elements 0 to 15, element k = field k
-
-  // Whether both files opened and the data file was measured at the last OPEN; without
-  // that nothing is written. openStatus is the first failing status.
-  bool usable = false;
-  int16_t openStatus = 0;
-  bool dbfOpen = false, ndxOpen = false;
 };
 
 struct HistoryState {
@@ -52,10 +37,10 @@ struct HistoryState {
   forms::FormText FormText;
   forms::FormState FormState;
 
-  FilePair S{frame::kVehicleFile, "SREADDATA"};
-  FilePair A{frame::kCategoryFile, "AREADDATA"};
-  FilePair I{frame::kVehicleCategoryFile, "IREADDATA"};
-  FilePair D{frame::kHistoryFile, "DREADDATA"};
+  HistoryPair S{frame::kVehicleFile, "SREADDATA"};
+  HistoryPair A{frame::kCategoryFile, "AREADDATA"};
+  HistoryPair I{frame::kVehicleCategoryFile, "IREADDATA"};
+  HistoryPair D{frame::kHistoryFile, "DREADDATA"};
 
   std::vector<std::string> MenuLines;
   std::vector<double> MenuRecordNumbers;
@@ -86,13 +71,15 @@ HistoryState& State();
 // one), and the error display: LibErrorText and the advice from the status, then the screen.
 void ERRORBOX(const std::string& advice = "");
 void ShowError(int16_t status);
+// How the program words and shows a failure of a file pair: ErrorText, then ShowError.
+const frame::PairMessages& PairMessages();
 
 // The routines of each pair: open (data file, index, measure), close, exact find with the
 // pair's SearchKey, read of its RecordNumber into its field array (false when not read).
-void OPENDATA(FilePair& p);
-void CLOSEDATA(FilePair& p);
-void FINDDATA(FilePair& p);
-bool READDATA(FilePair& p);
+void OPENDATA(HistoryPair& p);
+void CLOSEDATA(HistoryPair& p);
+void FINDDATA(HistoryPair& p);
+bool READDATA(HistoryPair& p);
 
 void SOPENDATA();
 void SCLOSEDATA();
@@ -105,7 +92,7 @@ void ICLOSEDATA();
 void IFINDDATA();
 void DOPENDATA();
 void DCLOSEDATA();
-// GetKEY with HistKey (D.SearchKey) and the mode in D.KeyMode; the hit read by DREADDATA.
+// GetKEY with HistKey (D.SearchKey) and the mode in D.SearchMode; the hit read by DREADDATA.
 void DFINDDATA();
 bool DREADDATA();
 
