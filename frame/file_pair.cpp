@@ -188,6 +188,22 @@ bool WritePairRecord(FilePair& p, std::span<std::string> fields) {
   return WriteRecordTold(p.DbfHandle, p.RecordNumber, p.readBuffer, p.RecordBuffer, p.DbfStatus);
 }
 
+bool NextPairRecord(FilePair& p, int16_t mode, const PairMessages& messages) {
+  p.NdxStatus = 0;
+  GetKEY(p.NdxHandle, p.NdxStatus, p.SearchKey, p.RecordNumber, mode);
+  if (p.NdxStatus != 0) {
+    PairSearchEnded(p, messages);
+    return false;
+  }
+  p.DbfStatus = 0;
+  GetREC(p.DbfHandle, p.DbfStatus, p.RecordNumber, p.RecordBuffer);
+  if (p.DbfStatus != 0) {
+    Tell(messages, "error " + Num(p.DbfStatus) + " on GetREC for " + p.SearchKey, p.DbfStatus);
+    return false;
+  }
+  return true;
+}
+
 void PairSearchEnded(FilePair& p, const PairMessages& messages) {
   if (IsSearchEnd(p.NdxStatus) || !p.ndxOpen) return;
   Tell(messages, "error " + Num(p.NdxStatus) + " on GetKEY for " + p.spec.ndxName, p.NdxStatus);

@@ -90,6 +90,10 @@ bool ReadPairRecord(FilePair& p, std::span<std::string> fields, const std::strin
 // readBuffer (WriteRecordTold). A field that cannot be described ends the program; one that
 // cannot be put is printed and the record is not written. True when the record was written.
 bool WritePairRecord(FilePair& p, std::span<std::string> fields);
+// One step of an index walk: the entry after SearchKey (GetKEY with `mode`) and its record
+// into RecordBuffer. False at the end of the walk: the index ends or fails
+// (PairSearchEnded), or the record cannot be read (told).
+bool NextPairRecord(FilePair& p, int16_t mode, const PairMessages& messages);
 // An index walk whose GetKEY gave a non-zero NdxStatus ends there; a failure other than the
 // ordinary end on an open index is told, so that a damaged index is not taken for one
 // without more records.

@@ -218,7 +218,7 @@ void SetSlot(SlotTable& table, int16_t slotNumber, const DataFileSpec& files) {
 }
 
 void CreateMissingFiles(SlotTable& table, const DataFileSpec& files) {
-  CopyMissingFromTemplates(files.dbfName, files.dbfTemplate, files.ndxName, files.ndxTemplate, FatalReport(table));
+  CopyMissingFromTemplates(files, FatalReport(table));
 }
 
 void CopyReportIndex(SlotTable& table, const DataFileSpec& files) {

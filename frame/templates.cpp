@@ -14,16 +14,14 @@ bool CopyTemplate(const std::string& from, const std::string& to, const Template
   return false;
 }
 
-bool CopyMissingFromTemplates(const std::string& dbfName, const std::string& dbfTemplate,
-                              const std::string& ndxName, const std::string& ndxTemplate,
-                              const TemplateErrorReport& report) {
-  if (prim::FileExists(dbfName) != 0) return true;
+bool CopyMissingFromTemplates(const DataFileSpec& files, const TemplateErrorReport& report) {
+  if (prim::FileExists(files.dbfName) != 0) return true;
   if (prim::IsIoError() != 0) {
-    report("error " + console::NumberText(prim::GetIoErrorNumber()) + " looking for " + dbfName, "");
+    report("error " + console::NumberText(prim::GetIoErrorNumber()) + " looking for " + files.dbfName, "");
     return false;
   }
-  const bool data = CopyTemplate(dbfTemplate, dbfName, report);
-  const bool index = CopyTemplate(ndxTemplate, ndxName, report);
+  const bool data = CopyTemplate(files.dbfTemplate, files.dbfName, report);
+  const bool index = CopyTemplate(files.ndxTemplate, files.ndxName, report);
   return data && index;
 }
 

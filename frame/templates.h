@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "frame/records.h"
+
 namespace frame {
 
 // Told each failure: the error text ("error  5 looking for VEHICMST.DBF", "error on COPY
@@ -19,8 +21,6 @@ bool CopyTemplate(const std::string& from, const std::string& to, const Template
 
 // Makes a missing data file and then its index from their templates. Returns false when the
 // look failed (nothing is copied then) or a copy failed; every failure is reported.
-bool CopyMissingFromTemplates(const std::string& dbfName, const std::string& dbfTemplate,
-                              const std::string& ndxName, const std::string& ndxTemplate,
-                              const TemplateErrorReport& report);
+bool CopyMissingFromTemplates(const DataFileSpec& files, const TemplateErrorReport& report);
 
 }  // namespace frame

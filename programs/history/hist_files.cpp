@@ -14,7 +14,6 @@ namespace history {
 namespace {
 
 std::string Num(double value) { return console::NumberText(value); }
-std::string Num(int16_t value) { return console::NumberText(value); }
 
 // The digits a record number carries in a record menu line while the menu is sorted: enough
 // for every record a data file can hold.
@@ -118,19 +117,7 @@ void MARKLINKS() {
   const int16_t n = s.ListCount;
   l.SearchKey = s.CurrentVehicle + std::string(frame::kNameWidth, ' ');
   for (int16_t mode = 3;; mode = 1) {
-    l.NdxStatus = 0;
-    GetKEY(l.NdxHandle, l.NdxStatus, l.SearchKey, l.RecordNumber, mode);
-    if (l.NdxStatus != 0) {
-      frame::PairSearchEnded(l, PairMessages());
-      break;
-    }
-    l.DbfStatus = 0;
-    GetREC(l.DbfHandle, l.DbfStatus, l.RecordNumber, l.RecordBuffer);
-    if (l.DbfStatus != 0) {
-      s.ErrorText = "error " + Num(l.DbfStatus) + " on GetREC for " + l.SearchKey;
-      ShowError(l.DbfStatus);
-      break;
-    }
+    if (!frame::NextPairRecord(l, mode, PairMessages())) break;
     if (FieldByName(l, "VEHICLE") != s.CurrentVehicle) break;
     if (FieldByName(l, "DELETE") == frame::kDeletedMark) continue;
     const std::string category = FieldByName(l, "CATEGORY");
@@ -159,19 +146,7 @@ void DLISTDATA() {
   size_t next = 2;
   d.SearchKey = s.CurrentVehicle + s.CurrentCategory + std::string(frame::kDateWidth, ' ');
   for (int16_t mode = 3;; mode = 1) {
-    d.NdxStatus = 0;
-    GetKEY(d.NdxHandle, d.NdxStatus, d.SearchKey, d.RecordNumber, mode);
-    if (d.NdxStatus != 0) {
-      frame::PairSearchEnded(d, PairMessages());
-      break;
-    }
-    d.DbfStatus = 0;
-    GetREC(d.DbfHandle, d.DbfStatus, d.RecordNumber, d.RecordBuffer);
-    if (d.DbfStatus != 0) {
-      s.ErrorText = "error " + Num(d.DbfStatus) + " on GetREC for " + d.SearchKey;
-      ShowError(d.DbfStatus);
-      break;
-    }
+    if (!frame::NextPairRecord(d, mode, PairMessages())) break;
     if (FieldByName(d, "VEHICLE") != s.CurrentVehicle || FieldByName(d, "CATEGORY") != s.CurrentCategory) break;
     if (FieldByName(d, "DELETE") == frame::kDeletedMark) continue;
     const std::string date = FieldByName(d, "DATE");

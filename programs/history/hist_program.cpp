@@ -32,11 +32,6 @@ void Write(int row, int column, const std::string& text) {
   console::PrintLine(text);
 }
 
-void CreateMissingFiles(const frame::DataFileSpec& f) {
-  frame::CopyMissingFromTemplates(f.dbfName, f.dbfTemplate, f.ndxName, f.ndxTemplate,
-                                  frame::ShowTemplateError);
-}
-
 void StartUp() {
   HistoryState& s = state;
   frame::ProgramConfig config;
@@ -45,7 +40,9 @@ void StartUp() {
   s.FieldTable.assign(1, forms::FieldRecord{});
   s.FormText = forms::FormText(0, 0);
   for (HistoryPair* p : {&s.S, &s.A, &s.I, &s.D}) p->Fields.assign(kFieldBound + 1, "");
-  for (HistoryPair* p : {&s.S, &s.A, &s.I, &s.D}) CreateMissingFiles(p->spec);
+  for (HistoryPair* p : {&s.S, &s.A, &s.I, &s.D}) {
+    frame::CopyMissingFromTemplates(p->spec, frame::ShowTemplateError);
+  }
   s.VehicleMenuLine = 1;
 }
 

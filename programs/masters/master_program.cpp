@@ -32,7 +32,7 @@ void StartUp() {
   StartCommon();
   console::Cls();
   s.Files = frame::FilePair(*s.table->files);
-  CreateMissingFiles(*s.table->files);
+  frame::CopyMissingFromTemplates(*s.table->files, frame::ShowTemplateError);
 }
 
 void BuildMenu() {
@@ -82,13 +82,6 @@ bool Dispatch() {
 MasterState& State() { return state; }
 
 int16_t LastKeyRow() { return static_cast<int16_t>(kKeyRow + state.table->keyRows - 1); }
-
-// A data file is made from its template only when it is surely absent: a look that failed
-// for another reason must never put an empty file over real data.
-void CreateMissingFiles(const frame::DataFileSpec& files) {
-  frame::CopyMissingFromTemplates(files.dbfName, files.dbfTemplate, files.ndxName, files.ndxTemplate,
-                                  frame::ShowTemplateError);
-}
 
 const frame::PairMessages& PairMessages() {
   static const frame::PairMessages messages{frame::RecordProgramText,

@@ -71,8 +71,6 @@ int16_t LastKeyRow();
 // Pieces of the menu loop that the link program's category level is built of.
 // The common start-up (screen settings, configuration, RecordFields), without a clear.
 void StartCommon();
-// Copies the templates of a data file that is surely absent, the index's with it.
-void CreateMissingFiles(const frame::DataFileSpec& files);
 // How the program words and shows a failure of a file pair: ErrorText, then ShowError.
 const frame::PairMessages& PairMessages();
 // Opens the table's data file and index and measures the data file; without both no record

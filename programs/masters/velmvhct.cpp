@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "forms/form_file.h"
+#include "frame/record_dialogs.h"
 #include "frame/startup.h"
+#include "frame/templates.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
 #include "primitives/arrays.h"
@@ -49,13 +51,6 @@ struct LinkState {
 };
 
 LinkState linkState;
-
-std::string Num(double value) { return console::NumberText(value); }
-
-void Fail(const std::string& text, int16_t status) {
-  State().ErrorText = text;
-  ShowError(status);
-}
 
 void OpenPair(frame::FilePair& f) { frame::OpenPair(f, PairMessages()); }
 void ClosePair(frame::FilePair& f) { frame::ClosePair(f, PairMessages()); }
@@ -156,25 +151,13 @@ void ALISTDATA() {
   s.ListCount = 0;
   linkState.liveCategories = 0;
   size_t next = 2;
-  std::string key(frame::kNameWidth, ' '), buffer;
-  double record = 0;
+  c.SearchKey = std::string(frame::kNameWidth, ' ');
   for (int16_t mode = 3;; mode = 1) {
-    int16_t status = 0;
-    GetKEY(c.NdxHandle, status, key, record, mode);
-    if (status != 0) {
-      c.NdxStatus = status;
-      frame::PairSearchEnded(c, PairMessages());
-      break;
-    }
-    GetREC(c.DbfHandle, status, record, buffer);
-    if (status != 0) {
-      Fail("error " + Num(status) + " on GetREC for " + key, status);
-      break;
-    }
-    if (ReadByName(c, "DELETE", buffer) == "*") continue;
+    if (!frame::NextPairRecord(c, mode, PairMessages())) break;
+    if (ReadByName(c, "DELETE", c.RecordBuffer) == "*") continue;
     ++linkState.liveCategories;
     if (next > static_cast<size_t>(s.PickCapacity)) continue;
-    s.MenuLines[next++] = ReadByName(c, "CATEGORY", buffer);
+    s.MenuLines[next++] = ReadByName(c, "CATEGORY", c.RecordBuffer);
     ++s.ListCount;
   }
   ACLOSEDATA();
@@ -191,18 +174,7 @@ void MARKLINKS() {
   size_t next = lastListed + 1;
   s.Files.SearchKey = vehicle + std::string(frame::kNameWidth, ' ');
   for (int16_t mode = 3;; mode = 1) {
-    s.Files.NdxStatus = 0;
-    GetKEY(s.Files.NdxHandle, s.Files.NdxStatus, s.Files.SearchKey, s.Files.RecordNumber, mode);
-    if (s.Files.NdxStatus != 0) {
-      frame::PairSearchEnded(s.Files, PairMessages());
-      break;
-    }
-    s.Files.DbfStatus = 0;
-    GetREC(s.Files.DbfHandle, s.Files.DbfStatus, s.Files.RecordNumber, s.Files.RecordBuffer);
-    if (s.Files.DbfStatus != 0) {
-      Fail("error " + Num(s.Files.DbfStatus) + " on GetREC for " + s.Files.SearchKey, s.Files.DbfStatus);
-      break;
-    }
+    if (!frame::NextPairRecord(s.Files, mode, PairMessages())) break;
     if (ReadByName(s.Files, "VEHICLE", s.Files.RecordBuffer) != vehicle) break;
     if (ReadByName(s.Files, "DELETE", s.Files.RecordBuffer) == "*") continue;
     const std::string category = ReadByName(s.Files, "CATEGORY", s.Files.RecordBuffer);
@@ -337,8 +309,10 @@ void VehicleCategoryMain() {
   linkState = LinkState{};
   StartCommon();
   linkState.CategoryFields.assign(static_cast<size_t>(kCategoryFieldBound) + 1, "");
-  for (const frame::FilePair* f : {&linkState.vehicles, &linkState.categories}) CreateMissingFiles(f->spec);
-  CreateMissingFiles(*LinkTable.files);
+  // A data file is made from its template only when it is surely absent: a look that failed
+  // for another reason must never put an empty file over real data.
+  for (const frame::DataFileSpec* f : {&frame::kVehicleFile, &frame::kCategoryFile, LinkTable.files})
+    frame::CopyMissingFromTemplates(*f, frame::ShowTemplateError);
   s.Files = frame::FilePair(*LinkTable.files);
   linkState.VehicleMenuLine = 1;
   for (;;) {
