@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/progress.h"
+#include "frame/records.h"
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
@@ -20,15 +21,23 @@
 
 namespace utilities {
 
+namespace {
+
+// The row of a data file: its names, key and template as the file is defined, its records
+// marked deleted with "*" in DELETE.
+constexpr ReorgRow RowOf(const char* title, const frame::DataFileSpec& f, int16_t keyFieldCount,
+                         std::array<const char*, 4> keyFields) {
+  return {title, f.dbfName, f.ndxName, "*", "DELETE", f.keyExpression, f.keyLength, keyFieldCount, keyFields,
+          f.dbfTemplate};
+}
+
+}  // namespace
+
 const std::array<ReorgRow, 5> ReorgTable = {{
-    {"       Vehicle Master         ", "VEHICMST.DBF", "VEHICNDX.NDX", "*", "DELETE", "VEHICLE", 15, 1,
-     {"VEHICLE", "", "", ""}, "VEHICMST.DDF"},
-    {"       Category Master        ", "CATEGMST.DBF", "CATEGNDX.NDX", "*", "DELETE", "CATEGORY", 15, 1,
-     {"CATEGORY", "", "", ""}, "CATEGMST.DDF"},
-    {"    Vehicle-Category Master   ", "VHCATMST.DBF", "VHCATNDX.NDX", "*", "DELETE", "VEHICLE + CATEGORY", 30, 2,
-     {"VEHICLE", "CATEGORY", "", ""}, "VHCATMST.DDF"},
-    {"        History File          ", "HISTFILE.DBF", "HISTINDX.NDX", "*", "DELETE", "VEHICLE + CATEGORY + DATE", 38,
-     3, {"VEHICLE", "CATEGORY", "DATE", ""}, "HISTFILE.DDF"},
+    RowOf("       Vehicle Master         ", frame::kVehicleFile, 1, {"VEHICLE", "", "", ""}),
+    RowOf("       Category Master        ", frame::kCategoryFile, 1, {"CATEGORY", "", "", ""}),
+    RowOf("    Vehicle-Category Master   ", frame::kVehicleCategoryFile, 2, {"VEHICLE", "CATEGORY", "", ""}),
+    RowOf("        History File          ", frame::kHistoryFile, 3, {"VEHICLE", "CATEGORY", "DATE", ""}),
     {"XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", "", "", "", "", "", 0, 0, {"", "", "", ""}, ""},
 }};
 
@@ -42,8 +51,9 @@ constexpr int16_t kStartEmpty = 6;     // the index is written anew, without key
 constexpr int16_t kHoldIndex = 4;      // the index to this program alone, not read
 constexpr int16_t kErrorExitCode = 1;
 
-// The data file and index one ReorganizeFile works on.
-struct FilePair {
+// The names of the data file and index one ReorganizeFile works on (the files themselves,
+// their work copies or their ".DEL" files).
+struct PairNames {
   std::string dataName, indexName;
 };
 
@@ -90,12 +100,12 @@ bool Delete(const std::string& name) {
   return false;
 }
 
-void DiscardWork(const FilePair& work) {
+void DiscardWork(const PairNames& work) {
   Delete(work.dataName);
   Delete(work.indexName);
 }
 
-void LeftAsItWas(const FilePair& files) {
+void LeftAsItWas(const PairNames& files) {
   console::PrintLine(" " + files.dataName + " AND " + files.indexName + " ARE LEFT AS THEY WERE.");
   WaitForEnter();
 }
@@ -115,7 +125,7 @@ struct HeldPair {
   ~HeldPair() { Release(); }
 };
 
-bool Hold(const ReorgRow& row, const FilePair& files, const char* dataText, HeldPair& held) {
+bool Hold(const ReorgRow& row, const PairNames& files, const char* dataText, HeldPair& held) {
   int16_t status = 0;
   OpenDBF(held.dbf, status, files.dataName, kOpenAccess, kPackOption);
   if (status != 0) {
@@ -135,7 +145,7 @@ bool Hold(const ReorgRow& row, const FilePair& files, const char* dataText, Held
 
 // The record count of an open data file; a failure ends the program (to DOS), the working
 // files removed first and the old ones untouched.
-double RecordCount(int16_t dbf, const std::string& text, const FilePair& work) {
+double RecordCount(int16_t dbf, const std::string& text, const PairNames& work) {
   int16_t status = 0, info1 = 0, info2 = 0, fields = 0, length = 0;
   double count = 0;
   std::string date;
@@ -150,7 +160,7 @@ double RecordCount(int16_t dbf, const std::string& text, const FilePair& work) {
 
 // Pass 1 over the working copy: the records kept move up over the dropped ones and the file
 // is cut behind them. False when the copy cannot be trusted to hold every live record.
-bool PackRecords(const ReorgRow& row, const FilePair& work, frame::ProgressBar& bar) {
+bool PackRecords(const ReorgRow& row, const PairNames& work, frame::ProgressBar& bar) {
   int16_t dbf = 3, status = 0;
   OpenDBF(dbf, status, work.dataName, kOpenAccess, kPackOption);
   if (status != 0) {
@@ -218,7 +228,7 @@ bool RecordKey(const ReorgRow& row, int16_t dbf, const std::string& buffer, std:
 // Pass 2: the working index gets the key of every record of the packed copy, gathered and
 // written whole (the index is a new file until it replaces the old one). False when the
 // index cannot be trusted to be complete on the disk.
-bool BuildIndex(const ReorgRow& row, const FilePair& work, frame::ProgressBar& bar) {
+bool BuildIndex(const ReorgRow& row, const PairNames& work, frame::ProgressBar& bar) {
   int16_t dbf = 3, status = 0;
   OpenDBF(dbf, status, work.dataName, kOpenAccess, kPackOption);
   if (status != 0) {
@@ -270,7 +280,7 @@ void ShowFileTitle(const ReorgRow& row, int16_t ReorgSweep) {
 // pair as one step. The old pair is held from the start, the new one from its completion,
 // so no other program opens either until the replacement is through. True when the new
 // pair is in place.
-bool ReorganizeFile(const ReorgRow& row, const FilePair& files, int16_t ReorgSweep) {
+bool ReorganizeFile(const ReorgRow& row, const PairNames& files, int16_t ReorgSweep) {
   ShowFileTitle(row, ReorgSweep);
   frame::ProgressBar bar(20);
   bar.Draw("PASS 1 OF 2");
@@ -280,7 +290,7 @@ bool ReorganizeFile(const ReorgRow& row, const FilePair& files, int16_t ReorgSwe
     LeftAsItWas(files);
     return false;
   }
-  const FilePair work{PackWorkName(files.dataName), IndexWorkName(files.indexName)};
+  const PairNames work{PackWorkName(files.dataName), IndexWorkName(files.indexName)};
   HeldPair made;
   bool built = CopyFile(files.dataName, work.dataName) && PackRecords(row, work, bar);
   if (built) {
@@ -320,7 +330,7 @@ bool EnsureDataFile(const ReorgRow& row) {
 // True when the row's pair was done (or, in the second sweep, had nothing to do).
 bool ReorganizeRound(const ReorgRow& row, int16_t ReorgSweep) {
   if (ReorgSweep == 0) return EnsureDataFile(row) && ReorganizeFile(row, {row.dataFile, row.indexFile}, ReorgSweep);
-  const FilePair deleted{WithExtension(row.dataFile, "DEL"), WithExtension(row.indexFile, "DEX")};
+  const PairNames deleted{WithExtension(row.dataFile, "DEL"), WithExtension(row.indexFile, "DEX")};
   return prim::FileExists(deleted.dataName) == 0 || ReorganizeFile(row, deleted, ReorgSweep);
 }
 
