@@ -1,39 +1,28 @@
 // The date-range dialog.
 #include "frame/daterange.h"
 
+#include "frame/notice.h"
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "primitives/keys.h"
-#include "primitives/rect.h"
-#include "primitives/video.h"
 #include "widgets/datein.h"
 
 namespace frame {
 namespace {
 
 constexpr int16_t kBoxTop = 8, kBoxLeft = 10, kBoxBottom = 13, kBoxRight = 65;
-constexpr int16_t kBoxAttribute = 31;    // white on blue
 constexpr int16_t kFieldAttribute = 112;  // black on light grey
 constexpr int kDateColumn = 51;
 constexpr int kBeginRow = 10, kEndRow = 11;
 
-void Write(int row, int column, const std::string& text) {
-  console::Locate(row, column);
-  console::Print(text);
-}
-
-void DrawBox() {
-  prim::DrawBoxOnPage(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, prim::kBoxDouble, prim::kKeepAttribute,
-                      prim::kActivePage);
-  prim::PaintAttrRect(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, kBoxAttribute);
-}
+void DrawBox() { NoticeBox(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight); }
 
 void ShowEntryScreen() {
   console::Cls();
   console::ShowCursor(false);
-  Write(9, 16, "--LEAVE DATES BLANK TO SELECT ALL RECORDS--");
-  Write(kBeginRow, 18, "ENTER THE BEGINNING DATE - ");
-  Write(kEndRow, 18, "ENTER THE ENDING    DATE - ");
+  PrintAt(9, 16, "--LEAVE DATES BLANK TO SELECT ALL RECORDS--");
+  PrintAt(kBeginRow, 18, "ENTER THE BEGINNING DATE - ");
+  PrintAt(kEndRow, 18, "ENTER THE ENDING    DATE - ");
   DrawBox();
 }
 
@@ -55,13 +44,13 @@ std::string Shown(const std::string& entry) {
 void ShowConfirmScreen(const std::string& begin, const std::string& end) {
   console::Cls();
   console::ShowCursor(false);
-  Write(9, 16, "--LEAVE DATES BLANK TO SELECT ALL RECORDS--");
-  Write(kBeginRow, 15, "            BEGINNING DATE          ");
-  Write(kEndRow, 15, "            ENDING    DATE          ");
+  PrintAt(9, 16, "--LEAVE DATES BLANK TO SELECT ALL RECORDS--");
+  PrintAt(kBeginRow, 15, "            BEGINNING DATE          ");
+  PrintAt(kEndRow, 15, "            ENDING    DATE          ");
   DrawBox();
-  Write(kBeginRow, kDateColumn, Shown(begin));
-  Write(kEndRow, kDateColumn, Shown(end));
-  Write(15, 25, "ARE THESE DATES CORRECT ?  Y,N");
+  PrintAt(kBeginRow, kDateColumn, Shown(begin));
+  PrintAt(kEndRow, kDateColumn, Shown(end));
+  PrintAt(15, 25, "ARE THESE DATES CORRECT ?  Y,N");
 }
 
 std::string WaitForAnswer() {

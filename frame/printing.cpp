@@ -4,25 +4,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame/notice.h"
 #include "frame/startup.h"
 #include "platform/console/console.h"
-#include "primitives/rect.h"
 #include "primitives/sound.h"
-#include "primitives/video.h"
 
 namespace frame {
 namespace {
 
 constexpr int16_t kPrinterReady = -1;
-constexpr int16_t kBoxAttribute = 31;  // white on blue
 constexpr int kDetailRow = 15;         // the first row under the box
 constexpr size_t kDetailRows = 3;
 constexpr size_t kDetailWidth = 78;
-
-void TextAt(int row, int column, const std::string& text) {
-  console::Locate(row, column);
-  console::Print(text);
-}
 
 // `text` in lines of at most kDetailWidth characters, broken at blanks where it can be.
 std::vector<std::string> DetailLines(std::string text) {
@@ -44,13 +37,12 @@ std::vector<std::string> DetailLines(std::string text) {
 
 void ShowPrinterNotice(const std::string& line, const std::string& detail) {
   console::Cls();
-  TextAt(10, 18, line);
-  TextAt(12, 18, "       PRESS A KEY TO CONTINUE.");
+  PrintAt(10, 18, line);
+  PrintAt(12, 18, "       PRESS A KEY TO CONTINUE.");
   int row = kDetailRow;
   for (const std::string& part : DetailLines(detail))
-    TextAt(row++, static_cast<int>((80 - part.size()) / 2 + 1), part);
-  prim::DrawBoxOnPage(9, 15, 13, 60, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
-  prim::PaintAttrRectOnPage(9, 15, 13, 60, kBoxAttribute, prim::kActivePage);
+    PrintAt(row++, static_cast<int>((80 - part.size()) / 2 + 1), part);
+  NoticeBox(9, 15, 13, 60);
   console::Locate(1, 1);
   console::ShowCursor(false);
   WaitForKey();
@@ -65,6 +57,15 @@ bool PrintFile(const std::string& fileName, const std::string& failedLine) {
   if (console::Shell("TYPE " + fileName + ">PRN", message) == 0) return true;
   ShowPrinterNotice(failedLine, message);
   return false;
+}
+
+bool OfferToPrint(const std::string& question, const std::string& fileName, const std::string& failedLine) {
+  console::Cls();
+  PrintAt(11, 18, question);
+  NoticeBox(9, 15, 13, 60);
+  console::Locate(1, 1);
+  console::ShowCursor(false);
+  return AnswerYes() && PrintFile(fileName, failedLine);
 }
 
 }  // namespace frame

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "frame/notice.h"
 #include "platform/console/console.h"
 
 namespace frame {
@@ -15,13 +16,11 @@ int ProgressBar::CellFor(double count, double total) {
 
 void ProgressBar::WriteCell(int i, char c) {
   cells_[static_cast<size_t>(i)] = c;
-  console::Locate(ProgressRow, kFirstColumn - 1 + i);
-  console::Print(std::string(1, c));
+  PrintAt(ProgressRow, kFirstColumn - 1 + i, std::string(1, c));
 }
 
 void ProgressBar::Draw(const std::string& label) {
-  console::Locate(ProgressRow - 1, 30);
-  console::Print(label);
+  PrintAt(ProgressRow - 1, 30, label);
   console::ShowCursor(false);
   for (int i = 1; i <= kCells; ++i) WriteCell(i, kEmpty);
   console::ShowCursor(false);

@@ -2,37 +2,25 @@
 #include "frame/record_dialogs.h"
 
 #include "forms/scrndisp.h"
+#include "frame/notice.h"
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dos/chain.h"
 #include "primitives/dosfile.h"
-#include "primitives/rect.h"
-#include "primitives/video.h"
 
 namespace frame {
-namespace {
-
-constexpr int16_t kWhiteOnBlue = 31;
-
-void WriteLineAt(int row, int column, const std::string& text) {
-  console::Locate(row, column);
-  console::PrintLine(text);
-}
-
-}  // namespace
 
 std::string ShowRecordErrorBox(const std::string& errorText, const std::string& libraryText,
                                const std::string& advice) {
   console::Cls();
   console::ShowCursor(false);
-  WriteLineAt(10, 17, "A PROGRAM ERROR HAS OCCURRED");
-  WriteLineAt(11, 17, errorText);
-  WriteLineAt(12, 17, libraryText);
+  PrintLineAt(10, 17, "A PROGRAM ERROR HAS OCCURRED");
+  PrintLineAt(11, 17, errorText);
+  PrintLineAt(12, 17, libraryText);
   int row = 13;
-  if (!advice.empty()) WriteLineAt(row++, 17, advice);
-  WriteLineAt(row, 17, "  PRESS A KEY TO CONTINUE.");
-  prim::DrawBoxOnPage(9, 5, 15, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
-  prim::PaintAttrRectOnPage(9, 5, 15, 75, kWhiteOnBlue, prim::kActivePage);
+  if (!advice.empty()) PrintLineAt(row++, 17, advice);
+  PrintLineAt(row, 17, "  PRESS A KEY TO CONTINUE.");
+  NoticeBox(9, 5, 15, 75);
   return WaitForKey();
 }
 
@@ -41,9 +29,8 @@ void ShowTemplateError(const std::string& errorText, const std::string& detail) 
 }
 
 std::string AskDeleteQuestion(const std::string& line) {
-  WriteLineAt(22, 7, "DO YOU REALLY WANT TO DELETE " + line + "? Y,N ");
-  prim::DrawBoxOnPage(21, 4, 23, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
-  prim::PaintAttrRectOnPage(21, 4, 23, 75, kWhiteOnBlue, prim::kActivePage);
+  PrintLineAt(22, 7, "DO YOU REALLY WANT TO DELETE " + line + "? Y,N ");
+  NoticeBox(21, 4, 23, 75);
   return WaitForKey();
 }
 

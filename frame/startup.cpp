@@ -2,10 +2,10 @@
 // error screens of the report programs and utilities.
 #include "frame/startup.h"
 
+#include "frame/notice.h"
 #include "platform/console/console.h"
 #include "platform/dbase/status.h"
 #include "primitives/mouse.h"
-#include "primitives/rect.h"
 #include "primitives/video.h"
 
 namespace frame {
@@ -32,29 +32,19 @@ const char* const kWorkingText = "     * * * WORKING * * *     ";
 
 constexpr int16_t kErrorTop = 9, kErrorLeft = 5, kErrorBottom = 13, kErrorRight = 75;
 constexpr int kErrorTextColumn = 17;
-constexpr int16_t kErrorAttribute = 31;  // white on blue
 const char* const kMenuProgram = "VELMMENU";
 
 constexpr size_t kMostMoreLines = 2;
 
 void ShowErrorBox(const std::string& errorText, const std::vector<std::string>& moreLines = {}) {
   console::Cls();
-  console::Locate(10, kErrorTextColumn);
-  console::Print("A PROGRAM ERROR HAS OCCURRED");
-  console::Locate(11, kErrorTextColumn);
-  console::Print(errorText);
+  PrintAt(10, kErrorTextColumn, "A PROGRAM ERROR HAS OCCURRED");
+  PrintAt(11, kErrorTextColumn, errorText);
   int row = 12;
-  for (size_t i = 0; i < moreLines.size() && i < kMostMoreLines; ++i, ++row) {
-    console::Locate(row, kErrorTextColumn);
-    console::Print(moreLines[i]);
-  }
-  console::Locate(row, kErrorTextColumn);
-  console::Print("  PRESS A KEY TO CONTINUE.");
+  for (size_t i = 0; i < moreLines.size() && i < kMostMoreLines; ++i, ++row) PrintAt(row, kErrorTextColumn, moreLines[i]);
+  PrintAt(row, kErrorTextColumn, "  PRESS A KEY TO CONTINUE.");
   console::ShowCursor(false);
-  const int16_t bottom = static_cast<int16_t>(kErrorBottom + row - 12);
-  prim::DrawBoxOnPage(kErrorTop, kErrorLeft, bottom, kErrorRight, prim::kBoxDouble, prim::kKeepAttribute,
-                      prim::kActivePage);
-  prim::PaintAttrRect(kErrorTop, kErrorLeft, bottom, kErrorRight, kErrorAttribute);
+  NoticeBox(kErrorTop, kErrorLeft, static_cast<int16_t>(kErrorBottom + row - 12), kErrorRight);
   WaitForKey();
 }
 

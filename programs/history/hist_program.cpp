@@ -4,6 +4,7 @@
 
 #include "frame/config.h"
 #include "frame/daterange.h"
+#include "frame/notice.h"
 #include "frame/record_dialogs.h"
 #include "frame/startup.h"
 #include "frame/templates.h"
@@ -12,8 +13,6 @@
 #include "primitives/dosfile.h"
 #include "primitives/keys.h"
 #include "primitives/mouse.h"
-#include "primitives/rect.h"
-#include "primitives/video.h"
 #include "programs/history/hist_state.h"
 #include "widgets/vertmenu.h"
 
@@ -21,16 +20,10 @@ namespace history {
 namespace {
 
 constexpr const char* kMenuProgram = "VELMMENU";
-constexpr int16_t kWhiteOnBlue = 31;
 constexpr int16_t kLowestRow = 21;
 constexpr int16_t kListWidth = 20, kRecordWidth = 27;
 
 HistoryState state;
-
-void Write(int row, int column, const std::string& text) {
-  console::Locate(row, column);
-  console::PrintLine(text);
-}
 
 void StartUp() {
   HistoryState& s = state;
@@ -46,20 +39,16 @@ void StartUp() {
   s.VehicleMenuLine = 1;
 }
 
-// The box of a missing list, then the main menu.
-[[noreturn]] void NothingToList(const std::string& line1, const std::string& line2) {
-  Write(10, 7, line1);
-  Write(11, 7, line2);
-  prim::DrawBoxOnPage(8, 4, 13, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
-  prim::PaintAttrRectOnPage(8, 4, 13, 75, kWhiteOnBlue, prim::kActivePage);
-  state.KeyPressed = frame::WaitForKey();
+// The notice of a missing list, then the main menu.
+[[noreturn]] void NothingToList(const std::string& line, const std::string& pressKeyLine) {
+  state.KeyPressed = frame::ShowSetUpNotice(line, pressKeyLine);
   console::Chain(kMenuProgram);
 }
 
 void Heading(int headingColumn) {
   console::Cls();
-  Write(1, 30, state.ConfigTitle);
-  Write(2, headingColumn, "HISTORY FILE UPDATE");
+  frame::PrintLineAt(1, 30, state.ConfigTitle);
+  frame::PrintLineAt(2, headingColumn, "HISTORY FILE UPDATE");
 }
 
 // The menu call of every level; the chosen line goes back into `line`.
@@ -82,10 +71,9 @@ bool ChooseVehicle() {
   s.MenuLines.assign(static_cast<size_t>(s.PickCapacity) + 1, "");
   SLISTDATA();
   if (s.ListCount == 0)
-    NothingToList("    YOU MUST SET UP VEHICLES BEFORE ENTERING HISTORICAL DATA !",
-                  "                   PRESS A KEY TO CONTINUE.");
+    NothingToList("    YOU MUST SET UP VEHICLES BEFORE ENTERING HISTORICAL DATA !", frame::kPressKeyToContinue);
   Heading(25);
-  Write(4, 9, "Select the vehicle that you want to work with, or <ESC> to exit.");
+  frame::PrintLineAt(4, 9, "Select the vehicle that you want to work with, or <ESC> to exit.");
   console::Locate(6, 25);
   RunMenu(s.VehicleMenuLine, kListWidth);
   if (Escaped()) return false;
@@ -104,8 +92,8 @@ bool ChooseCategory() {
     NothingToList("   YOU MUST SET UP CATEGORIES BEFORE ENTERING HISTORICAL DATA !",
                   "                  PRESS A KEY TO CONTINUE.");
   Heading(28);
-  Write(3, 30, s.CurrentVehicle);
-  Write(4, 9, "Select the category that you want to work with, or <ESC> to exit.");
+  frame::PrintLineAt(3, 30, s.CurrentVehicle);
+  frame::PrintLineAt(4, 9, "Select the category that you want to work with, or <ESC> to exit.");
   console::Locate(6, 25);
   RunMenu(s.CategoryMenuLine, kListWidth);
   if (Escaped()) return false;
@@ -139,15 +127,13 @@ void BuildRecordMenu() {
 void ShowRecordMenu() {
   HistoryState& s = state;
   Heading(28);
-  Write(3, 30, s.CurrentVehicle);
-  Write(4, 30, s.CurrentCategory);
-  Write(5, 9, "Select the record that you want to work with, or <ESC> to exit.");
-  Write(6, 25, "Use F4 to delete a record");
+  frame::PrintLineAt(3, 30, s.CurrentVehicle);
+  frame::PrintLineAt(4, 30, s.CurrentCategory);
+  frame::PrintLineAt(5, 9, "Select the record that you want to work with, or <ESC> to exit.");
+  frame::PrintLineAt(6, 25, "Use F4 to delete a record");
   if (s.ListOverflow == 1) {
-    console::Locate(23, 12);
-    console::Print("ALL REQUESTED DATES COULD NOT BE DISPLAYED ON THIS MENU!");
-    console::Locate(24, 12);
-    console::Print("TRY REDUCING THE NUMBER BY SUPPLYING BEGIN AND END DATES.");
+    frame::PrintAt(23, 12, "ALL REQUESTED DATES COULD NOT BE DISPLAYED ON THIS MENU!");
+    frame::PrintAt(24, 12, "TRY REDUCING THE NUMBER BY SUPPLYING BEGIN AND END DATES.");
   }
   console::Locate(7, 20);
   RunMenu(s.RecordMenuLine, kRecordWidth);

@@ -4,6 +4,7 @@
 #include "programs/masters/master_program.h"
 
 #include "frame/config.h"
+#include "frame/notice.h"
 #include "frame/record_dialogs.h"
 #include "frame/startup.h"
 #include "frame/templates.h"
@@ -110,20 +111,14 @@ void ShowMenuScreen(double count, const std::string& row3) {
   MasterState& s = state;
   const MasterTable& t = *s.table;
   console::Cls();
-  console::Locate(1, 30);
-  console::PrintLine(s.ConfigTitle);
-  console::Locate(2, 28);
-  console::PrintLine(t.heading);
+  frame::PrintLineAt(1, 30, s.ConfigTitle);
+  frame::PrintLineAt(2, 28, t.heading);
   if (!row3.empty()) {
-    console::Locate(3, 30);
-    console::PrintLine(row3);
+    frame::PrintLineAt(3, 30, row3);
   }
-  console::Locate(4, 9);
-  console::PrintLine(t.selectLine);
-  console::Locate(5, 25);
-  console::PrintLine(t.deleteHint);
-  console::Locate(24, 22);
-  console::Print("There are " + console::NumberItem(count) + t.countTail);
+  frame::PrintLineAt(4, 9, t.selectLine);
+  frame::PrintLineAt(5, 25, t.deleteHint);
+  frame::PrintAt(24, 22, "There are " + console::NumberItem(count) + t.countTail);
 }
 
 void RunMenu() {

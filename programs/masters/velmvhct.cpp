@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "forms/form_file.h"
+#include "frame/notice.h"
 #include "frame/record_dialogs.h"
 #include "frame/startup.h"
 #include "frame/templates.h"
@@ -18,9 +19,6 @@
 #include "platform/dbase/dbase.h"
 #include "primitives/arrays.h"
 #include "primitives/keys.h"
-#include "primitives/rect.h"
-#include "primitives/video.h"
-#include "primitives/strings.h"
 #include "programs/masters/master_state.h"
 #include "widgets/picklist.h"
 #include "widgets/vertmenu.h"
@@ -30,7 +28,6 @@ namespace {
 
 constexpr char kPickMark = static_cast<char>(widgets::kPickMark);  // behind a linked category
 constexpr const char* kMenuProgram = "VELMMENU";
-constexpr int16_t kWhiteOnBlue = 31;
 constexpr int16_t kCategoryFieldBound = 10;
 constexpr int16_t kVehicleRow = 2;   // the form rows of the link's key
 constexpr int16_t kCategoryRow = 3;
@@ -95,27 +92,17 @@ void SLISTDATA() {
 }
 
 [[noreturn]] void NoVehicles() {
-  console::Locate(10, 7);
-  console::PrintLine("       YOU MUST SET UP VEHICLES BEFORE VEHICLE CATEGORIES !");
-  console::Locate(11, 7);
-  console::PrintLine("                   PRESS A KEY TO CONTINUE.");
-  prim::DrawBoxOnPage(8, 4, 13, 75, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
-  prim::PaintAttrRectOnPage(8, 4, 13, 75, kWhiteOnBlue, prim::kActivePage);
-  State().KeyPressed = frame::WaitForKey();
+  State().KeyPressed = frame::ShowSetUpNotice("       YOU MUST SET UP VEHICLES BEFORE VEHICLE CATEGORIES !");
   console::Chain(kMenuProgram);
 }
 
 void ShowVehicleScreen() {
   MasterState& s = State();
   console::Cls();
-  console::Locate(1, 30);
-  console::PrintLine(s.ConfigTitle);
-  console::Locate(2, 25);
-  console::PrintLine("VEHICLE/CATEGORY UPDATE");
-  console::Locate(4, 9);
-  console::PrintLine("Select the vehicle that you want to work with, or <ESC> to exit.");
-  console::Locate(24, 22);
-  console::Print("There are " + console::NumberItem(linkState.liveVehicles) + " vehicles in the file.");
+  frame::PrintLineAt(1, 30, s.ConfigTitle);
+  frame::PrintLineAt(2, 25, "VEHICLE/CATEGORY UPDATE");
+  frame::PrintLineAt(4, 9, "Select the vehicle that you want to work with, or <ESC> to exit.");
+  frame::PrintAt(24, 22, "There are " + console::NumberItem(linkState.liveVehicles) + " vehicles in the file.");
 }
 
 // ---- the category file ----

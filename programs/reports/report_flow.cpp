@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frame/loaders.h"
+#include "frame/notice.h"
 #include "frame/printing.h"
 #include "frame/startup.h"
 #include "platform/dbase/dbase.h"
@@ -16,16 +17,12 @@
 #include "platform/dos/names.h"
 #include "primitives/keys.h"
 #include "primitives/mouse.h"
-#include "primitives/rect.h"
-#include "primitives/video.h"
 #include "widgets/picklist.h"
 #include "widgets/viewfile.h"
 
 namespace reports {
 
 namespace {
-
-constexpr int16_t kBoxAttribute = 31;
 
 frame::SlotMessages MessagesOf(const ReportDefinition& def) {
   return def.reportIndex ? frame::SlotMessages::kLibraryText : frame::SlotMessages::kErrorNumber;
@@ -196,20 +193,10 @@ void ReturnToMenu(ReportState& s) {
 
 // --- Dialogs ------------------------------------------------------------------------------
 
-void WriteAt(int row, int column, const std::string& text) {
-  console::Locate(row, column);
-  console::Print(text);
-}
-
-void DrawReportBox(int16_t top, int16_t left, int16_t bottom, int16_t right) {
-  prim::DrawBoxOnPage(top, left, bottom, right, prim::kBoxDouble, prim::kKeepAttribute, prim::kActivePage);
-  prim::PaintAttrRect(top, left, bottom, right, kBoxAttribute);
-}
-
 void ShowPassBox(const std::string& text) {
-  WriteAt(10, 20, text);
+  frame::PrintAt(10, 20, text);
   console::ShowCursor(false);
-  DrawReportBox(8, 10, 13, 65);
+  frame::NoticeBox(8, 10, 13, 65);
 }
 
 int16_t RunPick(ReportState& s, PickKind kind, const PickTexts& texts) {
@@ -223,20 +210,17 @@ int16_t RunPick(ReportState& s, PickKind kind, const PickTexts& texts) {
     frame::AddLinkCategories(s.Table, s.PickCapacity, items, itemCount);
   }
   if (itemCount == 0) {
-    WriteAt(10, 7,
-            kind == PickKind::kVehicles ? "       YOU MUST SET UP VEHICLES BEFORE REQUESTING REPORTS !"
-                                        : "      YOU MUST SET UP CATEGORIES BEFORE REQUESTING REPORTS !");
-    WriteAt(11, 7, "                   PRESS A KEY TO CONTINUE.");
-    DrawReportBox(8, 4, 13, 75);
-    frame::WaitForKey();
+    frame::ShowSetUpNotice(kind == PickKind::kVehicles
+                               ? "       YOU MUST SET UP VEHICLES BEFORE REQUESTING REPORTS !"
+                               : "      YOU MUST SET UP CATEGORIES BEFORE REQUESTING REPORTS !");
     ReturnToMenu(s);
   }
   std::vector<int16_t> picked(static_cast<size_t>(s.PickCapacity) + 1, 0);
   int16_t pickedCount = 0;
   console::Cls();
   console::ShowCursor(false);
-  WriteAt(1, 34, s.ReportTitle);
-  for (int i = 0; i < 4; ++i) WriteAt(3 + i, 9, texts[static_cast<size_t>(i)]);
+  frame::PrintAt(1, 34, s.ReportTitle);
+  for (int i = 0; i < 4; ++i) frame::PrintAt(3 + i, 9, texts[static_cast<size_t>(i)]);
   console::Locate(10, 25);
   prim::MouseSetPointerColors(-2, -2);
   prim::MouseShow();
@@ -273,10 +257,10 @@ bool AskSummary(ReportState& s, const char* question) {
   for (;;) {
     s.SummaryOnly = 0;
     console::Cls();
-    WriteAt(10, 15, question);
-    WriteAt(11, 15, "                    (Y,N)");
+    frame::PrintAt(10, 15, question);
+    frame::PrintAt(11, 15, "                    (Y,N)");
     console::ShowCursor(false);
-    DrawReportBox(8, 10, 13, 65);
+    frame::NoticeBox(8, 10, 13, 65);
     const std::string key = frame::WaitForKey();
     if (key == prim::keys::kEsc.text()) return false;
     if (key == "Y" || key == "y") {
@@ -299,22 +283,10 @@ void ViewReport(ReportState& s) {
   widgets::ViewFile(name, 74, 22, 112, 0, callMode);
 }
 
-void AskPrint(ReportState& s) {
-  console::Cls();
-  WriteAt(11, 18, " DO YOU WANT TO PRINT THE REPORT ?  (Y,N) ");
-  DrawReportBox(9, 15, 13, 60);
-  console::Locate(1, 1);
-  console::ShowCursor(false);
-  std::string key;
-  while (key != "N" && key != "n" && key != "Y" && key != "y") key = console::Inkey();
-  if (key == "N" || key == "n") return;
-  // A printer that does not answer and a print that fails are told alike, and wait for a key.
-  frame::PrintFile(s.def.workFile);
-}
-
 void FinishReport(ReportState& s) {
   ViewReport(s);
-  AskPrint(s);
+  // A printer that does not answer and a print that fails are told alike, and wait for a key.
+  frame::OfferToPrint(" DO YOU WANT TO PRINT THE REPORT ?  (Y,N) ", s.def.workFile);
   ReturnToMenu(s);
 }
 

@@ -136,9 +136,6 @@ using SelectionStep = std::function<bool()>;
 // Runs the selections in order: Esc on one goes back to the one before, Esc on the first
 // returns to the main menu.
 void RunSelections(ReportState& s, const std::vector<SelectionStep>& steps);
-// A double-line box painted with attribute 31.
-void DrawReportBox(int16_t top, int16_t left, int16_t bottom, int16_t right);
-void WriteAt(int row, int column, const std::string& text);
 // The box text at row 10, column 20 in the box over rows 8 to 13, columns 10 to 65.
 void ShowPassBox(const std::string& text);
 // The view of the work file, the print question and the clean-up; then the main menu.

@@ -5,6 +5,7 @@
 
 #include "frame/daterange.h"
 #include "frame/loaders.h"
+#include "frame/notice.h"
 #include "frame/startup.h"
 #include "primitives/dates.h"
 #include "primitives/keys.h"
@@ -168,9 +169,9 @@ AsOfDate AsOfDateFromEntry(const std::string& entry) {
 
 bool AskAsOfDate(AsOfDate& asOf) {
   for (;;) {
-    WriteAt(16, 18, "ENTER THE 'AS OF' DATE - ");
+    frame::PrintAt(16, 18, "ENTER THE 'AS OF' DATE - ");
     console::ShowCursor(false);
-    DrawReportBox(15, 10, 18, 65);
+    frame::NoticeBox(15, 10, 18, 65);
     const std::string today = console::Date();
     std::string entry = today.substr(0, 2) + today.substr(3, 2) + today.substr(8, 2);
     int16_t exitCode = 0;
@@ -185,10 +186,10 @@ bool AskAsOfDate(AsOfDate& asOf) {
       widgets::DateIn(entry, exitCode, prim::AttrFromColors(0, 7));
       asOf = AsOfDateFromEntry(entry);
     }
-    WriteAt(16, 15, "            AS OF DATE              ");
-    DrawReportBox(15, 10, 18, 65);
-    WriteAt(16, 51, asOf.AsOfText);
-    WriteAt(19, 25, "IS THIS DATE CORRECT ?  Y,N");
+    frame::PrintAt(16, 15, "            AS OF DATE              ");
+    frame::NoticeBox(15, 10, 18, 65);
+    frame::PrintAt(16, 51, asOf.AsOfText);
+    frame::PrintAt(19, 25, "IS THIS DATE CORRECT ?  Y,N");
     for (;;) {
       const std::string key = frame::WaitForKey();
       if (key == prim::keys::kEsc.text()) return false;

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "frame/config.h"
+#include "frame/notice.h"
 #include "frame/printing.h"
 #include "platform/console/console.h"
 #include "primitives/video.h"
-#include "programs/utilities/screen_text.h"
 #include "widgets/viewfile.h"
 
 namespace utilities {
@@ -19,7 +19,8 @@ constexpr int16_t TextRows = 22;
 
 void ShowManual() {
   console::Cls();
-  TextAt(25, 17, std::string("USE PgUp, PgDn, ") + '\x18' + '\x19' + '\x1A' + '\x1B' + " TO MOVE, OR <ESC> TO QUIT");
+  console::ShowCursor(false);
+  frame::PrintAt(25, 17, std::string("USE PgUp, PgDn, ") + '\x18' + '\x19' + '\x1A' + '\x1B' + " TO MOVE, OR <ESC> TO QUIT");
   console::Locate(1, 2);
   console::ShowCursor(false);
   std::string ViewedFile = kManualFile;
@@ -28,12 +29,7 @@ void ShowManual() {
 }
 
 [[noreturn]] void OfferToPrint() {
-  console::Cls();
-  TextAt(11, 18, " DO YOU WANT TO PRINT THE MANUAL ?  (Y,N) ");
-  PaintedBox(9, 15, 13, 60);
-  console::Locate(1, 1);
-  console::ShowCursor(false);
-  if (AnswerYes()) frame::PrintFile(kManualFile, "   THE MANUAL COULD NOT BE PRINTED !");
+  frame::OfferToPrint(" DO YOU WANT TO PRINT THE MANUAL ?  (Y,N) ", kManualFile, "   THE MANUAL COULD NOT BE PRINTED !");
   console::Chain(kMenuProgram);
 }
 

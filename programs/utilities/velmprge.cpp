@@ -8,6 +8,7 @@
 
 #include "frame/config.h"
 #include "frame/loaders.h"
+#include "frame/notice.h"
 #include "frame/progress.h"
 #include "frame/records.h"
 #include "frame/slots.h"
@@ -18,7 +19,6 @@
 #include "primitives/mouse.h"
 #include "primitives/strings.h"
 #include "primitives/video.h"
-#include "programs/utilities/screen_text.h"
 #include "widgets/picklist.h"
 #include "widgets/screen_settings.h"
 
@@ -65,10 +65,7 @@ void StartUp(PurgeState& s) {
 }
 
 [[noreturn]] void NoVehicles() {
-  TextAt(10, 7, "       YOU MUST SET UP VEHICLES BEFORE PURGEING FILES !");
-  TextAt(11, 7, "                   PRESS A KEY TO CONTINUE.");
-  PaintedBox(8, 4, 13, 75);
-  frame::WaitForKey();
+  frame::ShowSetUpNotice("       YOU MUST SET UP VEHICLES BEFORE PURGEING FILES !");
   console::Chain(kMenuProgram);
 }
 
@@ -81,11 +78,11 @@ void ChooseVehicles(PurgeState& s) {
   s.PickedLines.assign(PickCapacity + 1, 0);
   console::Cls();
   console::ShowCursor(false);
-  TextAt(1, 34, "PURGE HISTORY FILE");
-  TextAt(3, 9, "Select the vehicle(s) that you want to work with, or <ESC> to exit.");
-  TextAt(4, 20, "Use the space bar to select/deselect one vehicle.");
-  TextAt(5, 20, "Use F4 to select/deselect all vehicles.");
-  TextAt(6, 10, "          Press [ESC] after making selections.  ");
+  frame::PrintAt(1, 34, "PURGE HISTORY FILE");
+  frame::PrintAt(3, 9, "Select the vehicle(s) that you want to work with, or <ESC> to exit.");
+  frame::PrintAt(4, 20, "Use the space bar to select/deselect one vehicle.");
+  frame::PrintAt(5, 20, "Use F4 to select/deselect all vehicles.");
+  frame::PrintAt(6, 10, "          Press [ESC] after making selections.  ");
   console::Locate(10, 25);
   prim::MouseSetPointerColors(-2, -2);
   prim::MouseShow();
@@ -101,11 +98,12 @@ void ChooseVehicles(PurgeState& s) {
 
 void DrawYearScreen() {
   console::Cls();
-  TextAt(1, 31, "PURGE HISTORY FILE");
-  TextAt(15, 12, "             Enter the LATEST YEAR to purge.");
-  TextAt(16, 12, "All records before and including this year will be dropped.");
-  TextAt(9, 17, "  ENTER THE PURGE YEAR (2 digits)");
-  PaintedBox(8, 5, 11, 75);
+  console::ShowCursor(false);
+  frame::PrintAt(1, 31, "PURGE HISTORY FILE");
+  frame::PrintAt(15, 12, "             Enter the LATEST YEAR to purge.");
+  frame::PrintAt(16, 12, "All records before and including this year will be dropped.");
+  frame::PrintAt(9, 17, "  ENTER THE PURGE YEAR (2 digits)");
+  frame::NoticeBox(8, 5, 11, 75);
 }
 
 // The year entry: true with PurgeYear set after Enter on a field that holds a year of one
@@ -127,13 +125,14 @@ bool EnterYear(PurgeState& s) {
 // Returns on Y; N goes back to the main menu.
 void ConfirmPurge(PurgeState& s) {
   console::Cls();
-  TextAt(8, 15, "       RECORDS WILL BE DELETED ! ! !");
-  TextAt(9, 15, "       DO YOU WANT TO CONTINUE ?  Y,N");
-  PaintedBox(5, 6, 11, 65);
+  console::ShowCursor(false);
+  frame::PrintAt(8, 15, "       RECORDS WILL BE DELETED ! ! !");
+  frame::PrintAt(9, 15, "       DO YOU WANT TO CONTINUE ?  Y,N");
+  frame::NoticeBox(5, 6, 11, 65);
   console::Locate(7, 21);
   console::ShowCursor(false);
   prim::PrintAtCursorOnPage("  * *    W A R N I N G !    * *  ", prim::AttrFromColors(16, 7), prim::kActivePage);
-  if (!AnswerYes()) BackToMenu(s);
+  if (!frame::AnswerYes()) BackToMenu(s);
 }
 
 // One history record as GETBYKEY left it in the slot's fields: marked and written back

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <vector>
 
+#include "frame/notice.h"
 #include "frame/progress.h"
 #include "frame/records.h"
 #include "frame/startup.h"
@@ -14,7 +15,6 @@
 #include "platform/dbase/replacement.h"
 #include "primitives/dosfile.h"
 #include "primitives/mouse.h"
-#include "programs/utilities/screen_text.h"
 #include "programs/utilities/velmprge.h"
 #include "widgets/picklist.h"
 #include "widgets/screen_settings.h"
@@ -270,10 +270,11 @@ bool BuildIndex(const ReorgRow& row, const PairNames& work, frame::ProgressBar& 
 
 void ShowFileTitle(const ReorgRow& row, int16_t ReorgSweep) {
   console::Cls();
-  if (ReorgSweep == 1) TextAt(9, 22, "          DELETED");
-  TextAt(10, 24, row.title);
-  TextAt(11, 22, "    IS BEING REORGANIZED    ");
-  PaintedBox(8, 10, 13, 65);
+  console::ShowCursor(false);
+  if (ReorgSweep == 1) frame::PrintAt(9, 22, "          DELETED");
+  frame::PrintAt(10, 24, row.title);
+  frame::PrintAt(11, 22, "    IS BEING REORGANIZED    ");
+  frame::NoticeBox(8, 10, 13, 65);
 }
 
 // Packs and re-indexes one file pair: in working copies first, which then replace the old
@@ -361,9 +362,9 @@ std::vector<int16_t> ChooseRows(const std::string& ReorgMode, const widgets::Scr
   int16_t PickedCount = 0;
   console::Cls();
   console::ShowCursor(false);
-  TextAt(5, 10, "Choose the files to reorganize by pressing the space bar.");
-  TextAt(6, 10, "          Use F4 to select/deselect ALL files.");
-  TextAt(7, 10, "         Press [ESC] after selecting the files.");
+  frame::PrintAt(5, 10, "Choose the files to reorganize by pressing the space bar.");
+  frame::PrintAt(6, 10, "          Use F4 to select/deselect ALL files.");
+  frame::PrintAt(7, 10, "         Press [ESC] after selecting the files.");
   console::Locate(10, 20);
   prim::MouseSetPointerColors(-2, -2);
   prim::MouseShow();
