@@ -1,12 +1,14 @@
-// The file-slot table of the report programs and the purge program: one FileSlot per data
-// file and index pair, the current record's field values per slot (SlotFields), and the
-// routines that act on the slot named by CurrentSlot: open and close, key search, record
-// read by key or by number, field read and the write-back of a record in place.
+// The file-slot table of the report programs and the purge program: one FileSlot (a
+// FilePair of frame/file_pair.h) per data file and index pair, the current record's field
+// values per slot (SlotFields), and the routines that act on the slot named by CurrentSlot:
+// open and close, key search, record read by key or by number, field read and the
+// write-back of a record in place.
 //
 // Failures are worded as the program asks (SlotMessages) and shown on the frame's error
-// screens, a damaged index with the library's text and the advice to reorganise: open, status, close, field and write failures end in ShowFatalError (back to
-// the main menu), the table's open files closed first; a failed record read, and a refused
-// write-back, in ShowProgramError, after which the caller goes on.
+// screens, a damaged index with the library's text and the advice to reorganise: open,
+// status, close, field and write failures end in ShowFatalError (back to the main menu), the
+// table's open files closed first; a failed record read, and a refused write-back, in
+// ShowProgramError, after which the caller goes on.
 // A key search that finds nothing is ordinary flow: HitFlag "N", nothing shown.
 #pragma once
 #include <cstdint>

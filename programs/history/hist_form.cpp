@@ -15,7 +15,6 @@
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
-#include "platform/dos/chain.h"
 #include "primitives/dosfile.h"
 #include "primitives/keys.h"
 #include "primitives/mouse.h"

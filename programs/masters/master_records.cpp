@@ -9,10 +9,8 @@
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
-#include "platform/dos/chain.h"
 #include "primitives/arrays.h"
 #include "primitives/keys.h"
-#include "primitives/strings.h"
 #include "programs/masters/master_state.h"
 
 namespace masters {
