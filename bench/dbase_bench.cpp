@@ -80,7 +80,7 @@ long PeakRssKb() {
 bool Check(int16_t status, const char* what) {
   if (status == 0) return true;
   std::string text;
-  ErrorMSG(status, text);
+  dbase::ErrorMSG(status, text);
   std::fprintf(stderr, "%s: %s\n", what, text.c_str());
   return false;
 }
@@ -145,33 +145,33 @@ int main() {
   int16_t dbf = 0, ndx = 0, st = -1;
   for (int round = 0; round < 3; ++round) {
     if (round > 0) {
-      CloseDBF(dbf, st, 0);
-      CloseNDX(ndx, st);
+      dbase::CloseDBF(dbf, st, 0);
+      dbase::CloseNDX(ndx, st);
     }
     if (!Check(dbase::CreateDBF(dbfName, fields), "create") || !Check(dbase::CreateNDX(ndxName, expr, 38), "create")) {
       return 1;
     }
-    OpenDBF(dbf, st, dbfName, 3, 0);
+    dbase::OpenDBF(dbf, st, dbfName, 3, 0);
     if (!Check(st, "OpenDBF")) return 1;
-    OpenNDX(ndx, st, ndxName, 3, 0, expr, 38, 0, 0);
+    dbase::OpenNDX(ndx, st, ndxName, 3, 0, expr, 38, 0, 0);
     if (!Check(st, "OpenNDX")) return 1;
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuNow();
     std::string buffer(233, ' ');
     for (const Row& r : rows) {
-      PutFLD(dbf, st, 1, "", r.vehicle, buffer);
-      PutFLD(dbf, st, 2, "", r.category, buffer);
-      PutFLD(dbf, st, 3, "", r.date, buffer);
-      PutFLD(dbf, st, 4, "", " ", buffer);
-      PutFLD(dbf, st, 5, "", r.mileage, buffer);
-      PutFLD(dbf, st, 6, "", r.cost, buffer);
-      PutFLD(dbf, st, 7, "", r.volume, buffer);
-      PutFLD(dbf, st, 8, "", r.vendor, buffer);
-      for (int16_t k = 9; k <= 11; ++k) PutFLD(dbf, st, k, "", r.remarks, buffer);
+      dbase::PutFLD(dbf, st, 1, "", r.vehicle, buffer);
+      dbase::PutFLD(dbf, st, 2, "", r.category, buffer);
+      dbase::PutFLD(dbf, st, 3, "", r.date, buffer);
+      dbase::PutFLD(dbf, st, 4, "", " ", buffer);
+      dbase::PutFLD(dbf, st, 5, "", r.mileage, buffer);
+      dbase::PutFLD(dbf, st, 6, "", r.cost, buffer);
+      dbase::PutFLD(dbf, st, 7, "", r.volume, buffer);
+      dbase::PutFLD(dbf, st, 8, "", r.vendor, buffer);
+      for (int16_t k = 9; k <= 11; ++k) dbase::PutFLD(dbf, st, k, "", r.remarks, buffer);
       double rec = 0;
-      PutREC(dbf, st, rec, buffer);
+      dbase::PutREC(dbf, st, rec, buffer);
       if (!Check(st, "PutREC")) return 1;
-      AddKEY(ndx, st, r.vehicle + r.category + r.date, rec);
+      dbase::AddKEY(ndx, st, r.vehicle + r.category + r.date, rec);
       if (!Check(st, "AddKEY")) return 1;
     }
     buildSeconds = std::min(buildSeconds, Seconds(start));
@@ -190,7 +190,7 @@ int main() {
   double rec = 0;
   long walked = 0;
   bool ordered = true;
-  for (GetKEY(ndx, st, key, rec, 3); st == 0; GetKEY(ndx, st, key, rec, 1)) {
+  for (dbase::GetKEY(ndx, st, key, rec, 3); st == 0; dbase::GetKEY(ndx, st, key, rec, 1)) {
     if (key < last) ordered = false;
     last = key;
     ++walked;
@@ -205,15 +205,15 @@ int main() {
   for (int i = 0; i < kLookups; ++i) {
     const Row& r = rows[rng() % rows.size()];
     std::string probe = r.vehicle + r.category + r.date;
-    GetKEY(ndx, st, probe, rec, 0);
+    dbase::GetKEY(ndx, st, probe, rec, 0);
     hits += st == 0;
   }
   const double lookupSeconds = Seconds(start);
   const dbase::IoCounts after = dbase::CurrentIoCounts();
   const int height = dbase::IndexHeight(ndx);
   start = std::chrono::steady_clock::now();
-  CloseDBF(dbf, st, 0);
-  CloseNDX(ndx, st);
+  dbase::CloseDBF(dbf, st, 0);
+  dbase::CloseNDX(ndx, st);
   const double closeSeconds = Seconds(start);
 
   std::printf("records                      %d\n", kRecords);

@@ -43,19 +43,19 @@ bool MakeFiles() {
     if (dbase::CreateDBF(names[i], Fields(mktemplates::kDataTemplates[i])) != 0) return false;
   }
   int16_t dbf = 0, st = 0;
-  OpenDBF(dbf, st, "HISTFILE.DBF", 3, 0);
+  dbase::OpenDBF(dbf, st, "HISTFILE.DBF", 3, 0);
   if (st != 0) return false;
   std::string buffer(1 + 15 + 15 + 8 + 1 + 8 + 12 + 8 + 15 + 150, ' ');
   for (int i = 0; i < kRecords; ++i) {
-    PutFLD(dbf, st, 1, "", Fit("VEHICLE " + std::to_string(i % 400), 15), buffer);
-    PutFLD(dbf, st, 2, "", Fit("CATEGORY " + std::to_string(i % 40), 15), buffer);
-    PutFLD(dbf, st, 3, "", std::to_string(19900101 + (i % 30) * 10000), buffer);
-    PutFLD(dbf, st, 4, "", i % 2 ? "*" : " ", buffer);
+    dbase::PutFLD(dbf, st, 1, "", Fit("VEHICLE " + std::to_string(i % 400), 15), buffer);
+    dbase::PutFLD(dbf, st, 2, "", Fit("CATEGORY " + std::to_string(i % 40), 15), buffer);
+    dbase::PutFLD(dbf, st, 3, "", std::to_string(19900101 + (i % 30) * 10000), buffer);
+    dbase::PutFLD(dbf, st, 4, "", i % 2 ? "*" : " ", buffer);
     double rec = 0;
-    PutREC(dbf, st, rec, buffer);
+    dbase::PutREC(dbf, st, rec, buffer);
     if (st != 0) return false;
   }
-  CloseDBF(dbf, st, 0);
+  dbase::CloseDBF(dbf, st, 0);
   return st == 0;
 }
 

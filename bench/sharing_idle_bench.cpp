@@ -53,16 +53,16 @@ int main() {
     return 1;
   }
   int16_t dbf = 0, ndx = 0, st = -1;
-  OpenDBF(dbf, st, dbfName, 3, 0);
-  OpenNDX(ndx, st, ndxName, 3, 0, expression, 38, 0, 0);
+  dbase::OpenDBF(dbf, st, dbfName, 3, 0);
+  dbase::OpenNDX(ndx, st, ndxName, 3, 0, expression, 38, 0, 0);
   if (st != 0) return 1;
   std::string buffer(39, ' ');
   for (int i = 0; i < 200; ++i) {  // enough operations to take both files over
     const std::string key = std::string(30, 'A') + std::to_string(10000000 + i);
     buffer.replace(1, 38, key);
     double rec = 0;
-    PutREC(dbf, st, rec, buffer);
-    AddKEY(ndx, st, key, rec);
+    dbase::PutREC(dbf, st, rec, buffer);
+    dbase::AddKEY(ndx, st, key, rec);
   }
   if (st != 0) return 1;
 
@@ -78,8 +78,8 @@ int main() {
   pid_t child = fork();
   if (child == 0) {
     int16_t d = 0, n = 0, s = -1;
-    OpenDBF(d, s, dbfName, 3, 0);
-    if (s == 0) OpenNDX(n, s, ndxName, 3, 0, expression, 38, 0, 0);
+    dbase::OpenDBF(d, s, dbfName, 3, 0);
+    if (s == 0) dbase::OpenNDX(n, s, ndxName, 3, 0, expression, 38, 0, 0);
     _exit(s == 0 ? 0 : 1);
   }
   int status = 0;
@@ -88,8 +88,8 @@ int main() {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - joinStart).count();
   std::printf("another program opened both files in %.1f ms (%s)\n", joinMs,
               WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "ok" : "FAILED");
-  CloseDBF(dbf, st, 0);
-  CloseNDX(ndx, st);
+  dbase::CloseDBF(dbf, st, 0);
+  dbase::CloseNDX(ndx, st);
   fs::remove_all(dir);
   return 0;
 }

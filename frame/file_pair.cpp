@@ -32,7 +32,7 @@ bool PutFields(FilePair& p, std::span<std::string> fields) {
     std::string name, type;
     int16_t width = 0, decimals = 0;
     p.FieldStatus = 0;
-    ReturnSTR(p.DbfHandle, p.FieldStatus, k, name, type, width, decimals);
+    dbase::ReturnSTR(p.DbfHandle, p.FieldStatus, k, name, type, width, decimals);
     if (p.FieldStatus != 0) {
       const std::string text = "error " + console::NumberItem(p.FieldStatus) + " on ReturnSTR in write rtn for " +
                                console::NumberItem(k);
@@ -42,7 +42,7 @@ bool PutFields(FilePair& p, std::span<std::string> fields) {
     std::string& value = fields[static_cast<size_t>(k)];
     value = FitToField(value, type, width);
     p.FieldStatus = 0;
-    PutFLD(p.DbfHandle, p.FieldStatus, k, name, value, p.RecordBuffer);
+    dbase::PutFLD(p.DbfHandle, p.FieldStatus, k, name, value, p.RecordBuffer);
     if (p.FieldStatus != 0) {
       WriteMessage("error " + console::NumberItem(p.FieldStatus) + " on PutFLD for " + console::NumberItem(k));
       allPut = false;
@@ -77,12 +77,12 @@ void OpenPair(FilePair& p, const PairMessages& messages) {
   };
   p.DbfHandle = 0;
   p.DbfStatus = 0;
-  OpenDBF(p.DbfHandle, p.DbfStatus, f.dbfName, p.DbfOpenParam, p.DbfOpenMode);
+  dbase::OpenDBF(p.DbfHandle, p.DbfStatus, f.dbfName, p.DbfOpenParam, p.DbfOpenMode);
   p.dbfOpen = p.DbfStatus == 0;
   if (p.DbfStatus != 0) fail(PairStep::kOpenData, p.DbfStatus, f.dbfName);
   p.NdxHandle = 0;
   p.NdxStatus = 0;
-  OpenNDX(p.NdxHandle, p.NdxStatus, f.ndxName, p.NdxOpenParam, p.NdxOpenMode, f.keyExpression, f.keyLength,
+  dbase::OpenNDX(p.NdxHandle, p.NdxStatus, f.ndxName, p.NdxOpenParam, p.NdxOpenMode, f.keyExpression, f.keyLength,
           p.NdxOption1, p.NdxOption2);
   p.ndxOpen = p.NdxStatus == 0;
   if (p.NdxStatus != 0) fail(PairStep::kOpenIndex, p.NdxStatus, f.ndxName);
@@ -91,7 +91,7 @@ void OpenPair(FilePair& p, const PairMessages& messages) {
   p.RecordCount = 0;
   p.FieldCount = 0;
   p.RecordLength = 0;
-  StatusDBF(p.DbfHandle, status, headerLength, version, p.RecordCount, p.FieldCount, p.RecordLength, updated);
+  dbase::StatusDBF(p.DbfHandle, status, headerLength, version, p.RecordCount, p.FieldCount, p.RecordLength, updated);
   if (status != 0) {
     p.RecordCount = 0;
     p.FieldCount = 0;
@@ -105,7 +105,7 @@ void ClosePair(FilePair& p, const PairMessages& messages) {
   if (p.dbfOpen) {
     p.dbfOpen = false;
     p.DbfStatus = 0;
-    CloseDBF(p.DbfHandle, p.DbfStatus, 0);
+    dbase::CloseDBF(p.DbfHandle, p.DbfStatus, 0);
     if (p.DbfStatus != 0) {
       messages.tell(PairStep::kCloseData, messages.word(PairStep::kCloseData, p.DbfStatus, p.spec.dbfName),
                     p.DbfStatus);
@@ -114,7 +114,7 @@ void ClosePair(FilePair& p, const PairMessages& messages) {
   if (p.ndxOpen) {
     p.ndxOpen = false;
     p.NdxStatus = 0;
-    CloseNDX(p.NdxHandle, p.NdxStatus);
+    dbase::CloseNDX(p.NdxHandle, p.NdxStatus);
     if (p.NdxStatus != 0) {
       messages.tell(PairStep::kCloseIndex, messages.word(PairStep::kCloseIndex, p.NdxStatus, p.spec.ndxName),
                     p.NdxStatus);
@@ -124,8 +124,8 @@ void ClosePair(FilePair& p, const PairMessages& messages) {
 
 void ReleasePair(FilePair& p) {
   int16_t status = 0;
-  if (p.dbfOpen) CloseDBF(p.DbfHandle, status, 0);
-  if (p.ndxOpen) CloseNDX(p.NdxHandle, status);
+  if (p.dbfOpen) dbase::CloseDBF(p.DbfHandle, status, 0);
+  if (p.ndxOpen) dbase::CloseNDX(p.NdxHandle, status);
   p.dbfOpen = p.ndxOpen = p.usable = false;
 }
 
@@ -146,7 +146,7 @@ std::string PairFieldByName(FilePair& p, const std::string& name, const std::str
                             const PairMessages& messages) {
   std::string value;
   p.FieldStatus = 0;
-  GetFLD(p.DbfHandle, p.FieldStatus, 0, name, value, buffer);
+  dbase::GetFLD(p.DbfHandle, p.FieldStatus, 0, name, value, buffer);
   if (p.FieldStatus != 0) Tell(messages, "error " + Num(p.FieldStatus) + " in GetFLD for " + name, p.FieldStatus);
   return value;
 }
@@ -154,7 +154,7 @@ std::string PairFieldByName(FilePair& p, const std::string& name, const std::str
 bool ReadPairRecord(FilePair& p, std::span<std::string> fields, const std::string& routine,
                     const PairMessages& messages) {
   p.DbfStatus = 0;
-  GetREC(p.DbfHandle, p.DbfStatus, p.RecordNumber, p.RecordBuffer);
+  dbase::GetREC(p.DbfHandle, p.DbfStatus, p.RecordNumber, p.RecordBuffer);
   if (p.DbfStatus != 0) {
     Tell(messages, "record " + Num(p.RecordNumber) + " not found by GetREC in " + routine + " routine ", p.DbfStatus);
     return false;
@@ -164,10 +164,10 @@ bool ReadPairRecord(FilePair& p, std::span<std::string> fields, const std::strin
     std::string name, type, value;
     int16_t width = 0, decimals = 0;
     p.FieldStatus = 0;
-    GetFLD(p.DbfHandle, p.FieldStatus, k, name, value, p.RecordBuffer);
+    dbase::GetFLD(p.DbfHandle, p.FieldStatus, k, name, value, p.RecordBuffer);
     if (p.FieldStatus != 0) Tell(messages, "error " + Num(p.FieldStatus) + " on GEtFLD for " + Num(k), p.FieldStatus);
     p.FieldStatus = 0;
-    ReturnSTR(p.DbfHandle, p.FieldStatus, k, name, type, width, decimals);
+    dbase::ReturnSTR(p.DbfHandle, p.FieldStatus, k, name, type, width, decimals);
     if (p.FieldStatus != 0) {
       Tell(messages, "error " + Num(p.FieldStatus) + " on ReturnSTR for " + Num(k), p.FieldStatus);
     }
@@ -190,13 +190,13 @@ bool WritePairRecord(FilePair& p, std::span<std::string> fields) {
 
 bool NextPairRecord(FilePair& p, int16_t mode, const PairMessages& messages) {
   p.NdxStatus = 0;
-  GetKEY(p.NdxHandle, p.NdxStatus, p.SearchKey, p.RecordNumber, mode);
+  dbase::GetKEY(p.NdxHandle, p.NdxStatus, p.SearchKey, p.RecordNumber, mode);
   if (p.NdxStatus != 0) {
     PairSearchEnded(p, messages);
     return false;
   }
   p.DbfStatus = 0;
-  GetREC(p.DbfHandle, p.DbfStatus, p.RecordNumber, p.RecordBuffer);
+  dbase::GetREC(p.DbfHandle, p.DbfStatus, p.RecordNumber, p.RecordBuffer);
   if (p.DbfStatus != 0) {
     Tell(messages, "error " + Num(p.DbfStatus) + " on GetREC for " + p.SearchKey, p.DbfStatus);
     return false;

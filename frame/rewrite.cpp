@@ -10,14 +10,14 @@ RewriteOutcome RewriteRecord(int16_t handle, double recordNumber, const std::str
                              const std::string& buffer) {
   RewriteOutcome out;
   int16_t status = 0;
-  LockREC(handle, status, recordNumber, 1);
+  dbase::LockREC(handle, status, recordNumber, 1);
   if (status != 0) {
     out.result = RewriteResult::kLockFailed;
     out.status = status;
     return out;
   }
   std::string current;
-  GetREC(handle, status, recordNumber, current);
+  dbase::GetREC(handle, status, recordNumber, current);
   if (status != 0) {
     out.result = RewriteResult::kReadFailed;
     out.status = status;
@@ -26,14 +26,14 @@ RewriteOutcome RewriteRecord(int16_t handle, double recordNumber, const std::str
       out.result = RewriteResult::kChangedElsewhere;
     } else {
       double number = recordNumber;
-      PutREC(handle, status, number, buffer);
+      dbase::PutREC(handle, status, number, buffer);
       if (status != 0) {
         out.result = RewriteResult::kWriteFailed;
         out.status = status;
       }
     }
   }
-  UnlockREC(handle, out.unlockStatus, recordNumber, 1);
+  dbase::UnlockREC(handle, out.unlockStatus, recordNumber, 1);
   return out;
 }
 
@@ -59,7 +59,7 @@ bool WriteRecordTold(int16_t handle, double& recordNumber, std::string& asRead, 
   const std::string writeError = "error on writing record " + number + " by PutREC in write routine";
   status = 0;
   if (recordNumber == 0) {  // an append: no record of anyone else's to write over
-    PutREC(handle, status, recordNumber, buffer);
+    dbase::PutREC(handle, status, recordNumber, buffer);
     if (status == 0) {
       asRead = buffer;
       return true;

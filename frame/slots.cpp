@@ -73,7 +73,7 @@ namespace {
 
 std::string LibraryText(int16_t status) {
   std::string text;
-  ErrorMSG(status, text);
+  dbase::ErrorMSG(status, text);
   return text;
 }
 
@@ -158,7 +158,7 @@ void DescribeField(SlotTable& table, int16_t k) {
       table.FieldDecimals = d.decimals;
       return;
     }
-    ReturnSTR(slot.DbfHandle, table.FieldStatus, k, table.FieldName, table.FieldTypeLetter, table.FieldWidth,
+    dbase::ReturnSTR(slot.DbfHandle, table.FieldStatus, k, table.FieldName, table.FieldTypeLetter, table.FieldWidth,
               table.FieldDecimals);
     if (table.FieldStatus == 0 && k >= 1 && k <= slot.FieldCount) {
       if (known.size() < static_cast<size_t>(k)) known.resize(static_cast<size_t>(k));
@@ -178,7 +178,7 @@ void DescribeField(SlotTable& table, int16_t k) {
 bool ReadRecord(SlotTable& table, const char* routine) {
   FileSlot& slot = table.Current();
   if (slot.dbfOpen) {
-    GetREC(slot.DbfHandle, slot.DbfStatus, slot.RecordNumber, slot.RecordBuffer);
+    dbase::GetREC(slot.DbfHandle, slot.DbfStatus, slot.RecordNumber, slot.RecordBuffer);
   } else {
     slot.DbfStatus = dbase::kBadHandle;
   }
@@ -286,7 +286,7 @@ void FindSlotKey(SlotTable& table) {
     slot.NdxStatus = dbase::kBadHandle;
     return;
   }
-  GetKEY(slot.NdxHandle, slot.NdxStatus, slot.SearchKey, slot.RecordNumber, slot.SearchMode);
+  dbase::GetKEY(slot.NdxHandle, slot.NdxStatus, slot.SearchKey, slot.RecordNumber, slot.SearchMode);
   if (slot.NdxStatus == 0) {
     table.HitFlag = "H";
     return;
@@ -306,7 +306,7 @@ void GETBYKEY(SlotTable& table) {
 void GetFieldValue(SlotTable& table) {
   FileSlot& slot = table.Current();
   if (slot.dbfOpen) {
-    GetFLD(slot.DbfHandle, table.FieldStatus, table.FieldNumber, table.FieldName, table.FieldValue,
+    dbase::GetFLD(slot.DbfHandle, table.FieldStatus, table.FieldNumber, table.FieldName, table.FieldValue,
            slot.RecordBuffer);
   } else {
     table.FieldStatus = dbase::kBadHandle;
@@ -339,12 +339,12 @@ void WriteSlotRecord(SlotTable& table) {
                                          table.FieldTypeLetter != "C");
     table.Fields.Set(table.CurrentSlot, k, value);
     table.FieldStatus = 0;
-    PutFLD(slot.DbfHandle, table.FieldStatus, k, table.FieldName, value, slot.RecordBuffer);
+    dbase::PutFLD(slot.DbfHandle, table.FieldStatus, k, table.FieldName, value, slot.RecordBuffer);
     if (table.FieldStatus != 0) {
       Fatal(table, Numbered(table.FieldStatus) + " on PutFld for " + table.FieldName);
     }
   }
-  PutREC(slot.DbfHandle, slot.DbfStatus, slot.RecordNumber, slot.RecordBuffer);
+  dbase::PutREC(slot.DbfHandle, slot.DbfStatus, slot.RecordNumber, slot.RecordBuffer);
   if (slot.DbfStatus != 0) Fatal(table, Numbered(slot.DbfStatus) + " on PutREC for " + slot.spec.dbfName);
 }
 

@@ -34,29 +34,29 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
 
 void WalkTable(const std::string& path) {
   int16_t h = 0, st = -1;
-  OpenDBF(h, st, path, 3, 0);
+  dbase::OpenDBF(h, st, path, 3, 0);
   if (st != 0) return;
   int16_t i1, i2, fields = 0, length = 0;
   double count = 0;
   std::string text, buffer, value, name, type;
-  StatusDBF(h, st, i1, i2, count, fields, length, text);
+  dbase::StatusDBF(h, st, i1, i2, count, fields, length, text);
   for (double r = 1; r <= count && r <= 64; ++r) {
-    GetREC(h, st, r, buffer);
+    dbase::GetREC(h, st, r, buffer);
     if (st != 0) continue;
     for (int16_t k = 1; k <= fields; ++k) {
       int16_t width = 0, decimals = 0;
-      GetFLD(h, st, k, "", value, buffer);
-      ReturnSTR(h, st, k, name, type, width, decimals);
-      GetFLD(h, st, 0, name, value, buffer);
-      PutFLD(h, st, k, "", value, buffer);
+      dbase::GetFLD(h, st, k, "", value, buffer);
+      dbase::ReturnSTR(h, st, k, name, type, width, decimals);
+      dbase::GetFLD(h, st, 0, name, value, buffer);
+      dbase::PutFLD(h, st, k, "", value, buffer);
     }
     double rec = r;
-    PutREC(h, st, rec, buffer);
+    dbase::PutREC(h, st, rec, buffer);
   }
   double rec = 0;
-  PutREC(h, st, rec, buffer);
-  SizeDBF(h, st, count > 1 ? count - 1 : 0);
-  CloseDBF(h, st, 0);
+  dbase::PutREC(h, st, rec, buffer);
+  dbase::SizeDBF(h, st, count > 1 ? count - 1 : 0);
+  dbase::CloseDBF(h, st, 0);
 }
 
 void WalkIndex(const std::string& path, const uint8_t* data, size_t size) {
@@ -66,34 +66,34 @@ void WalkIndex(const std::string& path, const uint8_t* data, size_t size) {
   std::string expression;
   for (size_t i = 24; i < size && i < 124 && data[i] != 0; ++i) expression.push_back(static_cast<char>(data[i]));
   int16_t h = 0, st = -1;
-  OpenNDX(h, st, path, 3, 0, expression, keyLength, 0, 0);
+  dbase::OpenNDX(h, st, path, 3, 0, expression, keyLength, 0, 0);
   if (st != 0) return;
   std::string key, first;
   double rec = 0;
-  GetKEY(h, st, key, rec, 3);
+  dbase::GetKEY(h, st, key, rec, 3);
   if (st == 0) first = key;
-  for (int steps = 0; st == 0 && steps < 2000; ++steps) GetKEY(h, st, key, rec, 1);
+  for (int steps = 0; st == 0 && steps < 2000; ++steps) dbase::GetKEY(h, st, key, rec, 1);
   std::string probe = first.substr(0, first.size() / 2);
-  GetKEY(h, st, probe, rec, 0);
+  dbase::GetKEY(h, st, probe, rec, 0);
   for (uint32_t i = 1; i <= 40; ++i) {
     std::string k = std::to_string(i * 2654435761u);
-    AddKEY(h, st, k.substr(0, static_cast<size_t>(keyLength > 0 ? keyLength : 0)), i);
+    dbase::AddKEY(h, st, k.substr(0, static_cast<size_t>(keyLength > 0 ? keyLength : 0)), i);
   }
   for (uint32_t i = 1; i <= 40; i += 3) {
     std::string k = std::to_string(i * 2654435761u);
-    DeleteKEY(h, st, k.substr(0, static_cast<size_t>(keyLength > 0 ? keyLength : 0)), i);
+    dbase::DeleteKEY(h, st, k.substr(0, static_cast<size_t>(keyLength > 0 ? keyLength : 0)), i);
   }
   // A run of equal keys over several blocks, out of record order, thinned again.
   const std::string same = first.empty() ? std::string("EQUAL") : first;
-  for (uint32_t i = 80; i > 40; --i) AddKEY(h, st, same, i * 7);
-  for (uint32_t i = 41; i <= 80; i += 4) DeleteKEY(h, st, same, i * 7);
+  for (uint32_t i = 80; i > 40; --i) dbase::AddKEY(h, st, same, i * 7);
+  for (uint32_t i = 41; i <= 80; i += 4) dbase::DeleteKEY(h, st, same, i * 7);
   probe = same;
-  GetKEY(h, st, probe, rec, 0);
-  for (int steps = 0; st == 0 && steps < 60; ++steps) GetKEY(h, st, probe, rec, 1);
+  dbase::GetKEY(h, st, probe, rec, 0);
+  for (int steps = 0; st == 0 && steps < 60; ++steps) dbase::GetKEY(h, st, probe, rec, 1);
   key.clear();
-  GetKEY(h, st, key, rec, 3);
-  for (int steps = 0; st == 0 && steps < 2000; ++steps) GetKEY(h, st, key, rec, 1);
-  CloseNDX(h, st);
+  dbase::GetKEY(h, st, key, rec, 3);
+  for (int steps = 0; st == 0 && steps < 2000; ++steps) dbase::GetKEY(h, st, key, rec, 1);
+  dbase::CloseNDX(h, st);
 }
 
 }  // namespace

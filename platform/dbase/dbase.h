@@ -133,21 +133,3 @@ struct IoCounts {
 IoCounts CurrentIoCounts();
 
 }  // namespace dbase
-
-using dbase::AddKEY;
-using dbase::CloseDBF;
-using dbase::CloseNDX;
-using dbase::DeleteKEY;
-using dbase::ErrorMSG;
-using dbase::GetFLD;
-using dbase::GetKEY;
-using dbase::GetREC;
-using dbase::LockREC;
-using dbase::OpenDBF;
-using dbase::OpenNDX;
-using dbase::PutFLD;
-using dbase::PutREC;
-using dbase::ReturnSTR;
-using dbase::SizeDBF;
-using dbase::StatusDBF;
-using dbase::UnlockREC;

@@ -31,7 +31,7 @@ void ListMaster(HistoryPair& p, const char* keyField) {
   s.ListCount = 0;
   for (double n = 1; s.ListCount < s.PickCapacity; ++n) {
     p.DbfStatus = 0;
-    GetREC(p.DbfHandle, p.DbfStatus, n, p.RecordBuffer);
+    dbase::GetREC(p.DbfHandle, p.DbfStatus, n, p.RecordBuffer);
     if (p.DbfStatus != 0) break;  // the end of the file
     if (FieldByName(p, "DELETE") == frame::kDeletedMark) continue;
     s.MenuLines[static_cast<size_t>(++s.ListCount)] = FieldByName(p, keyField);
@@ -60,7 +60,7 @@ void CLOSEDATA(HistoryPair& p) { frame::ClosePair(p, PairMessages()); }
 void FINDDATA(HistoryPair& p) {
   p.HitFlag = " ";
   p.NdxStatus = 0;
-  GetKEY(p.NdxHandle, p.NdxStatus, p.SearchKey, p.RecordNumber, p.SearchMode);
+  dbase::GetKEY(p.NdxHandle, p.NdxStatus, p.SearchKey, p.RecordNumber, p.SearchMode);
   if (p.NdxStatus != 0) {
     p.HitFlag = "N";
     return;

@@ -220,7 +220,7 @@ void ADDDATA() {
   if (!DWRITEDATA()) return;
   const std::string key = HistoryFields(HR::kVEHICLE) + HistoryFields(HR::kCATEGORY) + HistoryFields(HR::kDATE);
   d.NdxStatus = 0;
-  AddKEY(d.NdxHandle, d.NdxStatus, key, d.RecordNumber);
+  dbase::AddKEY(d.NdxHandle, d.NdxStatus, key, d.RecordNumber);
   if (d.NdxStatus != 0) {
     // A record without its key would never be listed: it is marked deleted, so that file
     // and index agree, and the next reorganisation drops it.
@@ -228,7 +228,7 @@ void ADDDATA() {
     HistoryFields(HR::kDELETE) = frame::kDeletedMark;
     const bool dropped = DWRITEDATA();
     s.ErrorText = "error " + console::NumberText(status) + " on AddKEY for " + key;
-    ErrorMSG(status, s.LibErrorText);
+    dbase::ErrorMSG(status, s.LibErrorText);
     ERRORBOX(dropped ? frame::kRecordNotKept : frame::kReorganizeAdvice);
   }
 }
@@ -260,14 +260,14 @@ void DELETEDATA() {
   HistoryFields(HR::kDELETE) = frame::kDeletedMark;
   if (!DWRITEDATA()) return;
   d.NdxStatus = 0;
-  DeleteKEY(d.NdxHandle, d.NdxStatus, HistKey, d.RecordNumber);
+  dbase::DeleteKEY(d.NdxHandle, d.NdxStatus, HistKey, d.RecordNumber);
   if (d.NdxStatus != 0) {
     // The key stays, so the record stays too: its deletion mark is taken back.
     const int16_t status = d.NdxStatus;
     HistoryFields(HR::kDELETE) = " ";
     const bool kept = DWRITEDATA();
     s.ErrorText = "error " + console::NumberText(status) + " on DeleteKEY for " + HistKey;
-    ErrorMSG(status, s.LibErrorText);
+    dbase::ErrorMSG(status, s.LibErrorText);
     ERRORBOX(kept ? frame::kRecordKept : frame::kReorganizeAdvice);
   }
 }

@@ -169,7 +169,7 @@ void ERRORBOX(const std::string& advice) {
 }
 
 void ShowError(int16_t status) {
-  ErrorMSG(status, state.LibErrorText);
+  dbase::ErrorMSG(status, state.LibErrorText);
   ERRORBOX(frame::ReorganizeAdvice(status));
 }
 

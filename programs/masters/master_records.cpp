@@ -35,7 +35,7 @@ void LISTDATA() {
   size_t next = 2;
   for (;;) {
     s.Files.RecordNumber += 1;
-    GetREC(s.Files.DbfHandle, s.Files.DbfStatus, s.Files.RecordNumber, s.Files.RecordBuffer);
+    dbase::GetREC(s.Files.DbfHandle, s.Files.DbfStatus, s.Files.RecordNumber, s.Files.RecordBuffer);
     if (s.Files.DbfStatus != 0) break;  // the end of the file
     auto readByName = [&s](const char* name) {
       s.FieldName = name;
@@ -60,7 +60,7 @@ void FINDDATA() {
   s.HitFlag = " ";
   s.recordRead = false;
   s.Files.NdxStatus = 0;
-  GetKEY(s.Files.NdxHandle, s.Files.NdxStatus, s.Files.SearchKey, s.Files.RecordNumber, 0);
+  dbase::GetKEY(s.Files.NdxHandle, s.Files.NdxStatus, s.Files.SearchKey, s.Files.RecordNumber, 0);
   if (s.Files.NdxStatus != 0) {
     s.HitFlag = "N";
     if (s.AddMode != 1 && !s.table->silentFind) {
@@ -102,7 +102,7 @@ void ADDDATA() {
   for (int16_t row = kKeyRow; row <= LastKeyRow(); ++row)
     s.Files.SearchKey += s.RecordFields[static_cast<size_t>(t.recordFieldOfRow[static_cast<size_t>(row)])];
   s.Files.NdxStatus = 0;
-  AddKEY(s.Files.NdxHandle, s.Files.NdxStatus, s.Files.SearchKey, s.Files.RecordNumber);
+  dbase::AddKEY(s.Files.NdxHandle, s.Files.NdxStatus, s.Files.SearchKey, s.Files.RecordNumber);
   if (s.Files.NdxStatus != 0) {
     // A record without its key could be neither found nor changed: it is marked deleted,
     // so that file and index agree, and the next reorganisation drops it.
@@ -110,7 +110,7 @@ void ADDDATA() {
     s.RecordFields[static_cast<size_t>(t.deleteField)] = frame::kDeletedMark;
     const bool dropped = WRITEDATA();
     s.ErrorText = "error " + Num(status) + " on AddKEY for " + s.Files.SearchKey;
-    ErrorMSG(status, s.LibErrorText);
+    dbase::ErrorMSG(status, s.LibErrorText);
     ERRORBOX(dropped ? frame::kRecordNotKept : frame::kReorganizeAdvice);
   }
 }
@@ -129,14 +129,14 @@ void DELETEDATA() {
   s.RecordFields[static_cast<size_t>(s.table->deleteField)] = "*";
   if (!WRITEDATA()) return;
   s.Files.NdxStatus = 0;
-  DeleteKEY(s.Files.NdxHandle, s.Files.NdxStatus, s.Files.SearchKey, s.Files.RecordNumber);
+  dbase::DeleteKEY(s.Files.NdxHandle, s.Files.NdxStatus, s.Files.SearchKey, s.Files.RecordNumber);
   if (s.Files.NdxStatus != 0) {
     // The key stays, so the record stays too: its deletion mark is taken back.
     const int16_t status = s.Files.NdxStatus;
     s.RecordFields[static_cast<size_t>(s.table->deleteField)] = " ";
     const bool kept = WRITEDATA();
     s.ErrorText = "error " + Num(status) + " on DeleteKEY for " + s.Files.SearchKey;
-    ErrorMSG(status, s.LibErrorText);
+    dbase::ErrorMSG(status, s.LibErrorText);
     ERRORBOX(kept ? frame::kRecordKept : frame::kReorganizeAdvice);
   }
 }

@@ -75,7 +75,7 @@ void SLISTDATA() {
   std::string buffer;
   for (double record = 1; v.dbfOpen; ++record) {
     int16_t status = 0;
-    GetREC(v.DbfHandle, status, record, buffer);
+    dbase::GetREC(v.DbfHandle, status, record, buffer);
     if (status != 0) break;  // the end of the file
     if (ReadByName(v, "DELETE", buffer) == "*") {
       s.DeletedCount += 1;
@@ -124,7 +124,7 @@ bool AFINDDATA() {
   std::string key = linkState.CurrentCategory;
   double record = 0;
   int16_t status = 0;
-  GetKEY(c.NdxHandle, status, key, record, 0);
+  dbase::GetKEY(c.NdxHandle, status, key, record, 0);
   if (status != 0) return false;
   return AREADDATA(record);
 }

@@ -118,8 +118,8 @@ struct HeldPair {
   bool dbfOpen = false, ndxOpen = false;
   void Release() {
     int16_t status = 0;
-    if (dbfOpen) CloseDBF(dbf, status, 0);
-    if (ndxOpen) CloseNDX(ndx, status);
+    if (dbfOpen) dbase::CloseDBF(dbf, status, 0);
+    if (ndxOpen) dbase::CloseNDX(ndx, status);
     dbfOpen = ndxOpen = false;
   }
   ~HeldPair() { Release(); }
@@ -127,13 +127,13 @@ struct HeldPair {
 
 bool Hold(const ReorgRow& row, const PairNames& files, const char* dataText, HeldPair& held) {
   int16_t status = 0;
-  OpenDBF(held.dbf, status, files.dataName, kOpenAccess, kPackOption);
+  dbase::OpenDBF(held.dbf, status, files.dataName, kOpenAccess, kPackOption);
   if (status != 0) {
     Message(status, dataText, "", true);
     return false;
   }
   held.dbfOpen = true;
-  OpenNDX(held.ndx, status, files.indexName, kOpenAccess, 0, row.keyExpression, row.keyLength, 0, kHoldIndex);
+  dbase::OpenNDX(held.ndx, status, files.indexName, kOpenAccess, 0, row.keyExpression, row.keyLength, 0, kHoldIndex);
   if (status == dbase::kFileNotFound) return true;
   if (status != 0) {
     Message(status, " on .NDX open in reorg.", "", true);
@@ -149,11 +149,11 @@ double RecordCount(int16_t dbf, const std::string& text, const PairNames& work) 
   int16_t status = 0, info1 = 0, info2 = 0, fields = 0, length = 0;
   double count = 0;
   std::string date;
-  StatusDBF(dbf, status, info1, info2, count, fields, length, date);
+  dbase::StatusDBF(dbf, status, info1, info2, count, fields, length, date);
   if (status == 0) return count;
   Message(status, text, "", true);
   int16_t ignored = 0;
-  CloseDBF(dbf, ignored, 0);
+  dbase::CloseDBF(dbf, ignored, 0);
   DiscardWork(work);
   console::End(kErrorExitCode);
 }
@@ -162,7 +162,7 @@ double RecordCount(int16_t dbf, const std::string& text, const PairNames& work) 
 // is cut behind them. False when the copy cannot be trusted to hold every live record.
 bool PackRecords(const ReorgRow& row, const PairNames& work, frame::ProgressBar& bar) {
   int16_t dbf = 3, status = 0;
-  OpenDBF(dbf, status, work.dataName, kOpenAccess, kPackOption);
+  dbase::OpenDBF(dbf, status, work.dataName, kOpenAccess, kPackOption);
   if (status != 0) {
     Message(status, " on .DBF open.-reorg", "", true);
     return false;
@@ -176,31 +176,31 @@ bool PackRecords(const ReorgRow& row, const PairNames& work, frame::ProgressBar&
   std::string buffer, value;
   for (double r = 1; r <= count && whole; ++r) {
     bar.Advance(r, count);
-    GetREC(dbf, status, r, buffer);
+    dbase::GetREC(dbf, status, r, buffer);
     if (status != 0) {
       Message(status, " on GetREC in reorg routine record ", console::NumberItem(r), true);
       whole = false;  // a record left out unread would be lost
       continue;
     }
     value.clear();  // a failed read must not leave another record's mark behind
-    GetFLD(dbf, status, 0, row.deleteField, value, buffer);
+    dbase::GetFLD(dbf, status, 0, row.deleteField, value, buffer);
     if (status != 0) Message(status, " on GetFLD in reorg for ", row.deleteField, true);
     if (status == 0 && value == row.deleteMark) continue;
     double at = ++kept;
-    PutREC(dbf, status, at, buffer);
+    dbase::PutREC(dbf, status, at, buffer);
     if (status != 0) {
       Message(status, " on PutREC in reorg for ", buffer, true);
       whole = false;
     }
   }
   if (whole) {
-    SizeDBF(dbf, status, kept);
+    dbase::SizeDBF(dbf, status, kept);
     if (status != 0) {
       Message(status, " on SizeDBF in reorg for ", console::NumberItem(kept), true);
       whole = false;
     }
   }
-  CloseDBF(dbf, status, 0);
+  dbase::CloseDBF(dbf, status, 0);
   if (status != 0) {
     Message(status, " on CloseDBF in reorg routine", "", true);
     whole = false;  // what was written may not be on the disk
@@ -215,7 +215,7 @@ bool RecordKey(const ReorgRow& row, int16_t dbf, const std::string& buffer, std:
   for (int16_t k = 0; k < row.keyFieldCount; ++k) {
     int16_t status = 0;
     std::string value;
-    GetFLD(dbf, status, 0, row.keyFields[static_cast<size_t>(k)], value, buffer);
+    dbase::GetFLD(dbf, status, 0, row.keyFields[static_cast<size_t>(k)], value, buffer);
     if (status != 0) {
       Message(status, " on #2 GetFLD in reorg for ", row.keyFields[static_cast<size_t>(k)], true);
       return false;
@@ -230,26 +230,26 @@ bool RecordKey(const ReorgRow& row, int16_t dbf, const std::string& buffer, std:
 // index cannot be trusted to be complete on the disk.
 bool BuildIndex(const ReorgRow& row, const PairNames& work, frame::ProgressBar& bar) {
   int16_t dbf = 3, status = 0;
-  OpenDBF(dbf, status, work.dataName, kOpenAccess, kPackOption);
+  dbase::OpenDBF(dbf, status, work.dataName, kOpenAccess, kPackOption);
   if (status != 0) {
     Message(status, " on .DBF open#2 in reorg.", "", true);
     return false;
   }
   const double count = RecordCount(dbf, " in StatusDBF-reorg#2", work);
   int16_t ndx = 4;
-  OpenNDX(ndx, status, work.indexName, kOpenAccess, 0, row.keyExpression, row.keyLength, 0, kStartEmpty);
+  dbase::OpenNDX(ndx, status, work.indexName, kOpenAccess, 0, row.keyExpression, row.keyLength, 0, kStartEmpty);
   if (status != 0) {
     Message(status, " on .NDX open in reorg.", "", true);
-    CloseDBF(dbf, status, 0);
+    dbase::CloseDBF(dbf, status, 0);
     return false;
   }
-  CloseNDX(ndx, status);
+  dbase::CloseNDX(ndx, status);
   dbase::ReadAheadDBF(dbf, status);
   dbase::NdxBulk keys(row.keyLength);
   std::string buffer, key;
   for (double r = 1; r <= count; ++r) {
     bar.Advance(r, count);
-    GetREC(dbf, status, r, buffer);
+    dbase::GetREC(dbf, status, r, buffer);
     if (status != 0) {
       Message(status, " on #2 GetREC in reorg routine record ", console::NumberItem(r), true);
       continue;
@@ -258,7 +258,7 @@ bool BuildIndex(const ReorgRow& row, const PairNames& work, frame::ProgressBar& 
     status = keys.Add(key, static_cast<uint32_t>(r));
     if (status != 0) Message(status, " on AddKEY for ", key + " in reorg", false);
   }
-  CloseDBF(dbf, status, 0);
+  dbase::CloseDBF(dbf, status, 0);
   if (status != 0) Message(status, " on CloseDBF", "", true);
   status = keys.Write(work.indexName, row.keyExpression);
   if (status != 0) {

@@ -39,17 +39,17 @@ class ConcurrencyTest : public DbaseTest {
     double count = 0;
     seededKeys = 0;
     auto entries = Walk(ndx);
-    StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+    dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
     if (st != 0) return 20;
     for (const auto& [key, rec] : entries) {
       if (key < previous) return 21;
       previous = key;
       if (rec < 1 || rec > count) return 22;
-      GetREC(dbf, st, rec, buffer);
+      dbase::GetREC(dbf, st, rec, buffer);
       if (st != 0) return 23;
-      GetFLD(dbf, st, 1, "", v, buffer);
-      GetFLD(dbf, st, 2, "", c, buffer);
-      GetFLD(dbf, st, 3, "", d, buffer);
+      dbase::GetFLD(dbf, st, 1, "", v, buffer);
+      dbase::GetFLD(dbf, st, 2, "", c, buffer);
+      dbase::GetFLD(dbf, st, 3, "", d, buffer);
       if (v + c + d != key) return 24;
       if (rec <= kSeeded) ++seededKeys;
     }
@@ -60,26 +60,26 @@ class ConcurrencyTest : public DbaseTest {
   int AppendAll() {
     alarm(60);
     int16_t dbf = 0, ndx = 0, st = -1;
-    OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
+    dbase::OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
     if (st != 0) return 10;
-    OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+    dbase::OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
     if (st != 0) return 11;
     std::string buffer(233, ' ');
     for (int i = 0; i < kAppends; ++i) {
       const std::string key = Fit("A" + std::to_string(i), 15) + Fit("OIL", 15) + DateFor(i);
-      PutFLD(dbf, st, 1, "", key.substr(0, 15), buffer);
-      PutFLD(dbf, st, 2, "", key.substr(15, 15), buffer);
-      PutFLD(dbf, st, 3, "", key.substr(30), buffer);
+      dbase::PutFLD(dbf, st, 1, "", key.substr(0, 15), buffer);
+      dbase::PutFLD(dbf, st, 2, "", key.substr(15, 15), buffer);
+      dbase::PutFLD(dbf, st, 3, "", key.substr(30), buffer);
       double rec = 0;
-      PutREC(dbf, st, rec, buffer);
+      dbase::PutREC(dbf, st, rec, buffer);
       if (st != 0) return 12;
       if (rec <= kSeeded) return 13;
-      AddKEY(ndx, st, key, rec);
+      dbase::AddKEY(ndx, st, key, rec);
       if (st != 0) return 14;
     }
-    CloseDBF(dbf, st, 0);
+    dbase::CloseDBF(dbf, st, 0);
     if (st != 0) return 15;
-    CloseNDX(ndx, st);
+    dbase::CloseNDX(ndx, st);
     return st == 0 ? 0 : 16;
   }
 
@@ -88,28 +88,28 @@ class ConcurrencyTest : public DbaseTest {
   int RewriteAll() {
     alarm(60);
     int16_t dbf = 0, ndx = 0, st = -1;
-    OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
+    dbase::OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
     if (st != 0) return 30;
-    OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+    dbase::OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
     if (st != 0) return 31;
     std::string buffer, v, c, d;
     for (int i = 1; i <= kRewrites; ++i) {
       double rec = 1 + (i % kSeeded);
-      LockREC(dbf, st, rec, 1);
+      dbase::LockREC(dbf, st, rec, 1);
       if (st != 0) return 32;
-      GetREC(dbf, st, rec, buffer);
+      dbase::GetREC(dbf, st, rec, buffer);
       if (st != 0) return 33;
-      GetFLD(dbf, st, 1, "", v, buffer);
-      GetFLD(dbf, st, 2, "", c, buffer);
-      GetFLD(dbf, st, 3, "", d, buffer);
-      DeleteKEY(ndx, st, v + c + d, rec);
+      dbase::GetFLD(dbf, st, 1, "", v, buffer);
+      dbase::GetFLD(dbf, st, 2, "", c, buffer);
+      dbase::GetFLD(dbf, st, 3, "", d, buffer);
+      dbase::DeleteKEY(ndx, st, v + c + d, rec);
       if (st != 0) return 34;
-      PutFLD(dbf, st, 3, "", DateFor(i), buffer);
-      PutREC(dbf, st, rec, buffer);
+      dbase::PutFLD(dbf, st, 3, "", DateFor(i), buffer);
+      dbase::PutREC(dbf, st, rec, buffer);
       if (st != 0) return 35;
-      AddKEY(ndx, st, v + c + DateFor(i), rec);
+      dbase::AddKEY(ndx, st, v + c + DateFor(i), rec);
       if (st != 0) return 36;
-      UnlockREC(dbf, st, rec, 1);
+      dbase::UnlockREC(dbf, st, rec, 1);
       if (st != 0) return 37;
       if (i % 25 == 0) {
         int seeded = 0;
@@ -118,9 +118,9 @@ class ConcurrencyTest : public DbaseTest {
         if (seeded != kSeeded) return 38;
       }
     }
-    CloseDBF(dbf, st, 0);
+    dbase::CloseDBF(dbf, st, 0);
     if (st != 0) return 39;
-    CloseNDX(ndx, st);
+    dbase::CloseNDX(ndx, st);
     return st == 0 ? 0 : 40;
   }
 };
@@ -161,7 +161,7 @@ TEST_F(ConcurrencyTest, AppenderAndRewriterKeepFileAndIndexInStep) {
   OpenHistory(dbf, ndx);
   double count = 0;
   std::string text, buffer, date;
-  StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+  dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
   EXPECT_EQ(count, kSeeded + kAppends);
   int seeded = 0;
   size_t keys = 0;
@@ -172,8 +172,8 @@ TEST_F(ConcurrencyTest, AppenderAndRewriterKeepFileAndIndexInStep) {
   std::map<int, int> last;
   for (int i = 1; i <= kRewrites; ++i) last[1 + i % kSeeded] = i;
   for (const auto& [rec, i] : last) {
-    GetREC(dbf, st, rec, buffer);
-    GetFLD(dbf, st, 3, "", date, buffer);
+    dbase::GetREC(dbf, st, rec, buffer);
+    dbase::GetFLD(dbf, st, 3, "", date, buffer);
     EXPECT_EQ(date, DateFor(i)) << rec;
   }
   CloseHistory(dbf, ndx);
@@ -189,11 +189,11 @@ TEST_F(ConcurrencyTest, IdleHolderLetsAnotherProgramInQuickly) {
     double rec = 0;
     for (int i = 0; i < 100; ++i) {
       key = Fit("R" + std::to_string(i % kSeeded), 15);
-      GetKEY(ndx, st, key, rec, 0);
+      dbase::GetKEY(ndx, st, key, rec, 0);
       ASSERT_EQ(st, 0);
     }
     if (holdLock) {
-      LockREC(dbf, st, 1, 1);
+      dbase::LockREC(dbf, st, 1, 1);
       ASSERT_EQ(st, 0);
     }
     const auto start = std::chrono::steady_clock::now();
@@ -202,14 +202,14 @@ TEST_F(ConcurrencyTest, IdleHolderLetsAnotherProgramInQuickly) {
     if (child == 0) {
       alarm(30);
       int16_t d = 0, n = 0, s = -1;
-      OpenDBF(d, s, Path("HISTFILE.DBF"), 3, 0);
+      dbase::OpenDBF(d, s, Path("HISTFILE.DBF"), 3, 0);
       if (s != 0) _exit(2);
-      OpenNDX(n, s, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+      dbase::OpenNDX(n, s, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
       if (s != 0) _exit(3);
       AddHistory(d, n, holdLock ? "LOCKED" : "IDLE", "OIL", "20240101");
-      LockREC(d, s, 2, 1);
+      dbase::LockREC(d, s, 2, 1);
       if (s != 0) _exit(4);
-      UnlockREC(d, s, 2, 1);
+      dbase::UnlockREC(d, s, 2, 1);
       _exit(Walk(n).size() == static_cast<size_t>(kSeeded + 1 + (holdLock ? 1 : 0)) ? 0 : 5);
     }
     int status = 0;
@@ -217,7 +217,7 @@ TEST_F(ConcurrencyTest, IdleHolderLetsAnotherProgramInQuickly) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << holdLock << " " << status;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << holdLock;
     if (holdLock) {
-      UnlockREC(dbf, st, 1, 1);
+      dbase::UnlockREC(dbf, st, 1, 1);
       EXPECT_EQ(st, 0);
     }
     EXPECT_EQ(Walk(ndx).size(), static_cast<size_t>(kSeeded + 1 + (holdLock ? 1 : 0)));
@@ -247,18 +247,18 @@ TEST_F(ConcurrencyTest, TwoHoldersOpeningEachOthersFileBothGetIn) {
       const std::string mine = Path(k == 0 ? "FIRST.DBF" : "SECOND.DBF");
       const std::string theirs = Path(k == 0 ? "SECOND.DBF" : "FIRST.DBF");
       int16_t own = 0, other = 0, st = -1;
-      OpenDBF(own, st, mine, 3, 0);
+      dbase::OpenDBF(own, st, mine, 3, 0);
       if (st != 0) _exit(2);
       std::string buffer(11, ' ');
       for (int i = 0; i < 40; ++i) {
         double rec = 0;
-        PutREC(own, st, rec, buffer);
+        dbase::PutREC(own, st, rec, buffer);
         if (st != 0) _exit(3);
       }
       char c = 1;
       if (write(ready[k][1], &c, 1) != 1 || read(ready[1 - k][0], &c, 1) != 1) _exit(4);
       const auto start = std::chrono::steady_clock::now();
-      OpenDBF(other, st, theirs, 3, 0);
+      dbase::OpenDBF(other, st, theirs, 3, 0);
       if (st != 0) _exit(5);
       if (std::chrono::steady_clock::now() - start > std::chrono::seconds(3)) _exit(6);
       _exit(0);
@@ -282,12 +282,12 @@ TEST_F(ConcurrencyTest, ProgramWaitingForARecordLockStillGivesItsFileBack) {
   ASSERT_EQ(dbase::CreateDBF(Path("HELD.DBF"), fields), 0);
   ASSERT_EQ(dbase::CreateDBF(Path("LOCKED.DBF"), fields), 0);
   int16_t seed = 0, st = -1;
-  OpenDBF(seed, st, Path("LOCKED.DBF"), 3, 0);
+  dbase::OpenDBF(seed, st, Path("LOCKED.DBF"), 3, 0);
   std::string buffer(11, ' ');
   double rec = 0;
-  PutREC(seed, st, rec, buffer);
+  dbase::PutREC(seed, st, rec, buffer);
   ASSERT_EQ(st, 0);
-  CloseDBF(seed, st, 0);
+  dbase::CloseDBF(seed, st, 0);
   int locked[2];
   ASSERT_EQ(pipe(locked), 0);
   pid_t waiter = fork();
@@ -295,15 +295,15 @@ TEST_F(ConcurrencyTest, ProgramWaitingForARecordLockStillGivesItsFileBack) {
   if (waiter == 0) {
     alarm(60);
     int16_t held = 0, other = 0, s = -1;
-    OpenDBF(held, s, Path("HELD.DBF"), 3, 0);
+    dbase::OpenDBF(held, s, Path("HELD.DBF"), 3, 0);
     if (s != 0) _exit(2);
     double r = 0;
-    PutREC(held, s, r, buffer);  // now has the file to itself
-    OpenDBF(other, s, Path("LOCKED.DBF"), 3, 0);
+    dbase::PutREC(held, s, r, buffer);  // now has the file to itself
+    dbase::OpenDBF(other, s, Path("LOCKED.DBF"), 3, 0);
     if (s != 0) _exit(3);
     char c = 0;
     if (read(locked[0], &c, 1) != 1) _exit(4);
-    LockREC(other, s, 1, 1);
+    dbase::LockREC(other, s, 1, 1);
     _exit(s == 0 ? 0 : 5);
   }
   pid_t holder = fork();
@@ -311,17 +311,17 @@ TEST_F(ConcurrencyTest, ProgramWaitingForARecordLockStillGivesItsFileBack) {
   if (holder == 0) {
     alarm(60);
     int16_t lockedFile = 0, held = 0, s = -1;
-    OpenDBF(lockedFile, s, Path("LOCKED.DBF"), 3, 0);
-    LockREC(lockedFile, s, 1, 1);
+    dbase::OpenDBF(lockedFile, s, Path("LOCKED.DBF"), 3, 0);
+    dbase::LockREC(lockedFile, s, 1, 1);
     if (s != 0) _exit(2);
     char c = 1;
     if (write(locked[1], &c, 1) != 1) _exit(3);
     usleep(100'000);  // the other is waiting for the record by now
     const auto start = std::chrono::steady_clock::now();
-    OpenDBF(held, s, Path("HELD.DBF"), 3, 0);
+    dbase::OpenDBF(held, s, Path("HELD.DBF"), 3, 0);
     if (s != 0) _exit(4);
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(2)) _exit(5);
-    UnlockREC(lockedFile, s, 1, 1);
+    dbase::UnlockREC(lockedFile, s, 1, 1);
     _exit(s == 0 ? 0 : 6);
   }
   for (pid_t child : {waiter, holder}) {
@@ -368,15 +368,15 @@ TEST_F(ConcurrencyTest, AnExclusiveOpenIsRefusedWhileAnotherProgramUsesTheFile) 
     _exit(0);
   }
   std::string inUse;
-  ErrorMSG(dbase::kFileInUse, inUse);
+  dbase::ErrorMSG(dbase::kFileInUse, inUse);
   EXPECT_NE(inUse.find("in use"), std::string::npos) << inUse;
   for (const char* phase : {"open", "closed and still running"}) {
     SCOPED_TRACE(phase);
     ASSERT_TRUE(Await(toParent[0]));
     int16_t dbf = 0, ndx = 0, st = -1;
-    OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 4);
+    dbase::OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 4);
     EXPECT_EQ(st, dbase::kFileInUse);
-    OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 4);
+    dbase::OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 4);
     EXPECT_EQ(st, dbase::kFileInUse);
     Signal(toChild[1]);
   }
@@ -384,9 +384,9 @@ TEST_F(ConcurrencyTest, AnExclusiveOpenIsRefusedWhileAnotherProgramUsesTheFile) 
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   int16_t dbf = 0, ndx = 0, st = -1;
-  OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 4);
+  dbase::OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 4);
   EXPECT_EQ(st, 0);
-  OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 4);
+  dbase::OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 4);
   EXPECT_EQ(st, 0);
   CloseHistory(dbf, ndx);
 }
@@ -399,12 +399,12 @@ TEST_F(ConcurrencyTest, AnOpenWaitsForAnExclusiveHolderAndThenOpensTheFileThatRe
   std::filesystem::copy_file(Path("HISTFILE.DBF"), Path("NEWHIST.DBF"));
   {
     int16_t dbf = 0, st = -1;
-    OpenDBF(dbf, st, Path("NEWHIST.DBF"), 3, 0);
+    dbase::OpenDBF(dbf, st, Path("NEWHIST.DBF"), 3, 0);
     std::string buffer(233, ' ');
     double rec = 0;
-    PutREC(dbf, st, rec, buffer);
+    dbase::PutREC(dbf, st, rec, buffer);
     ASSERT_EQ(st, 0);
-    CloseDBF(dbf, st, 0);
+    dbase::CloseDBF(dbf, st, 0);
   }
   int held[2], opened[2];
   ASSERT_EQ(pipe(held), 0);
@@ -419,25 +419,25 @@ TEST_F(ConcurrencyTest, AnOpenWaitsForAnExclusiveHolderAndThenOpensTheFileThatRe
     if (!Await(held[0])) _exit(2);
     int16_t dbf = 0, st = -1;
     dbase::BlockFile::SetJoinWait(50);
-    OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
+    dbase::OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
     if (st != dbase::kFileInUse) _exit(3);
     dbase::BlockFile::SetJoinWait(30'000);
     dbase::BlockFile::SetOpenHook([](const std::string&) { Signal(openedFd); });
-    OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
+    dbase::OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
     if (st != 0) _exit(4);
     int16_t i1, i2, fields, length;
     double count = 0;
     std::string text;
-    StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+    dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
     _exit(st == 0 && count == kSeeded + 1 ? 0 : 5);
   }
   int16_t dbf = 0, st = -1;
-  OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 4);
+  dbase::OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 4);
   ASSERT_EQ(st, 0);
   Signal(held[1]);
   ASSERT_TRUE(Await(opened[0]));  // the other has the old file open and waits for it
   ASSERT_EQ(rename(Path("NEWHIST.DBF").c_str(), Path("HISTFILE.DBF").c_str()), 0);
-  CloseDBF(dbf, st, 0);
+  dbase::CloseDBF(dbf, st, 0);
   EXPECT_EQ(st, 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -453,17 +453,17 @@ namespace {
 TEST_F(ConcurrencyTest, AnIndexHeldForReplacingIsNotReadAndOnlyCloses) {
   std::ofstream(Path("DAMAGED.NDX"), std::ios::binary) << std::string(700, '\xff');
   int16_t ndx = 0, st = -1;
-  OpenNDX(ndx, st, Path("DAMAGED.NDX"), 3, 0, kHistExpr, 38, 0, 4);
+  dbase::OpenNDX(ndx, st, Path("DAMAGED.NDX"), 3, 0, kHistExpr, 38, 0, 4);
   ASSERT_EQ(st, 0);
   std::string key;
   double rec = 0;
-  GetKEY(ndx, st, key, rec, 3);
+  dbase::GetKEY(ndx, st, key, rec, 3);
   EXPECT_EQ(st, dbase::kBadHandle);
-  CloseDBF(ndx, st, 0);
+  dbase::CloseDBF(ndx, st, 0);
   EXPECT_EQ(st, dbase::kBadHandle);
-  CloseNDX(ndx, st);
+  dbase::CloseNDX(ndx, st);
   EXPECT_EQ(st, 0);
-  OpenNDX(ndx, st, Path("HISTINDX.NDX"), 0, 0, kHistExpr, 38, 0, 4);
+  dbase::OpenNDX(ndx, st, Path("HISTINDX.NDX"), 0, 0, kHistExpr, 38, 0, 4);
   EXPECT_EQ(st, dbase::kBadParameter) << "a hold is for writing";
 }
 

@@ -73,12 +73,12 @@ TEST_F(DbaseTest, DamagedDataFilesAreRefused) {
     if (p.cutTo) bytes.resize(p.cutTo);
     Write(Path("BAD.DBF"), bytes);
     int16_t h = 0, st = -1;
-    OpenDBF(h, st, Path("BAD.DBF"), 3, 0);
+    dbase::OpenDBF(h, st, Path("BAD.DBF"), 3, 0);
     EXPECT_EQ(st, p.expected) << p.name;
     std::string text;
-    ErrorMSG(st, text);
+    dbase::ErrorMSG(st, text);
     EXPECT_EQ(text, p.text) << p.name;
-    if (st == 0) CloseDBF(h, st, 0);
+    if (st == 0) dbase::CloseDBF(h, st, 0);
   }
 }
 
@@ -98,7 +98,7 @@ TEST_F(DbaseTest, MoreThan128FieldsAreRefused) {
   bytes[header - 1] = 0x0D;
   Write(Path("WIDE.DBF"), bytes);
   int16_t h = 0, st = -1;
-  OpenDBF(h, st, Path("WIDE.DBF"), 3, 0);
+  dbase::OpenDBF(h, st, Path("WIDE.DBF"), 3, 0);
   EXPECT_EQ(st, dbase::kTooManyFields);
 }
 
@@ -108,10 +108,10 @@ int16_t WalkStatus(int16_t h, size_t& entries) {
   double rec = 0;
   int16_t st = -1;
   entries = 0;
-  GetKEY(h, st, key, rec, 3);
+  dbase::GetKEY(h, st, key, rec, 3);
   while (st == 0 && entries < 100000) {
     ++entries;
-    GetKEY(h, st, key, rec, 1);
+    dbase::GetKEY(h, st, key, rec, 1);
   }
   return st;
 }
@@ -121,9 +121,9 @@ TEST_F(DbaseTest, DamagedIndexesGiveAStatus) {
   ASSERT_EQ(dbase::CreateNDX(Path("GOOD.NDX"), "VEHICLE", 15), 0);
   {
     int16_t h = 0, st = -1;
-    OpenNDX(h, st, Path("GOOD.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
-    for (int i = 1; i <= 30; ++i) AddKEY(h, st, "K" + std::to_string(100 + i), i);
-    CloseNDX(h, st);
+    dbase::OpenNDX(h, st, Path("GOOD.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
+    for (int i = 1; i <= 30; ++i) dbase::AddKEY(h, st, "K" + std::to_string(100 + i), i);
+    dbase::CloseNDX(h, st);
   }
   const Bytes good = Read(Path("GOOD.NDX"));
   ASSERT_EQ(good.size(), 4u * 512);
@@ -175,11 +175,11 @@ TEST_F(DbaseTest, DamagedIndexesGiveAStatus) {
     if (c.cutTo) bytes.resize(c.cutTo);
     Write(Path("BAD.NDX"), bytes);
     int16_t h = 0, st = -1;
-    OpenNDX(h, st, Path("BAD.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
+    dbase::OpenNDX(h, st, Path("BAD.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
     if (c.openFails) {
       EXPECT_NE(st, 0) << c.name;
       std::string text;
-      ErrorMSG(st, text);
+      dbase::ErrorMSG(st, text);
       EXPECT_EQ(text, c.text) << c.name << ": the place and the check that fired";
       continue;
     }
@@ -187,12 +187,12 @@ TEST_F(DbaseTest, DamagedIndexesGiveAStatus) {
     size_t entries = 0;
     EXPECT_EQ(WalkStatus(h, entries), dbase::kIndexCorrupt) << c.name;
     std::string text;
-    ErrorMSG(dbase::kIndexCorrupt, text);
+    dbase::ErrorMSG(dbase::kIndexCorrupt, text);
     EXPECT_EQ(text, c.text) << c.name << ": the place and the check that fired";
-    AddKEY(h, st, "K000", 99);  // goes to leaf 1
+    dbase::AddKEY(h, st, "K000", 99);  // goes to leaf 1
     EXPECT_NE(st, 0) << c.name << ": add into a damaged tree";
-    CloseNDX(h, st);
-    OpenNDX(h, st, Path("BAD.NDX"), 3, 1, "VEHICLE", 15, 0, 0);
+    dbase::CloseNDX(h, st);
+    dbase::OpenNDX(h, st, Path("BAD.NDX"), 3, 1, "VEHICLE", 15, 0, 0);
     EXPECT_EQ(st, dbase::kIndexCorrupt) << c.name << ": open with the full check";
   }
 }
@@ -206,9 +206,9 @@ TEST_F(DbaseTest, ReadErrorsAreToldAsSuchWithThePlace) {
   OpenHistory(dbf, ndx);
   AddHistory(dbf, ndx, "VAN", "OIL", "20240101");
   CloseHistory(dbf, ndx);
-  OpenNDX(h, st, Path("EIO.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
-  for (int i = 1; i <= 30; ++i) AddKEY(h, st, "K" + std::to_string(100 + i), i);
-  CloseNDX(h, st);
+  dbase::OpenNDX(h, st, Path("EIO.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
+  for (int i = 1; i <= 30; ++i) dbase::AddKEY(h, st, "K" + std::to_string(100 + i), i);
+  dbase::CloseNDX(h, st);
   struct ReadCase {
     const char* name;
     int failRead;  // the read, counted from the operation's first, that fails
@@ -219,29 +219,29 @@ TEST_F(DbaseTest, ReadErrorsAreToldAsSuchWithThePlace) {
       {"index leaf", 2, "disk read or write error, EIO.NDX block 1: read failed"},
   };
   for (const ReadCase& c : cases) {
-    OpenNDX(h, st, Path("EIO.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
+    dbase::OpenNDX(h, st, Path("EIO.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
     ASSERT_EQ(st, 0);
     dbase::BlockFile::FailReadsFrom(c.failRead, EIO);
     std::string key = "K101";
     double rec = 0;
-    GetKEY(h, st, key, rec, 0);
+    dbase::GetKEY(h, st, key, rec, 0);
     dbase::BlockFile::FailReadsFrom(0, 0);
     EXPECT_EQ(st, dbase::kIoError) << c.name;
     std::string text;
-    ErrorMSG(st, text);
+    dbase::ErrorMSG(st, text);
     EXPECT_EQ(text, c.text) << c.name;
-    GetKEY(h, st, key, rec, 0);
+    dbase::GetKEY(h, st, key, rec, 0);
     EXPECT_EQ(st, 0) << c.name << ": read again once the disk reads";
-    CloseNDX(h, st);
+    dbase::CloseNDX(h, st);
   }
   OpenHistory(dbf, ndx);
   std::string buffer;
   dbase::BlockFile::FailReadsFrom(1, EIO);
-  GetREC(dbf, st, 1, buffer);
+  dbase::GetREC(dbf, st, 1, buffer);
   dbase::BlockFile::FailReadsFrom(0, 0);
   EXPECT_EQ(st, dbase::kIoError);
   std::string text;
-  ErrorMSG(st, text);
+  dbase::ErrorMSG(st, text);
   EXPECT_EQ(text, "disk read or write error, HISTFILE.DBF record 1: read failed");
   CloseHistory(dbf, ndx);
 }
@@ -255,15 +255,15 @@ TEST_F(DbaseTest, DiskFullOnTheThirdWriteLosesNothingSaved) {
   dbase::BlockFile::FailWritesFrom(3, ENOSPC);
   std::string buffer(233, ' ');
   double rec = 0;
-  PutREC(dbf, st, rec, buffer);
+  dbase::PutREC(dbf, st, rec, buffer);
   EXPECT_EQ(st, 0);
-  AddKEY(ndx, st, Fit("V3", 38), rec);
+  dbase::AddKEY(ndx, st, Fit("V3", 38), rec);
   EXPECT_EQ(st, dbase::kDiskFull);
   double again = 0;
-  PutREC(dbf, st, again, buffer);
+  dbase::PutREC(dbf, st, again, buffer);
   EXPECT_EQ(st, dbase::kDiskFull);
   std::string text;
-  ErrorMSG(st, text);
+  dbase::ErrorMSG(st, text);
   EXPECT_EQ(text, "disk full");
   dbase::BlockFile::FailWritesFrom(0, 0);
   CloseHistory(dbf, ndx);
@@ -271,7 +271,7 @@ TEST_F(DbaseTest, DiskFullOnTheThirdWriteLosesNothingSaved) {
   OpenHistory(dbf, ndx);
   int16_t i1, i2, fields, length;
   double count = 0;
-  StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+  dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
   EXPECT_EQ(count, 4) << "the second append left no count behind";
   // The record whose key could not be added got it when the pair was opened again.
   auto entries = Walk(ndx);

@@ -32,16 +32,16 @@ class DbaseTest : public ::testing::Test {
   }
   void OpenHistory(int16_t& dbf, int16_t& ndx) {
     int16_t st = -1;
-    OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
+    dbase::OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
     ASSERT_EQ(st, 0);
-    OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+    dbase::OpenNDX(ndx, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
     ASSERT_EQ(st, 0);
   }
   static void CloseHistory(int16_t dbf, int16_t ndx) {
     int16_t st = -1;
-    CloseDBF(dbf, st, 0);
+    dbase::CloseDBF(dbf, st, 0);
     EXPECT_EQ(st, 0);
-    CloseNDX(ndx, st);
+    dbase::CloseNDX(ndx, st);
     EXPECT_EQ(st, 0);
   }
   // Appends a history record and adds its key, as the history program does; returns the
@@ -50,15 +50,15 @@ class DbaseTest : public ::testing::Test {
                            const std::string& date, const std::string& vendor = "") {
     std::string buffer(233, ' ');
     int16_t st = -1;
-    PutFLD(dbf, st, 1, "", Fit(vehicle, 15), buffer);
-    PutFLD(dbf, st, 2, "", Fit(category, 15), buffer);
-    PutFLD(dbf, st, 3, "", Fit(date, 8), buffer);
-    PutFLD(dbf, st, 0, "VENDOR", Fit(vendor, 15), buffer);
-    PutFLD(dbf, st, 0, "MILEAGE", "1234.5", buffer);
+    dbase::PutFLD(dbf, st, 1, "", Fit(vehicle, 15), buffer);
+    dbase::PutFLD(dbf, st, 2, "", Fit(category, 15), buffer);
+    dbase::PutFLD(dbf, st, 3, "", Fit(date, 8), buffer);
+    dbase::PutFLD(dbf, st, 0, "VENDOR", Fit(vendor, 15), buffer);
+    dbase::PutFLD(dbf, st, 0, "MILEAGE", "1234.5", buffer);
     double rec = 0;
-    PutREC(dbf, st, rec, buffer);
+    dbase::PutREC(dbf, st, rec, buffer);
     EXPECT_EQ(st, 0);
-    AddKEY(ndx, st, Fit(vehicle, 15) + Fit(category, 15) + Fit(date, 8), rec);
+    dbase::AddKEY(ndx, st, Fit(vehicle, 15) + Fit(category, 15) + Fit(date, 8), rec);
     EXPECT_EQ(st, 0);
     return rec;
   }
@@ -73,10 +73,10 @@ class DbaseTest : public ::testing::Test {
     std::string key;
     double rec = 0;
     int16_t st = -1;
-    GetKEY(ndx, st, key, rec, 3);
+    dbase::GetKEY(ndx, st, key, rec, 3);
     while (st == 0) {
       out.emplace_back(key, rec);
-      GetKEY(ndx, st, key, rec, 1);
+      dbase::GetKEY(ndx, st, key, rec, 1);
     }
     return out;
   }

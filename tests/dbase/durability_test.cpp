@@ -30,19 +30,19 @@ class DurabilityTest : public DbaseTest {
     OpenHistory(dbf, ndx);
     int16_t i1, i2, fields, length;
     std::string text, buffer, v, c, d;
-    StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+    dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
     ASSERT_EQ(st, 0);
     for (double r = 1; r <= count; ++r) {
-      GetREC(dbf, st, r, buffer);
+      dbase::GetREC(dbf, st, r, buffer);
       ASSERT_EQ(st, 0) << r;
     }
     auto entries = Walk(ndx);
     for (const auto& [key, rec] : entries) {
       ASSERT_LE(rec, count);
-      GetREC(dbf, st, rec, buffer);
-      GetFLD(dbf, st, 1, "", v, buffer);
-      GetFLD(dbf, st, 2, "", c, buffer);
-      GetFLD(dbf, st, 3, "", d, buffer);
+      dbase::GetREC(dbf, st, rec, buffer);
+      dbase::GetFLD(dbf, st, 1, "", v, buffer);
+      dbase::GetFLD(dbf, st, 2, "", c, buffer);
+      dbase::GetFLD(dbf, st, 3, "", d, buffer);
       ASSERT_EQ(v + c + d, key) << rec;
     }
     keys = entries.size();
@@ -74,8 +74,8 @@ std::string TruckKey(const std::string& date) {
 // The history pair opened in a child, where a failed assertion would go unseen.
 bool OpenPairInChild(DbaseTest& t, int16_t& dbf, int16_t& ndx) {
   int16_t st = -1, nst = -1;
-  OpenDBF(dbf, st, t.Path("HISTFILE.DBF"), 3, 0);
-  OpenNDX(ndx, nst, t.Path("HISTINDX.NDX"), 3, 0, DbaseTest::kHistExpr, 38, 0, 0);
+  dbase::OpenDBF(dbf, st, t.Path("HISTFILE.DBF"), 3, 0);
+  dbase::OpenNDX(ndx, nst, t.Path("HISTINDX.NDX"), 3, 0, DbaseTest::kHistExpr, 38, 0, 0);
   return st == 0 && nst == 0;
 }
 
@@ -99,15 +99,15 @@ void Apply(KeySet& keys, const KeyOp& op) {
 // when the program is killed there); the exit code counts the changes that returned.
 [[noreturn]] void ChangeInChild(const std::string& path, const std::vector<KeyOp>& ops, int killAt) {
   int16_t h = 0, st = -1;
-  OpenNDX(h, st, path, 3, 0, DbaseTest::kHistExpr, 38, 0, 0);
+  dbase::OpenNDX(h, st, path, 3, 0, DbaseTest::kHistExpr, 38, 0, 0);
   if (st != 0) _exit(200);
   dbase::BlockFile::FailWritesFrom(killAt, EIO);
   int done = 0;
   for (const KeyOp& op : ops) {
     if (op.add) {
-      AddKEY(h, st, op.key, op.record);
+      dbase::AddKEY(h, st, op.key, op.record);
     } else {
-      DeleteKEY(h, st, op.key, op.record);
+      dbase::DeleteKEY(h, st, op.key, op.record);
     }
     if (st != 0) _exit(done);
     ++done;
@@ -126,14 +126,14 @@ TEST_F(DurabilityTest, KillAtEveryWriteOfIndexChangesLeavesASoundTree) {
   KeySet start;
   {
     int16_t h = 0, st = -1;
-    OpenNDX(h, st, base, 3, 0, kHistExpr, 38, 0, 0);
+    dbase::OpenNDX(h, st, base, 3, 0, kHistExpr, 38, 0, 0);
     for (uint32_t i = 1; i <= 40; ++i) {
       const std::string key = TruckKey(Date(1 + (i - 1) / 28, 1 + (i - 1) % 28));
-      AddKEY(h, st, key, i);
+      dbase::AddKEY(h, st, key, i);
       ASSERT_EQ(st, 0);
       start.insert({key, i});
     }
-    CloseNDX(h, st);
+    dbase::CloseNDX(h, st);
   }
   std::vector<KeyOp> ops;
   uint32_t record = 40;
@@ -170,19 +170,19 @@ TEST_F(DurabilityTest, KillAtEveryWriteOfIndexChangesLeavesASoundTree) {
     ASSERT_TRUE(found == finished || found == withNext);
     // The next program opens it with the full check, walks it and adds to it.
     int16_t h = 0, st = -1;
-    OpenNDX(h, st, work, 3, 1, kHistExpr, 38, 0, 0);
+    dbase::OpenNDX(h, st, work, 3, 1, kHistExpr, 38, 0, 0);
     ASSERT_EQ(st, 0);
     auto walked = Walk(h);
     ASSERT_TRUE(std::equal(walked.begin(), walked.end(), raw.entries.begin(), raw.entries.end(),
                            [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }));
-    AddKEY(h, st, later.key, later.record);
+    dbase::AddKEY(h, st, later.key, later.record);
     ASSERT_EQ(st, 0);
     std::string probe = TruckKey(Date(1, 29));
     double rec = 0;
-    GetKEY(h, st, probe, rec, 3);
+    dbase::GetKEY(h, st, probe, rec, 3);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(probe, later.key) << "the later add is listed in its date range";
-    CloseNDX(h, st);
+    dbase::CloseNDX(h, st);
     found.insert({later.key, later.record});
     raw = ndxcheck::ReadRaw(work);
     ASSERT_EQ(raw.problem, "");
@@ -229,13 +229,13 @@ TEST_F(DurabilityTest, KillBetweenARecordAndItsKeyIsMendedAtTheNextOpen) {
       dbase::BlockFile::FailWritesFrom(killAt, EIO);
       for (int i = 0; i < kAppends; ++i) {
         std::string buffer(233, ' ');
-        PutFLD(dbf, st, 1, "", Fit("TRUCK1", 15), buffer);
-        PutFLD(dbf, st, 2, "", Fit("FUEL", 15), buffer);
-        PutFLD(dbf, st, 3, "", Date(1, 3 + 2 * i), buffer);  // beside and between the keys there
+        dbase::PutFLD(dbf, st, 1, "", Fit("TRUCK1", 15), buffer);
+        dbase::PutFLD(dbf, st, 2, "", Fit("FUEL", 15), buffer);
+        dbase::PutFLD(dbf, st, 3, "", Date(1, 3 + 2 * i), buffer);  // beside and between the keys there
         double rec = 0;
-        PutREC(dbf, st, rec, buffer);
+        dbase::PutREC(dbf, st, rec, buffer);
         if (st != 0) _exit(i);
-        AddKEY(ndx, st, Fit("TRUCK1", 15) + Fit("FUEL", 15) + Date(1, 3 + 2 * i), rec);
+        dbase::AddKEY(ndx, st, Fit("TRUCK1", 15) + Fit("FUEL", 15) + Date(1, 3 + 2 * i), rec);
         if (st != 0) _exit(i);
       }
       _exit(100 + kAppends);
@@ -296,10 +296,10 @@ TEST_F(DurabilityTest, AppendOfAKilledProgramIsSettledByTheOtherAtItsNextAppend)
     int16_t d = 0, n = 0, st = -1;
     if (!OpenPairInChild(*this, d, n)) _exit(1);
     std::string buffer(233, ' ');
-    PutFLD(d, st, 1, "", Fit("TRUCK1", 15), buffer);
+    dbase::PutFLD(d, st, 1, "", Fit("TRUCK1", 15), buffer);
     dbase::BlockFile::FailWritesFrom(3, EIO);  // the record and the count reach the file
     double rec = 0;
-    PutREC(d, st, rec, buffer);
+    dbase::PutREC(d, st, rec, buffer);
     _exit(st == 0 && rec == 2 ? 0 : 1);
   }
   int status = 0;
@@ -325,16 +325,16 @@ TEST_F(DurabilityTest, ARecordDroppedAfterAFailedKeyAddGetsNoKey) {
     OpenHistory(dbf, ndx);
     AddHistory(dbf, ndx, "VAN", "OIL", "19900101");
     std::string buffer(233, ' ');
-    PutFLD(dbf, st, 1, "", Fit("TRUCK1", 15), buffer);
+    dbase::PutFLD(dbf, st, 1, "", Fit("TRUCK1", 15), buffer);
     double rec = 0;
-    PutREC(dbf, st, rec, buffer);
+    dbase::PutREC(dbf, st, rec, buffer);
     ASSERT_EQ(st, 0);
     dbase::BlockFile::FailWritesFrom(1, ENOSPC);
-    AddKEY(ndx, st, Fit("TRUCK1", 38), rec);
+    dbase::AddKEY(ndx, st, Fit("TRUCK1", 38), rec);
     EXPECT_EQ(st, dbase::kDiskFull);
     dbase::BlockFile::FailWritesFrom(clearLost ? 2 : 0, EIO);
-    PutFLD(dbf, st, 0, "DELETE", "*", buffer);
-    PutREC(dbf, st, rec, buffer);
+    dbase::PutFLD(dbf, st, 0, "DELETE", "*", buffer);
+    dbase::PutREC(dbf, st, rec, buffer);
     EXPECT_EQ(st, clearLost ? dbase::kIoError : dbase::kOk);
     dbase::BlockFile::FailWritesFrom(0, 0);
     CloseHistory(dbf, ndx);
@@ -414,8 +414,8 @@ TEST_F(DurabilityTest, TwoProgramsAppendingAtOnceLoseNothing) {
       int16_t st = -1;
       // Close everything this child opened.
       for (int16_t h = 1; h <= 2; ++h) {
-        CloseDBF(h, st, 0);
-        CloseNDX(h, st);
+        dbase::CloseDBF(h, st, 0);
+        dbase::CloseNDX(h, st);
       }
       _exit(0);
     }
@@ -437,17 +437,17 @@ TEST_F(DurabilityTest, RecordLockKeepsOtherProgramsOut) {
   OpenHistory(dbf, ndx);
   AddHistory(dbf, ndx, "TRUCK1", "OIL", "20240101");
   AddHistory(dbf, ndx, "TRUCK2", "OIL", "20240101");
-  LockREC(dbf, st, 1, 1);
+  dbase::LockREC(dbf, st, 1, 1);
   ASSERT_EQ(st, 0);
   dbase::SetRecordLockWait(100);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     int16_t h = 0, s = -1, s2 = -1, s3 = -1;
-    OpenDBF(h, s, Path("HISTFILE.DBF"), 3, 0);
-    LockREC(h, s, 1, 1);   // held by the parent
-    LockREC(h, s2, 2, 1);  // free
-    UnlockREC(h, s3, 2, 1);
+    dbase::OpenDBF(h, s, Path("HISTFILE.DBF"), 3, 0);
+    dbase::LockREC(h, s, 1, 1);   // held by the parent
+    dbase::LockREC(h, s2, 2, 1);  // free
+    dbase::UnlockREC(h, s3, 2, 1);
     _exit(s == dbase::kRecordLocked && s2 == 0 && s3 == 0 ? 0 : 1);
   }
   int status = 0;
@@ -455,15 +455,15 @@ TEST_F(DurabilityTest, RecordLockKeepsOtherProgramsOut) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   // A second handle in this program is kept out too, and gets the lock once it goes.
   int16_t other = 0;
-  OpenDBF(other, st, Path("HISTFILE.DBF"), 3, 0);
-  LockREC(other, st, 1, 1);
+  dbase::OpenDBF(other, st, Path("HISTFILE.DBF"), 3, 0);
+  dbase::LockREC(other, st, 1, 1);
   EXPECT_EQ(st, dbase::kRecordLocked);
-  UnlockREC(dbf, st, 1, 1);
+  dbase::UnlockREC(dbf, st, 1, 1);
   EXPECT_EQ(st, 0);
-  LockREC(other, st, 1, 1);
+  dbase::LockREC(other, st, 1, 1);
   EXPECT_EQ(st, 0);
-  UnlockREC(other, st, 1, 1);
-  CloseDBF(other, st, 0);
+  dbase::UnlockREC(other, st, 1, 1);
+  dbase::CloseDBF(other, st, 0);
   dbase::SetRecordLockWait(5000);
   CloseHistory(dbf, ndx);
 }
@@ -492,7 +492,7 @@ TEST_F(DurabilityTest, ProgramJoiningAFileTakenOverSeesAndIsSeen) {
   while (waitpid(child, &status, WNOHANG) == 0) {
     std::string key = Fit("P" + std::to_string(i++ % 50), 15);
     double rec = 0;
-    GetKEY(ndx, st, key, rec, 0);
+    dbase::GetKEY(ndx, st, key, rec, 0);
     ASSERT_EQ(st, 0);
   }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -34,12 +34,12 @@ class IndexTest : public DbaseTest {
   }
   void Open(int16_t& h) {
     int16_t st = -1;
-    OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+    dbase::OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
     ASSERT_EQ(st, 0);
   }
   static void Add(int16_t h, const std::string& key, double rec) {
     int16_t st = -1;
-    AddKEY(h, st, key, rec);
+    dbase::AddKEY(h, st, key, rec);
     ASSERT_EQ(st, 0) << key;
   }
   int16_t ndx_ = 0;
@@ -79,7 +79,7 @@ TEST_F(IndexTest, GetKeyModesInSequence) {
     std::string key = s.key;
     double rec = -1;
     int16_t st = -1;
-    GetKEY(ndx_, st, key, rec, s.mode);
+    dbase::GetKEY(ndx_, st, key, rec, s.mode);
     EXPECT_EQ(st == 0, s.hit) << s.name;
     EXPECT_EQ(key, s.keyOut) << s.name;
     EXPECT_EQ(rec, s.hit ? s.rec : -1) << s.name;
@@ -87,7 +87,7 @@ TEST_F(IndexTest, GetKeyModesInSequence) {
   std::string key(39, 'A');
   double rec = 0;
   int16_t st = 0;
-  GetKEY(ndx_, st, key, rec, 3);
+  dbase::GetKEY(ndx_, st, key, rec, 3);
   EXPECT_EQ(st, dbase::kKeyTooLong);
 }
 
@@ -99,18 +99,18 @@ TEST_F(IndexTest, BlanksStartBeforeKeysOfControlBytes) {
     std::string key = blanks;
     double rec = 0;
     int16_t st = -1;
-    GetKEY(ndx_, st, key, rec, 3);
+    dbase::GetKEY(ndx_, st, key, rec, 3);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(rec, 7) << "from " << blanks.size() << " blanks";
-    GetKEY(ndx_, st, key, rec, 1);
+    dbase::GetKEY(ndx_, st, key, rec, 1);
     EXPECT_EQ(rec, 6);
-    GetKEY(ndx_, st, key, rec, 1);
+    dbase::GetKEY(ndx_, st, key, rec, 1);
     EXPECT_EQ(rec, 5) << "then the keys above the blank";
   }
   std::string key = " A";
   double rec = 0;
   int16_t st = -1;
-  GetKEY(ndx_, st, key, rec, 3);
+  dbase::GetKEY(ndx_, st, key, rec, 3);
   EXPECT_EQ(rec, 5) << "a key that is not all blanks is sought as it is";
 }
 
@@ -120,32 +120,32 @@ TEST_F(IndexTest, PositionSurvivesOtherHandlesAndOwnAdds) {
   std::string key(38, ' ');
   double rec = 0;
   int16_t st = -1;
-  GetKEY(ndx_, st, key, rec, 3);
+  dbase::GetKEY(ndx_, st, key, rec, 3);
   ASSERT_EQ(rec, 5);  // CAR
   std::string otherKey = Fit("VAN", 15);
-  GetKEY(other, st, otherKey, rec, 0);
+  dbase::GetKEY(other, st, otherKey, rec, 0);
   ASSERT_EQ(rec, 4);
-  GetKEY(ndx_, st, key, rec, 1);
+  dbase::GetKEY(ndx_, st, key, rec, 1);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(rec, 1) << "a look-up on another handle moved this one";
 
   Add(ndx_, HistKey("TRUCK1", "OIL", "20240101"), 7);
   Add(ndx_, HistKey("AAA", "OIL", "20240101"), 8);
   std::vector<double> seen;
-  for (GetKEY(ndx_, st, key, rec, 1); st == 0; GetKEY(ndx_, st, key, rec, 1)) seen.push_back(rec);
+  for (dbase::GetKEY(ndx_, st, key, rec, 1); st == 0; dbase::GetKEY(ndx_, st, key, rec, 1)) seen.push_back(rec);
   EXPECT_EQ(seen, (std::vector<double>{2, 7, 3, 4}));
   int16_t closed = -1;
-  CloseNDX(other, closed);
+  dbase::CloseNDX(other, closed);
   EXPECT_EQ(closed, 0);
 }
 
 TEST_F(IndexTest, DeleteKeyRemovesOneOfTwoEqualKeys) {
   int16_t st = -1;
-  DeleteKEY(ndx_, st, HistKey("TRUCK1", "OIL", "20240101"), 2);
+  dbase::DeleteKEY(ndx_, st, HistKey("TRUCK1", "OIL", "20240101"), 2);
   ASSERT_EQ(st, 0);
-  DeleteKEY(ndx_, st, HistKey("TRUCK1", "OIL", "20240101"), 2);
+  dbase::DeleteKEY(ndx_, st, HistKey("TRUCK1", "OIL", "20240101"), 2);
   EXPECT_NE(st, 0) << "deleted twice";
-  DeleteKEY(ndx_, st, HistKey("TRUCK1", "OIL", "20240101"), 9);
+  dbase::DeleteKEY(ndx_, st, HistKey("TRUCK1", "OIL", "20240101"), 9);
   EXPECT_NE(st, 0) << "the key under another record";
   auto entries = Walk(ndx_);
   std::vector<double> recs;
@@ -155,46 +155,46 @@ TEST_F(IndexTest, DeleteKeyRemovesOneOfTwoEqualKeys) {
 
 TEST_F(IndexTest, AddKeyPadsShortKeysAndRefusesBadRecordNumbers) {
   int16_t st = -1;
-  AddKEY(ndx_, st, "BUS", 9);
+  dbase::AddKEY(ndx_, st, "BUS", 9);
   ASSERT_EQ(st, 0);
   std::string key = Fit("BUS", 38);
   double rec = 0;
-  GetKEY(ndx_, st, key, rec, 0);
+  dbase::GetKEY(ndx_, st, key, rec, 0);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(rec, 9);
   for (double bad : {0.0, -1.0, 1.5}) {
-    AddKEY(ndx_, st, "BUS", bad);
+    dbase::AddKEY(ndx_, st, "BUS", bad);
     EXPECT_NE(st, 0) << bad;
   }
-  AddKEY(ndx_, st, std::string(39, 'B'), 10);
+  dbase::AddKEY(ndx_, st, std::string(39, 'B'), 10);
   EXPECT_EQ(st, dbase::kKeyTooLong);
-  AddKEY(ndx_, st, "BUS", 9);
+  dbase::AddKEY(ndx_, st, "BUS", 9);
   EXPECT_NE(st, 0) << "the same key for the same record twice";
 }
 
 TEST_F(IndexTest, OpenChecksKeyExpressionAndLength) {
   int16_t h = 0, st = -1;
-  OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, "VEHICLE+CATEGORY+DATE", 38, 0, 0);
+  dbase::OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, "VEHICLE+CATEGORY+DATE", 38, 0, 0);
   EXPECT_EQ(st, 0) << "blanks in the expression do not count";
-  CloseNDX(h, st);
-  OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 30, 0, 0);
+  dbase::CloseNDX(h, st);
+  dbase::OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 30, 0, 0);
   EXPECT_EQ(st, dbase::kKeyMismatch);
-  OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, "CATEGORY + VEHICLE + DATE", 38, 0, 0);
+  dbase::OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, "CATEGORY + VEHICLE + DATE", 38, 0, 0);
   EXPECT_EQ(st, dbase::kKeyMismatch);
 }
 
 TEST_F(IndexTest, StartEmptyFormCreatesOrEmptiesTheIndex) {
   int16_t h = 0, st = -1;
-  OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 6);
+  dbase::OpenNDX(h, st, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 6);
   ASSERT_EQ(st, 0);
   EXPECT_TRUE(Walk(h).empty());
   EXPECT_TRUE(Walk(ndx_).empty()) << "a handle open before saw the old keys";
-  CloseNDX(h, st);
-  OpenNDX(h, st, Path("NEWINDEX.NDX"), 3, 0, "VEHICLE", 15, 0, 6);
+  dbase::CloseNDX(h, st);
+  dbase::OpenNDX(h, st, Path("NEWINDEX.NDX"), 3, 0, "VEHICLE", 15, 0, 6);
   ASSERT_EQ(st, 0) << "missing file";
-  AddKEY(h, st, "A", 1);
+  dbase::AddKEY(h, st, "A", 1);
   EXPECT_EQ(st, 0);
-  CloseNDX(h, st);
+  dbase::CloseNDX(h, st);
 }
 
 std::vector<std::pair<std::string, uint32_t>> DecodeIndexFile(const std::string& path) {
@@ -209,7 +209,7 @@ void ModelRun(DbaseTest& t, const std::string& name, const std::string& expr, in
               unsigned seed) {
   int16_t h = 0, st = -1;
   ASSERT_EQ(dbase::CreateNDX(t.Path(name), expr, keyLength), 0);
-  OpenNDX(h, st, t.Path(name), 3, 0, expr, static_cast<int16_t>(keyLength), 0, 0);
+  dbase::OpenNDX(h, st, t.Path(name), 3, 0, expr, static_cast<int16_t>(keyLength), 0, 0);
   ASSERT_EQ(st, 0);
   std::mt19937 rng(seed);
   std::set<std::pair<std::string, uint32_t>> model;
@@ -219,13 +219,13 @@ void ModelRun(DbaseTest& t, const std::string& name, const std::string& expr, in
   };
   for (int i = 1; i <= count; ++i) {
     std::string k = randomKey();
-    AddKEY(h, st, k, i);
+    dbase::AddKEY(h, st, k, i);
     ASSERT_EQ(st, 0);
     model.insert({k, static_cast<uint32_t>(i)});
     if (i % 3 == 0) {  // delete a random entry present
       auto it = model.begin();
       std::advance(it, static_cast<long>(rng() % model.size()));
-      DeleteKEY(h, st, it->first, it->second);
+      dbase::DeleteKEY(h, st, it->first, it->second);
       ASSERT_EQ(st, 0);
       model.erase(it);
     }
@@ -243,7 +243,7 @@ void ModelRun(DbaseTest& t, const std::string& name, const std::string& expr, in
       std::string k = randomKey();
       std::string probe = k;
       double rec = 0;
-      GetKEY(handle, st, probe, rec, 0);
+      dbase::GetKEY(handle, st, probe, rec, 0);
       auto it = model.lower_bound({k, 0});
       if (it != model.end() && it->first == k) {
         ASSERT_EQ(st, 0) << k;
@@ -254,23 +254,23 @@ void ModelRun(DbaseTest& t, const std::string& name, const std::string& expr, in
     }
   };
   check(h);
-  CloseNDX(h, st);
-  OpenNDX(h, st, t.Path(name), 0, 1, expr, static_cast<int16_t>(keyLength), 0, 0);
+  dbase::CloseNDX(h, st);
+  dbase::OpenNDX(h, st, t.Path(name), 0, 1, expr, static_cast<int16_t>(keyLength), 0, 0);
   ASSERT_EQ(st, 0) << "reopen with a full check";
   check(h);
   auto raw = DecodeIndexFile(t.Path(name));
   EXPECT_TRUE(std::equal(raw.begin(), raw.end(), model.begin(), model.end())) << "file as the format reads it";
-  CloseNDX(h, st);
+  dbase::CloseNDX(h, st);
   // Emptied completely, the index still works.
-  OpenNDX(h, st, t.Path(name), 3, 0, expr, static_cast<int16_t>(keyLength), 0, 0);
+  dbase::OpenNDX(h, st, t.Path(name), 3, 0, expr, static_cast<int16_t>(keyLength), 0, 0);
   for (const auto& m : model) {
-    DeleteKEY(h, st, m.first, m.second);
+    dbase::DeleteKEY(h, st, m.first, m.second);
     ASSERT_EQ(st, 0);
   }
   EXPECT_TRUE(DbaseTest::Walk(h).empty());
-  AddKEY(h, st, "AGAIN", 1);
+  dbase::AddKEY(h, st, "AGAIN", 1);
   EXPECT_EQ(DbaseTest::Walk(h).size(), 1u);
-  CloseNDX(h, st);
+  dbase::CloseNDX(h, st);
 }
 
 TEST_F(DbaseTest, TreeMatchesModelWithShortKeys) { ModelRun(*this, "SHORT.NDX", "VEHICLE", 15, 6000, 1); }
@@ -289,14 +289,14 @@ TEST_F(DbaseTest, TreeMatchesModelThroughASmallCache) {
 TEST_F(DbaseTest, KeysAddedInOrderFillBlocks) {
   int16_t h = 0, st = -1;
   ASSERT_EQ(dbase::CreateNDX(Path("ORDER.NDX"), "VEHICLE", 15), 0);
-  OpenNDX(h, st, Path("ORDER.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
+  dbase::OpenNDX(h, st, Path("ORDER.NDX"), 3, 0, "VEHICLE", 15, 0, 0);
   char key[16];
   for (int i = 1; i <= 2100; ++i) {
     std::snprintf(key, sizeof key, "V%06d", i);
-    AddKEY(h, st, key, i);
+    dbase::AddKEY(h, st, key, i);
     ASSERT_EQ(st, 0);
   }
-  CloseNDX(h, st);
+  dbase::CloseNDX(h, st);
   // 21 keys a block: 100 full leaves and a handful of inner blocks.
   EXPECT_LE(std::filesystem::file_size(Path("ORDER.NDX")), 512u * 110);
   EXPECT_EQ(DecodeIndexFile(Path("ORDER.NDX")).size(), 2100u);
@@ -315,7 +315,7 @@ TEST_F(DbaseTest, HundredThousandEqualKeysStayInRecordOrder) {
   constexpr uint32_t kCount = 100000;
   int16_t h = 0, st = -1;
   ASSERT_EQ(dbase::CreateNDX(Path("SAME.NDX"), kHistExpr, 38), 0);
-  OpenNDX(h, st, Path("SAME.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+  dbase::OpenNDX(h, st, Path("SAME.NDX"), 3, 0, kHistExpr, 38, 0, 0);
   ASSERT_EQ(st, 0);
   const std::string key = HistKey("TRUCK1", "FUEL", "19900101");
   std::vector<uint32_t> order(kCount);
@@ -324,7 +324,7 @@ TEST_F(DbaseTest, HundredThousandEqualKeysStayInRecordOrder) {
   uint64_t lastFetches = 0;
   for (uint32_t i = 0; i < kCount; ++i) {
     if (i == kCount - 1000) lastFetches = Fetches();
-    AddKEY(h, st, key, order[i]);
+    dbase::AddKEY(h, st, key, order[i]);
     ASSERT_EQ(st, 0) << "add " << i + 1;
   }
   // A search within the run reads a few blocks a level, never the run itself.
@@ -332,7 +332,7 @@ TEST_F(DbaseTest, HundredThousandEqualKeysStayInRecordOrder) {
   const int height = dbase::IndexHeight(h);
   EXPECT_LE(perAdd, 4.0 * height * height) << "height " << height;
   std::cout << "100,000 equal keys: " << perAdd << " block fetches an add at height " << height << "\n";
-  AddKEY(h, st, key, 500);
+  dbase::AddKEY(h, st, key, 500);
   EXPECT_EQ(st, dbase::kDuplicateEntry);
   auto walked = Walk(h);
   ASSERT_EQ(walked.size(), kCount);
@@ -340,20 +340,20 @@ TEST_F(DbaseTest, HundredThousandEqualKeysStayInRecordOrder) {
   // Every third record goes; look-ups and the walk go on in record order.
   const uint64_t before = Fetches();
   for (uint32_t r = 3; r <= kCount; r += 3) {
-    DeleteKEY(h, st, key, r);
+    dbase::DeleteKEY(h, st, key, r);
     ASSERT_EQ(st, 0) << r;
   }
   EXPECT_LE(static_cast<double>(Fetches() - before) / (kCount / 3), 4.0 * height * height);
-  DeleteKEY(h, st, key, 3);
+  dbase::DeleteKEY(h, st, key, 3);
   EXPECT_EQ(st, dbase::kNotFound);
-  DeleteKEY(h, st, key, 1);
+  dbase::DeleteKEY(h, st, key, 1);
   std::string probe = key;
   double rec = 0;
-  GetKEY(h, st, probe, rec, 0);
+  dbase::GetKEY(h, st, probe, rec, 0);
   EXPECT_EQ(rec, 2);
-  GetKEY(h, st, probe, rec, 1);
+  dbase::GetKEY(h, st, probe, rec, 1);
   EXPECT_EQ(rec, 4);
-  CloseNDX(h, st);
+  dbase::CloseNDX(h, st);
   ndxcheck::RawTree raw = ndxcheck::ReadRaw(Path("SAME.NDX"));
   EXPECT_EQ(raw.problem, "");
   ASSERT_EQ(raw.entries.size(), kCount - kCount / 3 - 1);
@@ -374,7 +374,7 @@ TEST_F(DbaseTest, EqualKeyRunsAcrossBlockBoundariesAtEveryPosition) {
       SCOPED_TRACE("run of " + std::to_string(length) + " after " + std::to_string(start) + " keys");
       int16_t h = 0, st = -1;
       ASSERT_EQ(dbase::CreateNDX(Path("RUN.NDX"), kHistExpr, 38), 0);
-      OpenNDX(h, st, Path("RUN.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+      dbase::OpenNDX(h, st, Path("RUN.NDX"), 3, 0, kHistExpr, 38, 0, 0);
       std::set<std::pair<std::string, uint32_t>> model;
       std::vector<std::pair<std::string, uint32_t>> adds;
       uint32_t record = 0;
@@ -387,7 +387,7 @@ TEST_F(DbaseTest, EqualKeyRunsAcrossBlockBoundariesAtEveryPosition) {
       for (int i = 0; i < 15; ++i) adds.push_back({HistKey("TRUCK1", "FUEL", DateOf(1990, 2, 10 + i)), ++record});
       std::shuffle(adds.begin(), adds.end(), std::mt19937(static_cast<unsigned>(start * 100 + length)));
       for (const auto& [k, r] : adds) {
-        AddKEY(h, st, k, r);
+        dbase::AddKEY(h, st, k, r);
         ASSERT_EQ(st, 0);
         model.insert({k, r});
       }
@@ -404,18 +404,18 @@ TEST_F(DbaseTest, EqualKeyRunsAcrossBlockBoundariesAtEveryPosition) {
                                [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }));
         std::string probe = run;
         double found = 0;
-        GetKEY(h, st, probe, found, 0);
+        dbase::GetKEY(h, st, probe, found, 0);
         ASSERT_EQ(st, 0);
         EXPECT_EQ(found, model.lower_bound({run, 0})->second) << "the run's first record";
-        AddKEY(h, st, run, r);
+        dbase::AddKEY(h, st, run, r);
         EXPECT_EQ(st, dbase::kDuplicateEntry);
-        DeleteKEY(h, st, run, r);
+        dbase::DeleteKEY(h, st, run, r);
         ASSERT_EQ(st, 0) << "delete of record " << r;
         model.erase({run, r});
-        DeleteKEY(h, st, run, r);
+        dbase::DeleteKEY(h, st, run, r);
         EXPECT_EQ(st, dbase::kNotFound);
       }
-      CloseNDX(h, st);
+      dbase::CloseNDX(h, st);
       auto raw = DecodeIndexFile(Path("RUN.NDX"));
       EXPECT_TRUE(std::equal(raw.begin(), raw.end(), model.begin(), model.end()));
 

@@ -29,22 +29,22 @@ class NdxBulkTest : public DbaseTest {
   }
   std::vector<std::pair<std::string, double>> WalkFile(const std::string& name, bool check = false) {
     int16_t ndx = 0, st = -1;
-    OpenNDX(ndx, st, Path(name), 3, check ? 1 : 0, kVendorExpr, kVendorKey, 0, 0);
+    dbase::OpenNDX(ndx, st, Path(name), 3, check ? 1 : 0, kVendorExpr, kVendorKey, 0, 0);
     EXPECT_EQ(st, 0) << name;
     auto entries = Walk(ndx);
-    CloseNDX(ndx, st);
+    dbase::CloseNDX(ndx, st);
     return entries;
   }
   void KeyByKey(const std::string& name, const std::vector<std::string>& keys) {
     ASSERT_EQ(dbase::CreateNDX(Path(name), kVendorExpr, kVendorKey), 0);
     int16_t ndx = 0, st = -1;
-    OpenNDX(ndx, st, Path(name), 3, 0, kVendorExpr, kVendorKey, 0, 0);
+    dbase::OpenNDX(ndx, st, Path(name), 3, 0, kVendorExpr, kVendorKey, 0, 0);
     ASSERT_EQ(st, 0);
     for (size_t i = 0; i < keys.size(); ++i) {
-      AddKEY(ndx, st, keys[i], static_cast<double>(i + 1));
+      dbase::AddKEY(ndx, st, keys[i], static_cast<double>(i + 1));
       ASSERT_EQ(st, 0);
     }
-    CloseNDX(ndx, st);
+    dbase::CloseNDX(ndx, st);
   }
   void Bulk(const std::string& name, const std::vector<std::string>& keys) {
     dbase::NdxBulk bulk(kVendorKey);
@@ -86,24 +86,24 @@ TEST_F(NdxBulkTest, LooksUpTheFirstOfEqualKeysAndTakesChangesAfterwards) {
   auto keys = Keys(2000, 1500);
   Bulk("BULK.NDX", keys);
   int16_t ndx = 0, st = -1;
-  OpenNDX(ndx, st, Path("BULK.NDX"), 3, 1, kVendorExpr, kVendorKey, 0, 0);
+  dbase::OpenNDX(ndx, st, Path("BULK.NDX"), 3, 1, kVendorExpr, kVendorKey, 0, 0);
   ASSERT_EQ(st, 0);
   // Mode 0 finds the lowest record of a run of equal keys.
   size_t last = keys.size() - 1;
   while (std::count(keys.begin(), keys.end(), keys[last]) < 2) --last;
   std::string probe = keys[last];
   double rec = 0;
-  GetKEY(ndx, st, probe, rec, 0);
+  dbase::GetKEY(ndx, st, probe, rec, 0);
   ASSERT_EQ(st, 0);
   EXPECT_EQ(rec, static_cast<double>(std::find(keys.begin(), keys.end(), keys[last]) - keys.begin() + 1));
   // Adds and removes keep the tree whole and ordered.
   for (int i = 0; i < 300; ++i) {
-    AddKEY(ndx, st, keys[static_cast<size_t>(i)], 5000.0 + i);
+    dbase::AddKEY(ndx, st, keys[static_cast<size_t>(i)], 5000.0 + i);
     ASSERT_EQ(st, 0);
-    DeleteKEY(ndx, st, keys[static_cast<size_t>(i * 3)], static_cast<double>(i * 3 + 1));
+    dbase::DeleteKEY(ndx, st, keys[static_cast<size_t>(i * 3)], static_cast<double>(i * 3 + 1));
     ASSERT_EQ(st, 0);
   }
-  CloseNDX(ndx, st);
+  dbase::CloseNDX(ndx, st);
   const auto entries = WalkFile("BULK.NDX", true);
   EXPECT_EQ(entries.size(), 2000u);
   EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end()));
@@ -112,7 +112,7 @@ TEST_F(NdxBulkTest, LooksUpTheFirstOfEqualKeysAndTakesChangesAfterwards) {
 TEST_F(NdxBulkTest, ReplacesAnIndexAHandleHasOpenAndRefusesWhatAddKeyRefuses) {
   Bulk("BULK.NDX", Keys(3000, 50));
   int16_t ndx = 0, st = -1;
-  OpenNDX(ndx, st, Path("BULK.NDX"), 3, 0, kVendorExpr, kVendorKey, 0, 0);
+  dbase::OpenNDX(ndx, st, Path("BULK.NDX"), 3, 0, kVendorExpr, kVendorKey, 0, 0);
   ASSERT_EQ(st, 0);
   EXPECT_EQ(Walk(ndx).size(), 3000u);
   dbase::NdxBulk bulk(kVendorKey);
@@ -125,7 +125,7 @@ TEST_F(NdxBulkTest, ReplacesAnIndexAHandleHasOpenAndRefusesWhatAddKeyRefuses) {
   const std::vector<std::pair<std::string, double>> expected = {{Fit("EARLIER", kVendorKey), 9},
                                                                 {Fit("SHORT", kVendorKey), 2}};
   EXPECT_EQ(Walk(ndx), expected);  // the open handle sees the new file, not its cached blocks
-  CloseNDX(ndx, st);
+  dbase::CloseNDX(ndx, st);
   EXPECT_EQ(std::filesystem::file_size(Path("BULK.NDX")), 2u * 512u);
 }
 

@@ -19,17 +19,17 @@ class ReadAheadTest : public DbaseTest {
   static std::string Vehicle(int16_t dbf, double record) {
     std::string buffer, value;
     int16_t st = -1;
-    GetREC(dbf, st, record, buffer);
+    dbase::GetREC(dbf, st, record, buffer);
     if (st != 0) return "status " + std::to_string(st);
-    GetFLD(dbf, st, 1, "", value, buffer);
+    dbase::GetFLD(dbf, st, 1, "", value, buffer);
     return value.substr(0, value.find_last_not_of(' ') + 1);
   }
   static void Rename(int16_t dbf, double record, const std::string& vehicle) {
     std::string buffer;
     int16_t st = -1;
-    GetREC(dbf, st, record, buffer);
-    PutFLD(dbf, st, 1, "", Fit(vehicle, 15), buffer);
-    PutREC(dbf, st, record, buffer);
+    dbase::GetREC(dbf, st, record, buffer);
+    dbase::PutFLD(dbf, st, 1, "", Fit(vehicle, 15), buffer);
+    dbase::PutREC(dbf, st, record, buffer);
     ASSERT_EQ(st, 0);
   }
   static constexpr int kRecords = 2500;
@@ -59,16 +59,16 @@ TEST_F(ReadAheadTest, GatheredRewritesReachTheFileAtTheCutAndAtTheClose) {
   ASSERT_EQ(st, 0);
   for (double r = 1; r <= 1200; ++r) Rename(dbf, r, "MOVED " + std::to_string(int(r)));
   int16_t other = 0;
-  OpenDBF(other, st, Path("HISTFILE.DBF"), 0, 0);
+  dbase::OpenDBF(other, st, Path("HISTFILE.DBF"), 0, 0);
   EXPECT_EQ(Vehicle(other, 1200), "V 1200") << "not on the file yet";
   EXPECT_EQ(Vehicle(dbf, 1200), "MOVED 1200");
-  SizeDBF(dbf, st, 2000);
+  dbase::SizeDBF(dbf, st, 2000);
   ASSERT_EQ(st, 0);
   EXPECT_EQ(Vehicle(other, 1200), "MOVED 1200");
   Rename(dbf, 1999, "LAST");
   CloseHistory(dbf, ndx);
   EXPECT_EQ(Vehicle(other, 1999), "LAST");
-  CloseDBF(other, st, 0);
+  dbase::CloseDBF(other, st, 0);
 }
 
 TEST_F(ReadAheadTest, AGatheredWriteThatFailsIsToldByTheClose) {
@@ -77,10 +77,10 @@ TEST_F(ReadAheadTest, AGatheredWriteThatFailsIsToldByTheClose) {
   dbase::WriteBehindDBF(dbf, st);
   Rename(dbf, 3, "GATHERED");
   dbase::BlockFile::FailWritesFrom(1, EIO);
-  CloseDBF(dbf, st, 0);
+  dbase::CloseDBF(dbf, st, 0);
   dbase::BlockFile::FailWritesFrom(0, 0);
   EXPECT_NE(st, 0);
-  CloseNDX(ndx, st);
+  dbase::CloseNDX(ndx, st);
 }
 
 }  // namespace

@@ -48,19 +48,19 @@ TEST_F(DbaseTest, TemplatesHoldTheFieldsAndKeysOfTheTable) {
   if (!std::filesystem::exists(data + "/HISTFILE.DDF")) GTEST_SKIP() << "templates not built";
   for (const auto& t : mktemplates::kDataTemplates) {
     int16_t h = 0, st = -1;
-    OpenDBF(h, st, data + "/" + t.file, 0, 0);
+    dbase::OpenDBF(h, st, data + "/" + t.file, 0, 0);
     ASSERT_EQ(st, 0) << t.file;
     int16_t i1, i2, fields, length;
     double count = -1;
     std::string text;
-    StatusDBF(h, st, i1, i2, count, fields, length, text);
+    dbase::StatusDBF(h, st, i1, i2, count, fields, length, text);
     EXPECT_EQ(count, 0) << t.file;
     ASSERT_EQ(fields, t.fieldCount) << t.file;
     std::string expected = "Field Name\tType\tLength\tDecimal Pos\n";
     for (int k = 1; k <= fields; ++k) {
       std::string name, type;
       int16_t width = 0, decimals = 0;
-      ReturnSTR(h, st, static_cast<int16_t>(k), name, type, width, decimals);
+      dbase::ReturnSTR(h, st, static_cast<int16_t>(k), name, type, width, decimals);
       const auto& f = t.fields[k - 1];
       EXPECT_EQ(name, f.name);
       EXPECT_EQ(type, std::string(1, f.type));
@@ -70,7 +70,7 @@ TEST_F(DbaseTest, TemplatesHoldTheFieldsAndKeysOfTheTable) {
       std::snprintf(line, sizeof line, "%-10s\t  %c\t%5d\t%5d\n", f.name, f.type, f.width, f.decimals);
       expected += line;
     }
-    CloseDBF(h, st, 0);
+    dbase::CloseDBF(h, st, 0);
     if (HaveDbview()) {
       int code = 0;
       EXPECT_EQ(RunCommand(std::string("dbview -r -e -o ") + data + "/" + t.file, code), expected) << t.file;
@@ -79,13 +79,13 @@ TEST_F(DbaseTest, TemplatesHoldTheFieldsAndKeysOfTheTable) {
   }
   for (const auto& t : mktemplates::kIndexTemplates) {
     int16_t h = 0, st = -1;
-    OpenNDX(h, st, data + "/" + t.file, 0, 1, t.expression, static_cast<int16_t>(t.keyLength), 0, 0);
+    dbase::OpenNDX(h, st, data + "/" + t.file, 0, 1, t.expression, static_cast<int16_t>(t.keyLength), 0, 0);
     ASSERT_EQ(st, 0) << t.file;
     std::string key;
     double rec = 0;
-    GetKEY(h, st, key, rec, 3);
+    dbase::GetKEY(h, st, key, rec, 3);
     EXPECT_NE(st, 0) << t.file << " is empty";
-    CloseNDX(h, st);
+    dbase::CloseNDX(h, st);
   }
 }
 

@@ -31,35 +31,35 @@ TEST_F(TableTest, AppendRewriteAndReadBackByNumberAndName) {
   EXPECT_EQ(AddHistory(dbf_, ndx_, "VAN", "TIRES", "20230202"), 2);
   std::string buffer, value;
   int16_t st = -1;
-  GetREC(dbf_, st, 1, buffer);
+  dbase::GetREC(dbf_, st, 1, buffer);
   ASSERT_EQ(st, 0);
   ASSERT_EQ(buffer.size(), 233u);
-  GetFLD(dbf_, st, 1, "", value, buffer);
+  dbase::GetFLD(dbf_, st, 1, "", value, buffer);
   EXPECT_EQ(value, Fit("TRUCK1", 15));
-  GetFLD(dbf_, st, 0, "vendor", value, buffer);
+  dbase::GetFLD(dbf_, st, 0, "vendor", value, buffer);
   EXPECT_EQ(value, Fit("ACME", 15)) << "by name, without regard to case";
-  GetFLD(dbf_, st, 0, "MILEAGE", value, buffer);
+  dbase::GetFLD(dbf_, st, 0, "MILEAGE", value, buffer);
   EXPECT_EQ(value, "  1234.5") << "a numeric field keeps its leading blanks";
 
   // Rewrite in place: only the field put changes, and the count stays.
-  PutFLD(dbf_, st, 0, "DELETE", "*", buffer);
+  dbase::PutFLD(dbf_, st, 0, "DELETE", "*", buffer);
   ASSERT_EQ(st, 0);
   double rec = 1;
-  PutREC(dbf_, st, rec, buffer);
+  dbase::PutREC(dbf_, st, rec, buffer);
   ASSERT_EQ(st, 0);
   EXPECT_EQ(rec, 1);
   std::string again;
-  GetREC(dbf_, st, 1, again);
+  dbase::GetREC(dbf_, st, 1, again);
   EXPECT_EQ(again, buffer);
-  GetFLD(dbf_, st, 1, "", value, again);
+  dbase::GetFLD(dbf_, st, 1, "", value, again);
   EXPECT_EQ(value, Fit("TRUCK1", 15));
-  GetFLD(dbf_, st, 0, "DELETE", value, again);
+  dbase::GetFLD(dbf_, st, 0, "DELETE", value, again);
   EXPECT_EQ(value, "*");
 
   int16_t i1, i2, fields, length;
   double count = 0;
   std::string text;
-  StatusDBF(dbf_, st, i1, i2, count, fields, length, text);
+  dbase::StatusDBF(dbf_, st, i1, i2, count, fields, length, text);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(count, 2) << "a record marked deleted still counts";
   EXPECT_EQ(fields, 11);
@@ -71,50 +71,50 @@ TEST_F(TableTest, ReadPastTheEndFailsAndLeavesTheBuffer) {
   std::string buffer = "unchanged";
   int16_t st = 0;
   for (double bad : {0.0, 2.0, -1.0, 1.5, 1e300}) {
-    GetREC(dbf_, st, bad, buffer);
+    dbase::GetREC(dbf_, st, bad, buffer);
     EXPECT_NE(st, 0) << bad;
     EXPECT_EQ(buffer, "unchanged") << bad;
   }
   std::string record(233, ' ');
   double rec = 5;
-  PutREC(dbf_, st, rec, record);
+  dbase::PutREC(dbf_, st, rec, record);
   EXPECT_EQ(st, dbase::kRecordOutOfRange) << "rewrite beyond the end";
   rec = 0;
-  PutREC(dbf_, st, rec, "short");
+  dbase::PutREC(dbf_, st, rec, "short");
   EXPECT_EQ(st, dbase::kBufferLength);
 }
 
 TEST_F(TableTest, FieldOperationsKeepToTheirField) {
   std::string buffer(233, '.');
   int16_t st = -1;
-  PutFLD(dbf_, st, 0, "MILEAGE", "12.5", buffer);
+  dbase::PutFLD(dbf_, st, 0, "MILEAGE", "12.5", buffer);
   ASSERT_EQ(st, 0);
-  PutFLD(dbf_, st, 1, "", "AB", buffer);
+  dbase::PutFLD(dbf_, st, 1, "", "AB", buffer);
   ASSERT_EQ(st, 0);
   // VEHICLE is bytes 1-15, MILEAGE bytes 40-47; everything else is untouched.
   std::string expected(233, '.');
   expected.replace(1, 15, Fit("AB", 15));
   expected.replace(40, 8, "    12.5");
   EXPECT_EQ(buffer, expected);
-  PutFLD(dbf_, st, 0, "MILEAGE", "123456789", buffer);
+  dbase::PutFLD(dbf_, st, 0, "MILEAGE", "123456789", buffer);
   EXPECT_EQ(st, dbase::kValueTooLong);
   EXPECT_EQ(buffer, expected);
   std::string value;
-  GetFLD(dbf_, st, 12, "", value, buffer);
+  dbase::GetFLD(dbf_, st, 12, "", value, buffer);
   EXPECT_EQ(st, dbase::kNoSuchField);
-  GetFLD(dbf_, st, 0, "NOSUCH", value, buffer);
+  dbase::GetFLD(dbf_, st, 0, "NOSUCH", value, buffer);
   EXPECT_EQ(st, dbase::kNoSuchField);
 
   std::string name, type;
   int16_t width = 0, decimals = 0;
-  ReturnSTR(dbf_, st, 6, name, type, width, decimals);
+  dbase::ReturnSTR(dbf_, st, 6, name, type, width, decimals);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(name, "COST");
   EXPECT_EQ(type, "N");
   EXPECT_EQ(width, 12);
   EXPECT_EQ(decimals, 2);
   name = "DATE";
-  ReturnSTR(dbf_, st, 0, name, type, width, decimals);
+  dbase::ReturnSTR(dbf_, st, 0, name, type, width, decimals);
   EXPECT_EQ(type, "C");
   EXPECT_EQ(width, 8);
 }
@@ -122,39 +122,39 @@ TEST_F(TableTest, FieldOperationsKeepToTheirField) {
 TEST_F(TableTest, SizeDbfCutsToACountWithHeaderAndEndMark) {
   for (int i = 0; i < 5; ++i) AddHistory(dbf_, ndx_, "V" + std::to_string(i), "OIL", "20240101");
   int16_t st = -1;
-  SizeDBF(dbf_, st, 2);
+  dbase::SizeDBF(dbf_, st, 2);
   ASSERT_EQ(st, 0);
-  SizeDBF(dbf_, st, 3);
+  dbase::SizeDBF(dbf_, st, 3);
   EXPECT_NE(st, 0) << "cannot grow";
   auto bytes = Bytes("HISTFILE.DBF");
   ASSERT_EQ(bytes.size(), 385u + 2 * 233 + 1);
   EXPECT_EQ(bytes.back(), 0x1A);
   EXPECT_EQ(bytes[4], 2);
   std::string buffer;
-  GetREC(dbf_, st, 3, buffer);
+  dbase::GetREC(dbf_, st, 3, buffer);
   EXPECT_NE(st, 0);
   EXPECT_EQ(AddHistory(dbf_, ndx_, "NEXT", "OIL", "20240101"), 3);
 }
 
 TEST_F(TableTest, HandlesAreCheckedAndSeveralMayShareAFile) {
   int16_t second = 0, st = -1;
-  OpenDBF(second, st, Path("histfile.dbf"), 3, 0);
+  dbase::OpenDBF(second, st, Path("histfile.dbf"), 3, 0);
   ASSERT_EQ(st, 0) << "the name is found without regard to case";
   AddHistory(dbf_, ndx_, "TRUCK1", "OIL", "20240101");
   std::string buffer;
-  GetREC(second, st, 1, buffer);
+  dbase::GetREC(second, st, 1, buffer);
   EXPECT_EQ(st, 0) << "a record appended through another handle";
-  CloseDBF(second, st, 0);
+  dbase::CloseDBF(second, st, 0);
   EXPECT_EQ(st, 0);
-  GetREC(second, st, 1, buffer);
+  dbase::GetREC(second, st, 1, buffer);
   EXPECT_EQ(st, dbase::kBadHandle);
   std::string key;
   double rec = 0;
-  GetKEY(dbf_, st, key, rec, 3);
+  dbase::GetKEY(dbf_, st, key, rec, 3);
   EXPECT_EQ(st, dbase::kBadHandle) << "a data-file handle is no index";
-  OpenDBF(second, st, Path("NOFILE.DBF"), 3, 0);
+  dbase::OpenDBF(second, st, Path("NOFILE.DBF"), 3, 0);
   EXPECT_EQ(st, dbase::kFileNotFound);
-  OpenDBF(second, st, Path("HISTFILE.DBF"), 9, 0);
+  dbase::OpenDBF(second, st, Path("HISTFILE.DBF"), 9, 0);
   EXPECT_EQ(st, dbase::kBadParameter);
 }
 
@@ -162,12 +162,12 @@ TEST(ErrorMsg, EveryStatusHasItsOwnText) {
   std::set<std::string> texts;
   for (int16_t s = 0; s <= dbase::kFileInUse; ++s) {
     std::string text;
-    ErrorMSG(s, text);
+    dbase::ErrorMSG(s, text);
     EXPECT_FALSE(text.empty());
     EXPECT_TRUE(texts.insert(text).second) << text;
   }
   std::string text;
-  ErrorMSG(999, text);
+  dbase::ErrorMSG(999, text);
   EXPECT_NE(text.find("999"), std::string::npos);
 }
 

@@ -47,23 +47,23 @@ inline double AddRecord(const frame::DataFileSpec& spec, const std::vector<std::
   int16_t dbf = 0, ndx = 0, status = 0, info1 = 0, info2 = 0, fieldCount = 0, length = 0;
   double count = 0;
   std::string text;
-  OpenDBF(dbf, status, spec.dbfName, 3, 0);
+  dbase::OpenDBF(dbf, status, spec.dbfName, 3, 0);
   EXPECT_EQ(status, 0) << spec.dbfName;
-  OpenNDX(ndx, status, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
+  dbase::OpenNDX(ndx, status, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
   EXPECT_EQ(status, 0) << spec.ndxName;
-  StatusDBF(dbf, status, info1, info2, count, fieldCount, length, text);
+  dbase::StatusDBF(dbf, status, info1, info2, count, fieldCount, length, text);
   std::string buffer(static_cast<size_t>(length), ' ');
   for (size_t k = 0; k < values.size(); ++k) {
-    PutFLD(dbf, status, static_cast<int16_t>(k + 1), "", values[k], buffer);
+    dbase::PutFLD(dbf, status, static_cast<int16_t>(k + 1), "", values[k], buffer);
     EXPECT_EQ(status, 0) << "field " << k + 1 << " = '" << values[k] << "'";
   }
   double number = 0;
-  PutREC(dbf, status, number, buffer);
+  dbase::PutREC(dbf, status, number, buffer);
   EXPECT_EQ(status, 0);
-  AddKEY(ndx, status, key, number);
+  dbase::AddKEY(ndx, status, key, number);
   EXPECT_EQ(status, 0) << key;
-  CloseNDX(ndx, status);
-  CloseDBF(dbf, status, 0);
+  dbase::CloseNDX(ndx, status);
+  dbase::CloseDBF(dbf, status, 0);
   return number;
 }
 
@@ -72,10 +72,10 @@ inline double RecordCount(const std::string& dbfName) {
   int16_t dbf = 0, status = 0, info1 = 0, info2 = 0, fieldCount = 0, length = 0;
   double count = -1;
   std::string text;
-  OpenDBF(dbf, status, dbfName, 0, 0);
+  dbase::OpenDBF(dbf, status, dbfName, 0, 0);
   if (status != 0) return -1;
-  StatusDBF(dbf, status, info1, info2, count, fieldCount, length, text);
-  CloseDBF(dbf, status, 0);
+  dbase::StatusDBF(dbf, status, info1, info2, count, fieldCount, length, text);
+  dbase::CloseDBF(dbf, status, 0);
   return count;
 }
 
@@ -84,18 +84,18 @@ inline std::vector<std::string> RecordValues(const std::string& dbfName, double 
   double count = 0;
   std::string text;
   std::vector<std::string> values;
-  OpenDBF(dbf, status, dbfName, 0, 0);
-  StatusDBF(dbf, status, info1, info2, count, fieldCount, length, text);
+  dbase::OpenDBF(dbf, status, dbfName, 0, 0);
+  dbase::StatusDBF(dbf, status, info1, info2, count, fieldCount, length, text);
   std::string buffer(static_cast<size_t>(length), ' ');
-  GetREC(dbf, status, number, buffer);
+  dbase::GetREC(dbf, status, number, buffer);
   if (status == 0) {
     for (int16_t k = 1; k <= fieldCount; ++k) {
       std::string value;
-      GetFLD(dbf, status, k, "", value, buffer);
+      dbase::GetFLD(dbf, status, k, "", value, buffer);
       values.push_back(value);
     }
   }
-  CloseDBF(dbf, status, 0);
+  dbase::CloseDBF(dbf, status, 0);
   return values;
 }
 

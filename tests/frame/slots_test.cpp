@@ -139,7 +139,7 @@ TEST(SlotSetUp, AFailedTemplateCopyIsFatal) {
 
 TEST_F(SlotTest, OpenFailuresAreWordedAsTheProgramAsksAndLeaveTheSlotClosed) {
   std::string libraryText;
-  ErrorMSG(dbase::kFileNotFound, libraryText);
+  dbase::ErrorMSG(dbase::kFileNotFound, libraryText);
   struct Case {
     const char* name;
     frame::SlotMessages form;
@@ -165,7 +165,7 @@ TEST_F(SlotTest, OpenFailuresAreWordedAsTheProgramAsksAndLeaveTheSlotClosed) {
   }
   // The data file of the failed index open was closed again: its handle is free.
   int16_t status = 0;
-  CloseDBF(table.Slots[1].DbfHandle, status, 0);
+  dbase::CloseDBF(table.Slots[1].DbfHandle, status, 0);
   EXPECT_NE(status, 0);
 }
 
@@ -222,8 +222,8 @@ TEST_F(SlotTest, ASearchThatFailsForAnotherReasonThanTheEndIsFatalNotTheEndOfThe
   AddHistory("TRUCK", "OIL", "20240301");
   AddHistory("VAN", "TYRES", "20230101");
   std::string corrupt, ioError;
-  ErrorMSG(dbase::kIndexCorrupt, corrupt);
-  ErrorMSG(dbase::kIoError, ioError);
+  dbase::ErrorMSG(dbase::kIndexCorrupt, corrupt);
+  dbase::ErrorMSG(dbase::kIoError, ioError);
   struct Case {
     int16_t status;
     frame::SlotMessages form;
@@ -280,10 +280,10 @@ TEST_F(SlotTest, AFailedRecordReadIsShownAndNoRecordIsTakenForIt) {
   AddHistory("TRUCK", "OIL", "20240101");
   {  // a key whose record the data file does not hold
     int16_t ndx = 0, status = 0;
-    OpenNDX(ndx, status, "HISTINDX.NDX", 3, 0, "VEHICLE + CATEGORY + DATE", 38, 0, 0);
-    AddKEY(ndx, status, frame::HistoryKey("VAN", "OIL", "20240101"), 7);
+    dbase::OpenNDX(ndx, status, "HISTINDX.NDX", 3, 0, "VEHICLE + CATEGORY + DATE", 38, 0, 0);
+    dbase::AddKEY(ndx, status, frame::HistoryKey("VAN", "OIL", "20240101"), 7);
     ASSERT_EQ(status, 0);
-    CloseNDX(ndx, status);
+    dbase::CloseNDX(ndx, status);
   }
   table.CurrentSlot = 4;
   frame::OpenSlot(table);
@@ -304,7 +304,7 @@ TEST_F(SlotTest, AFailedRecordReadIsShownAndNoRecordIsTakenForIt) {
   EXPECT_EQ(slotfiles::RecordValues("HISTFILE.DBF", 1)[0], "TRUCK          ");
 
   std::string libraryText;
-  ErrorMSG(dbase::kRecordOutOfRange, libraryText);
+  dbase::ErrorMSG(dbase::kRecordOutOfRange, libraryText);
   table.messages = frame::SlotMessages::kLibraryText;
   pc.host().Enter();
   EXPECT_FALSE(frame::ReadSlotRecord(table));

@@ -49,17 +49,17 @@ inline IndexEntries IndexKeys(const std::string& name, const std::string& expres
                               bool trim = true) {
   IndexEntries keys;
   int16_t ndx = 0, st = -1;
-  OpenNDX(ndx, st, name, 0, 1, expression, keyLength, 0, 0);
+  dbase::OpenNDX(ndx, st, name, 0, 1, expression, keyLength, 0, 0);
   EXPECT_EQ(st, 0) << name;
   if (st != 0) return keys;
   std::string key(static_cast<size_t>(keyLength), ' ');
   double rec = 0;
   for (int16_t mode = 3;; mode = 1) {
-    GetKEY(ndx, st, key, rec, mode);
+    dbase::GetKEY(ndx, st, key, rec, mode);
     if (st != 0) break;
     keys.emplace_back(trim ? key.substr(0, key.find_last_not_of(' ') + 1) : key, rec);
   }
-  CloseNDX(ndx, st);
+  dbase::CloseNDX(ndx, st);
   return keys;
 }
 
@@ -93,8 +93,8 @@ class ProgramFixture : public ::testing::Test {
   static void CloseAllFiles() {
     for (int16_t h = 1; h <= 40; ++h) {
       int16_t st = 0;
-      CloseDBF(h, st, 0);
-      CloseNDX(h, st);
+      dbase::CloseDBF(h, st, 0);
+      dbase::CloseNDX(h, st);
     }
   }
   void WriteConfig(const std::string& capacity) const {

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   auto report = [&](const std::string& name, int16_t status) {
     if (status == 0) return;
     std::string text;
-    ErrorMSG(status, text);
+    dbase::ErrorMSG(status, text);
     std::fprintf(stderr, "mktemplates: %s: %s\n", name.c_str(), text.c_str());
     ++failures;
   };

@@ -61,28 +61,28 @@ class HistoryProgramTest : public testsupport::ProgramFixture {
       fs::copy_file(dir_ / f.ndxTemplate, dir_ / f.ndxName);
     }
     int16_t dbf = 0, ndx = 0, st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
-    OpenDBF(dbf, st, f.dbfName, 3, 0);
+    dbase::OpenDBF(dbf, st, f.dbfName, 3, 0);
     ASSERT_EQ(st, 0);
-    OpenNDX(ndx, st, f.ndxName, 3, 1, f.keyExpression, f.keyLength, 0, 0);
+    dbase::OpenNDX(ndx, st, f.ndxName, 3, 1, f.keyExpression, f.keyLength, 0, 0);
     ASSERT_EQ(st, 0);
     double count = 0;
     std::string text;
-    StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+    dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
     std::string buffer(static_cast<size_t>(length), ' ');
     for (size_t k = 1; k <= values.size(); ++k) {
       std::string name, type;
       int16_t width = 0, decimals = 0;
-      ReturnSTR(dbf, st, static_cast<int16_t>(k), name, type, width, decimals);
-      PutFLD(dbf, st, static_cast<int16_t>(k), "", frame::FitToWidth(values[k - 1], width, type == "N"), buffer);
+      dbase::ReturnSTR(dbf, st, static_cast<int16_t>(k), name, type, width, decimals);
+      dbase::PutFLD(dbf, st, static_cast<int16_t>(k), "", frame::FitToWidth(values[k - 1], width, type == "N"), buffer);
       ASSERT_EQ(st, 0) << k;
     }
     double rec = 0;
-    PutREC(dbf, st, rec, buffer);
+    dbase::PutREC(dbf, st, rec, buffer);
     ASSERT_EQ(st, 0);
-    if (!key.empty()) AddKEY(ndx, st, key, rec);
+    if (!key.empty()) dbase::AddKEY(ndx, st, key, rec);
     ASSERT_EQ(st, 0);
-    CloseDBF(dbf, st, 0);
-    CloseNDX(ndx, st);
+    dbase::CloseDBF(dbf, st, 0);
+    dbase::CloseNDX(ndx, st);
   }
   void Vehicle(const std::string& name, const std::string& unit = "M", bool deleted = false) {
     Append(frame::kVehicleFile, {name, deleted ? "*" : " ", "", "", "0.0", unit},
@@ -107,23 +107,23 @@ class HistoryProgramTest : public testsupport::ProgramFixture {
   std::vector<Record> Records(const frame::DataFileSpec& f = frame::kHistoryFile) {
     std::vector<Record> records;
     int16_t dbf = 0, st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
-    OpenDBF(dbf, st, f.dbfName, 0, 0);
+    dbase::OpenDBF(dbf, st, f.dbfName, 0, 0);
     if (st != 0) return records;
     double count = 0;
     std::string text, buffer;
-    StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+    dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
     for (double n = 1;; ++n) {
-      GetREC(dbf, st, n, buffer);
+      dbase::GetREC(dbf, st, n, buffer);
       if (st != 0) break;
       Record r;
       for (int16_t k = 1; k <= fields; ++k) {
         std::string value;
-        GetFLD(dbf, st, k, "", value, buffer);
+        dbase::GetFLD(dbf, st, k, "", value, buffer);
         r.push_back(value);
       }
       records.push_back(r);
     }
-    CloseDBF(dbf, st, 0);
+    dbase::CloseDBF(dbf, st, 0);
     return records;
   }
   // The history index in key order: full key -> record number.

@@ -67,18 +67,18 @@ class MasterFixture : public testsupport::ProgramFixture {
     for (const Record& r : records) {
       std::string buffer(RecordLength(dbf), ' ');
       for (size_t k = 0; k < r.size(); ++k) {
-        PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", r[k], buffer);
+        dbase::PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", r[k], buffer);
         ASSERT_EQ(st, 0) << "field " << k + 1 << " of " << r[0];
       }
       double rec = 0;
-      PutREC(dbf, st, rec, buffer);
+      dbase::PutREC(dbf, st, rec, buffer);
       ASSERT_EQ(st, 0);
       const bool deleted = r.size() >= static_cast<size_t>(spec.deleteField) && r[static_cast<size_t>(spec.deleteField - 1)] == "*";
-      if (!deleted) AddKEY(ndx, st, KeyOf(spec, r), rec);
+      if (!deleted) dbase::AddKEY(ndx, st, KeyOf(spec, r), rec);
       ASSERT_EQ(st, 0);
     }
-    CloseDBF(dbf, st, 0);
-    CloseNDX(ndx, st);
+    dbase::CloseDBF(dbf, st, 0);
+    dbase::CloseNDX(ndx, st);
   }
   static std::string KeyOf(const FileSpec& spec, const Record& r) {
     std::string key;
@@ -89,36 +89,36 @@ class MasterFixture : public testsupport::ProgramFixture {
     int16_t st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
     double count = 0;
     std::string text;
-    StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+    dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
     EXPECT_EQ(st, 0);
     return static_cast<size_t>(length);
   }
   static void Open(const FileSpec& spec, int16_t& dbf, int16_t& ndx) {
     int16_t st = -1;
-    OpenDBF(dbf, st, spec.dbf, 3, 0);
+    dbase::OpenDBF(dbf, st, spec.dbf, 3, 0);
     ASSERT_EQ(st, 0);
-    OpenNDX(ndx, st, spec.ndx, 3, 1, spec.expression, spec.keyLength, 0, 0);
+    dbase::OpenNDX(ndx, st, spec.ndx, 3, 1, spec.expression, spec.keyLength, 0, 0);
     ASSERT_EQ(st, 0);
   }
 
   static std::vector<Record> Records(const FileSpec& spec) {
     std::vector<Record> records;
     int16_t dbf = 0, st = -1;
-    OpenDBF(dbf, st, spec.dbf, 0, 0);
+    dbase::OpenDBF(dbf, st, spec.dbf, 0, 0);
     EXPECT_EQ(st, 0);
     std::string buffer;
     for (double n = 1;; ++n) {
-      GetREC(dbf, st, n, buffer);
+      dbase::GetREC(dbf, st, n, buffer);
       if (st != 0) break;
       Record r;
       for (int16_t k = 1; k <= spec.fieldCount; ++k) {
         std::string value;
-        GetFLD(dbf, st, k, "", value, buffer);
+        dbase::GetFLD(dbf, st, k, "", value, buffer);
         r.push_back(value);
       }
       records.push_back(r);
     }
-    CloseDBF(dbf, st, 0);
+    dbase::CloseDBF(dbf, st, 0);
     return records;
   }
   // The index in key order: key without trailing blanks -> record number.

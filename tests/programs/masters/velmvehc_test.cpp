@@ -58,19 +58,19 @@ class VehicleProgramTest : public mastertest::MasterFixture {
       const auto& v = vehicles[i];
       const bool deleted = deleteLast && i + 1 == vehicles.size();
       std::string buffer(RecordLength(dbf), ' ');
-      PutFLD(dbf, st, 1, "", Fit(v[0], 15), buffer);
-      PutFLD(dbf, st, 2, "", deleted ? "*" : " ", buffer);
-      PutFLD(dbf, st, 3, "", Fit(v.size() > 1 ? v[1] : "", 50), buffer);
-      PutFLD(dbf, st, 5, "", v.size() > 2 ? v[2] : "0.0", buffer);
-      PutFLD(dbf, st, 6, "", v.size() > 3 ? v[3] : "M", buffer);
+      dbase::PutFLD(dbf, st, 1, "", Fit(v[0], 15), buffer);
+      dbase::PutFLD(dbf, st, 2, "", deleted ? "*" : " ", buffer);
+      dbase::PutFLD(dbf, st, 3, "", Fit(v.size() > 1 ? v[1] : "", 50), buffer);
+      dbase::PutFLD(dbf, st, 5, "", v.size() > 2 ? v[2] : "0.0", buffer);
+      dbase::PutFLD(dbf, st, 6, "", v.size() > 3 ? v[3] : "M", buffer);
       double rec = 0;
-      PutREC(dbf, st, rec, buffer);
+      dbase::PutREC(dbf, st, rec, buffer);
       ASSERT_EQ(st, 0);
-      if (!deleted) AddKEY(ndx, st, Fit(v[0], 15), rec);
+      if (!deleted) dbase::AddKEY(ndx, st, Fit(v[0], 15), rec);
       ASSERT_EQ(st, 0);
     }
-    CloseDBF(dbf, st, 0);
-    CloseNDX(ndx, st);
+    dbase::CloseDBF(dbf, st, 0);
+    dbase::CloseNDX(ndx, st);
   }
   static void OpenFiles(int16_t& dbf, int16_t& ndx) { Open(kVehicles, dbf, ndx); }
 
@@ -200,26 +200,26 @@ TEST_F(VehicleProgramTest, ARecordFoundByTheDuplicateTestLeavesNothingInTheNewRe
   int16_t dbf = 0, ndx = 0, st = -1;
   OpenFiles(dbf, ndx);
   std::string buffer(RecordLength(dbf), ' ');
-  PutFLD(dbf, st, 1, "", Fit("bravo", 15), buffer);
-  PutFLD(dbf, st, 7, "", "secret    ", buffer);
+  dbase::PutFLD(dbf, st, 1, "", Fit("bravo", 15), buffer);
+  dbase::PutFLD(dbf, st, 7, "", "secret    ", buffer);
   double rec = 0;
-  PutREC(dbf, st, rec, buffer);
-  AddKEY(ndx, st, Fit("bravo", 15), rec);
-  CloseDBF(dbf, st, 0);
-  CloseNDX(ndx, st);
+  dbase::PutREC(dbf, st, rec, buffer);
+  dbase::AddKEY(ndx, st, Fit("bravo", 15), rec);
+  dbase::CloseDBF(dbf, st, 0);
+  dbase::CloseNDX(ndx, st);
 
   pc_.host().Enter().Text("bravo").Enter().Text("brave").Extended(kPgDn).Esc();
   EXPECT_EQ(Run(), "VELMMENU");
   OpenFiles(dbf, ndx);
-  GetREC(dbf, st, 2, buffer);
+  dbase::GetREC(dbf, st, 2, buffer);
   ASSERT_EQ(st, 0);
   std::string value;
-  GetFLD(dbf, st, 1, "", value, buffer);
+  dbase::GetFLD(dbf, st, 1, "", value, buffer);
   EXPECT_EQ(value, Fit("brave", 15));
-  GetFLD(dbf, st, 7, "", value, buffer);
+  dbase::GetFLD(dbf, st, 7, "", value, buffer);
   EXPECT_EQ(value, Fit("", 10));
-  CloseDBF(dbf, st, 0);
-  CloseNDX(ndx, st);
+  dbase::CloseDBF(dbf, st, 0);
+  dbase::CloseNDX(ndx, st);
 }
 
 TEST_F(VehicleProgramTest, AChangeRewritesTheRecordInPlaceUnderALockOfThatRecord) {
@@ -231,13 +231,13 @@ TEST_F(VehicleProgramTest, AChangeRewritesTheRecordInPlaceUnderALockOfThatRecord
     // for it and reports it (the program then waits for Enter).
     dbase::SetRecordLockWait(50);
     int16_t dbf = 0, st = -1;
-    OpenDBF(dbf, st, "VEHICMST.DBF", 3, 0);
-    LockREC(dbf, st, 2, 1);
+    dbase::OpenDBF(dbf, st, "VEHICMST.DBF", 3, 0);
+    dbase::LockREC(dbf, st, 2, 1);
     ASSERT_EQ(st, 0);
     changeBravo();
     EXPECT_EQ(Run(), "waiting");
     EXPECT_NE(RowWith("attempted record lock status  18"), 0);
-    UnlockREC(dbf, st, 2, 1);
+    dbase::UnlockREC(dbf, st, 2, 1);
     CloseAllFiles();
     EXPECT_EQ(Records()[1][2], Fit("old", 50)) << "nothing written without the lock";
   }

@@ -220,15 +220,15 @@ TEST_F(LinkProgramTest, AChangeTouchesOnlyThisVehiclesLinkUnderItsLock) {
   const auto records = Records(kLinks);
   dbase::SetRecordLockWait(50);
   int16_t other = 0, st = -1;
-  OpenDBF(other, st, "VHCATMST.DBF", 3, 0);
-  LockREC(other, st, 1, 1);
+  dbase::OpenDBF(other, st, "VHCATMST.DBF", 3, 0);
+  dbase::LockREC(other, st, 1, 1);
   ASSERT_EQ(st, 0);
   Choose(0);
   Choose(2);
   pc_.host().Enter().Text("45").Enter().Text("2,500").Extended(kPgDn);
   EXPECT_EQ(Run(), "waiting");
   EXPECT_NE(RowWith("attempted record lock status  18"), 0);
-  UnlockREC(other, st, 1, 1);
+  dbase::UnlockREC(other, st, 1, 1);
   CloseAllFiles();
   EXPECT_EQ(Records(kLinks), records);
   // Without the other's lock the change is written.

@@ -47,29 +47,29 @@ class UtilityTest : public testsupport::ProgramFixture {
     fs::copy_file(dir_ / spec.dbfTemplate, dir_ / spec.dbfName, fs::copy_options::overwrite_existing);
     fs::copy_file(dir_ / spec.ndxTemplate, dir_ / spec.ndxName, fs::copy_options::overwrite_existing);
     int16_t dbf = 0, ndx = 0, st = -1;
-    OpenDBF(dbf, st, spec.dbfName, 3, 0);
+    dbase::OpenDBF(dbf, st, spec.dbfName, 3, 0);
     ASSERT_EQ(st, 0);
-    OpenNDX(ndx, st, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
+    dbase::OpenNDX(ndx, st, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
     ASSERT_EQ(st, 0);
     for (size_t i = 0; i < records.size(); ++i) {
       std::string buffer(RecordLength(dbf), ' ');
       for (size_t k = 0; k < records[i].size(); ++k) {
         std::string name, type;
         int16_t width = 0, decimals = 0;
-        ReturnSTR(dbf, st, static_cast<int16_t>(k + 1), name, type, width, decimals);
+        dbase::ReturnSTR(dbf, st, static_cast<int16_t>(k + 1), name, type, width, decimals);
         ASSERT_EQ(st, 0);
-        PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", Fit(records[i][k], static_cast<size_t>(width)), buffer);
+        dbase::PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", Fit(records[i][k], static_cast<size_t>(width)), buffer);
         ASSERT_EQ(st, 0) << name;
       }
       double rec = 0;
-      PutREC(dbf, st, rec, buffer);
+      dbase::PutREC(dbf, st, rec, buffer);
       ASSERT_EQ(st, 0);
       if (i < unkeyed.size() && unkeyed[i]) continue;
-      AddKEY(ndx, st, KeyOf(dbf, spec, buffer), rec);
+      dbase::AddKEY(ndx, st, KeyOf(dbf, spec, buffer), rec);
       ASSERT_EQ(st, 0);
     }
-    CloseDBF(dbf, st, 0);
-    CloseNDX(ndx, st);
+    dbase::CloseDBF(dbf, st, 0);
+    dbase::CloseNDX(ndx, st);
   }
 
   // The key of a record as the system builds it: the key fields' stored values joined.
@@ -80,7 +80,7 @@ class UtilityTest : public testsupport::ProgramFixture {
       const size_t plus = expression.find(" + ", start);
       std::string value;
       int16_t st = -1;
-      GetFLD(dbf, st, 0, expression.substr(start, plus == std::string::npos ? plus : plus - start), value, buffer);
+      dbase::GetFLD(dbf, st, 0, expression.substr(start, plus == std::string::npos ? plus : plus - start), value, buffer);
       key += value;
       if (plus == std::string::npos) return key;
       start = plus + 3;
@@ -91,7 +91,7 @@ class UtilityTest : public testsupport::ProgramFixture {
     int16_t st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
     double count = 0;
     std::string text;
-    StatusDBF(dbf, st, i1, i2, count, fields, length, text);
+    dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
     return static_cast<size_t>(length);
   }
 
@@ -99,22 +99,22 @@ class UtilityTest : public testsupport::ProgramFixture {
   static std::vector<Record> Records(const std::string& name, int16_t fieldCount) {
     std::vector<Record> records;
     int16_t dbf = 0, st = -1;
-    OpenDBF(dbf, st, name, 0, 0);
+    dbase::OpenDBF(dbf, st, name, 0, 0);
     EXPECT_EQ(st, 0) << name;
     if (st != 0) return records;
     std::string buffer;
     for (double n = 1;; ++n) {
-      GetREC(dbf, st, n, buffer);
+      dbase::GetREC(dbf, st, n, buffer);
       if (st != 0) break;
       Record r;
       for (int16_t k = 1; k <= fieldCount; ++k) {
         std::string value;
-        GetFLD(dbf, st, k, "", value, buffer);
+        dbase::GetFLD(dbf, st, k, "", value, buffer);
         r.push_back(value);
       }
       records.push_back(r);
     }
-    CloseDBF(dbf, st, 0);
+    dbase::CloseDBF(dbf, st, 0);
     return records;
   }
 

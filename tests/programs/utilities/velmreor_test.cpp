@@ -391,24 +391,24 @@ TEST_F(ReorganiserTest, APackedFileIsNeverUsedWithTheOldIndexWhileTheIndexCannot
   for (int i = 0; i < 12; ++i) pc_.host().Enter();
   EXPECT_EQ(Run(ReorgMain), "VELMMENU");
   int16_t dbf = 0, ndx = 0, st = -1;
-  OpenDBF(dbf, st, "VEHICMST.DBF", 3, 0);
+  dbase::OpenDBF(dbf, st, "VEHICMST.DBF", 3, 0);
   EXPECT_EQ(st, dbase::kAccessDenied) << "the replacement is still to be finished";
   dbase::BlockFile::SetFileOpHook(nullptr);
-  OpenDBF(dbf, st, "VEHICMST.DBF", 3, 0);
+  dbase::OpenDBF(dbf, st, "VEHICMST.DBF", 3, 0);
   ASSERT_EQ(st, 0);
-  OpenNDX(ndx, st, "VEHICNDX.NDX", 3, 0, "VEHICLE", 15, 0, 0);
+  dbase::OpenNDX(ndx, st, "VEHICNDX.NDX", 3, 0, "VEHICLE", 15, 0, 0);
   ASSERT_EQ(st, 0);
   for (const char* name : {"AAA", "CCC", "DDD"}) {
     std::string key = Fit(name, 15), buffer, value;
     double rec = 0;
-    GetKEY(ndx, st, key, rec, 0);
+    dbase::GetKEY(ndx, st, key, rec, 0);
     ASSERT_EQ(st, 0) << name;
-    GetREC(dbf, st, rec, buffer);
-    GetFLD(dbf, st, 0, "VEHICLE", value, buffer);
+    dbase::GetREC(dbf, st, rec, buffer);
+    dbase::GetFLD(dbf, st, 0, "VEHICLE", value, buffer);
     EXPECT_EQ(value, Fit(name, 15)) << "the key of " << name << " names record " << rec;
   }
-  CloseDBF(dbf, st, 0);
-  CloseNDX(ndx, st);
+  dbase::CloseDBF(dbf, st, 0);
+  dbase::CloseNDX(ndx, st);
   EXPECT_EQ(Records("VEHICMST.DBF", 1).size(), 3u);
 }
 
