@@ -199,9 +199,11 @@ void ReadFields(SlotTable& table, bool fitted) {
     table.FieldStatus = 0;
     table.FieldNumber = k;
     GetFieldValue(table);
-    const std::string value =
-        fitted ? FitToWidth(table.FieldValue, table.FieldWidth, table.FieldTypeLetter == "N") : table.FieldValue;
-    table.Fields.Set(table.CurrentSlot, k, value);
+    if (fitted) {
+      table.Fields.Set(table.CurrentSlot, k, FitToWidth(table.FieldValue, table.FieldWidth, table.FieldTypeLetter == "N"));
+    } else {
+      table.Fields.Set(table.CurrentSlot, k, table.FieldValue);
+    }
   }
   slot.fieldsRecord = slot.RecordNumber;
 }

@@ -18,8 +18,9 @@
 // back: at its next operation, or, when it is idle, from a watcher thread that sleeps
 // until someone opens or closes a file taken over (inotify); the newcomer knocks, opening
 // and closing the file once more after it has taken kPresence. Meanwhile the newcomer
-// waits for its shared lock on kSole. Every library operation holds LibraryLock() throughout, so
-// the watcher never gives a file back in the middle of one.
+// waits for its shared lock on kSole. Every library operation that touches a file holds
+// LibraryLock() throughout, so the watcher never gives a file back in the middle of one (a
+// field read out of a record buffer touches none and takes it only to word a failure).
 //
 // Exclusive opens (the reorganiser's, which replaces files): the open fails with
 // kFileInUse while any other program has the file open or has used it, and while one is

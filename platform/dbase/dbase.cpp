@@ -517,6 +517,16 @@ const FieldDesc* FieldInBuffer(const int16_t& handle, int16_t& status, const int
 void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, const std::string& name,
             std::string& value, const std::string& buffer) {
   if (int16_t fault = FaultAt(Operation::kGetFLD); fault != 0) { status = fault; return; }
+  // A read of the caller's buffer through the field table fixed at open: nothing the
+  // watcher thread touches, so a field that is there needs no library lock. Every failure
+  // takes the locked way below, which words it.
+  if (const DbfTable* table = TableOf(handle); table && buffer.size() == table->RecordLength()) {
+    if (const FieldDesc* field = FindField(table->Fields(), fieldNumber, name)) {
+      value.assign(buffer, field->offset, field->width);  // into the caller's room
+      status = kOk;
+      return;
+    }
+  }
   OpGuard guard(status);
   if (const FieldDesc* field = FieldInBuffer(handle, status, fieldNumber, name, buffer)) {
     value = GetFieldValue(*field, buffer);

@@ -99,7 +99,21 @@ TEST_F(TableTest, FieldOperationsKeepToTheirField) {
   dbase::PutFLD(dbf_, st, 0, "MILEAGE", "123456789", buffer);
   EXPECT_EQ(st, dbase::kValueTooLong);
   EXPECT_EQ(buffer, expected);
-  std::string value;
+  // A read replaces the whole value, whatever it held; a failed one leaves it alone.
+  std::string value(300, 'x');
+  dbase::GetFLD(dbf_, st, 0, "MILEAGE", value, buffer);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(value, "    12.5");
+  value = "a longer text than the field";
+  dbase::GetFLD(dbf_, st, 1, "", value, buffer);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(value, Fit("AB", 15));
+  dbase::GetFLD(dbf_, st, 1, "", value, buffer.substr(1));
+  EXPECT_EQ(st, dbase::kBufferLength);
+  EXPECT_EQ(value, Fit("AB", 15));
+  dbase::GetFLD(int16_t{99}, st, 1, "", value, buffer);
+  EXPECT_EQ(st, dbase::kBadHandle);
+  EXPECT_EQ(value, Fit("AB", 15));
   dbase::GetFLD(dbf_, st, 12, "", value, buffer);
   EXPECT_EQ(st, dbase::kNoSuchField);
   dbase::GetFLD(dbf_, st, 0, "NOSUCH", value, buffer);
