@@ -16,6 +16,7 @@
 #include "tests/e2e/keys.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/system_workdir.h"
+#include "tests/support/append_records.h"
 
 namespace e2e {
 namespace {
@@ -41,27 +42,12 @@ void AppendRecords(const SystemWorkDir& work, const frame::DataFileSpec& spec, i
   if (!fs::exists(dir / spec.ndxName)) fs::copy_file(dir / spec.ndxTemplate, dir / spec.ndxName);
   const fs::path here = fs::current_path();
   fs::current_path(dir);
-  int16_t dbf = 0, ndx = 0, status = 0, info1 = 0, info2 = 0, fields = 0, length = 0;
-  double records = 0;
-  std::string text;
-  dbase::OpenDBF(dbf, status, spec.dbfName, 3, 0);
-  ASSERT_EQ(status, 0) << spec.dbfName;
-  dbase::OpenNDX(ndx, status, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
-  ASSERT_EQ(status, 0) << spec.ndxName;
-  dbase::StatusDBF(dbf, status, info1, info2, records, fields, length, text);
-  std::string buffer(static_cast<size_t>(length), ' ');
-  for (int i = 0; i < count; ++i) {
-    const std::vector<std::string> v = values(i);
-    for (size_t k = 0; k < v.size(); ++k) dbase::PutFLD(dbf, status, static_cast<int16_t>(k + 1), "", v[k], buffer);
-    double number = 0;
-    dbase::PutREC(dbf, status, number, buffer);
-    ASSERT_EQ(status, 0);
-    dbase::AddKEY(ndx, status, key(i), number);
-    ASSERT_EQ(status, 0);
-  }
-  dbase::CloseNDX(ndx, status);
-  dbase::CloseDBF(dbf, status, 0);
+  const auto appended = testsupport::AppendRecords(spec, static_cast<size_t>(count), [&](size_t i) {
+    const int n = static_cast<int>(i);
+    return testsupport::NewRecord{values(n), key(n)};
+  });
   fs::current_path(here);
+  ASSERT_EQ(appended.failure, "");
 }
 
 // Runs `make` in a child process: the data-file library counts a program that used a file

@@ -12,6 +12,7 @@
 
 #include "platform/dbase/dbase.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/append_records.h"
 #include "tests/support/scratch_dir.h"
 
 namespace e2e {
@@ -46,26 +47,7 @@ class SystemWorkDir {
   // the data-file library, in the current directory.
   static void Append(const std::string& dbfName, const std::string& ndxName, const std::string& expression,
                      int16_t keyLength, const std::vector<std::string>& values, const std::string& key) {
-    int16_t dbf = 0, ndx = 0, st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
-    dbase::OpenDBF(dbf, st, dbfName, 3, 0);
-    ASSERT_EQ(st, 0) << dbfName;
-    dbase::OpenNDX(ndx, st, ndxName, 3, 1, expression, keyLength, 0, 0);
-    ASSERT_EQ(st, 0) << ndxName;
-    double count = 0;
-    std::string text;
-    dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
-    std::string buffer(static_cast<size_t>(length), ' ');
-    for (size_t k = 1; k <= values.size(); ++k) {
-      dbase::PutFLD(dbf, st, static_cast<int16_t>(k), "", values[k - 1], buffer);
-      ASSERT_EQ(st, 0) << dbfName << " field " << k;
-    }
-    double rec = 0;
-    dbase::PutREC(dbf, st, rec, buffer);
-    ASSERT_EQ(st, 0);
-    dbase::AddKEY(ndx, st, key, rec);
-    ASSERT_EQ(st, 0);
-    dbase::CloseDBF(dbf, st, 0);
-    dbase::CloseNDX(ndx, st);
+    ASSERT_EQ(testsupport::AppendRecord({dbfName, ndxName, expression, keyLength, 1}, {values, key}).failure, "");
   }
 
  private:

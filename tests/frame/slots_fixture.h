@@ -9,6 +9,7 @@
 
 #include "frame/records.h"
 #include "platform/dbase/dbase.h"
+#include "tests/support/append_records.h"
 
 namespace slotfiles {
 
@@ -44,27 +45,9 @@ inline void MakeFiles(const frame::DataFileSpec& spec, const std::vector<dbase::
 // it; returns the record number.
 inline double AddRecord(const frame::DataFileSpec& spec, const std::vector<std::string>& values,
                         const std::string& key) {
-  int16_t dbf = 0, ndx = 0, status = 0, info1 = 0, info2 = 0, fieldCount = 0, length = 0;
-  double count = 0;
-  std::string text;
-  dbase::OpenDBF(dbf, status, spec.dbfName, 3, 0);
-  EXPECT_EQ(status, 0) << spec.dbfName;
-  dbase::OpenNDX(ndx, status, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
-  EXPECT_EQ(status, 0) << spec.ndxName;
-  dbase::StatusDBF(dbf, status, info1, info2, count, fieldCount, length, text);
-  std::string buffer(static_cast<size_t>(length), ' ');
-  for (size_t k = 0; k < values.size(); ++k) {
-    dbase::PutFLD(dbf, status, static_cast<int16_t>(k + 1), "", values[k], buffer);
-    EXPECT_EQ(status, 0) << "field " << k + 1 << " = '" << values[k] << "'";
-  }
-  double number = 0;
-  dbase::PutREC(dbf, status, number, buffer);
-  EXPECT_EQ(status, 0);
-  dbase::AddKEY(ndx, status, key, number);
-  EXPECT_EQ(status, 0) << key;
-  dbase::CloseNDX(ndx, status);
-  dbase::CloseDBF(dbf, status, 0);
-  return number;
+  const auto appended = testsupport::AppendRecord(spec, {values, key});
+  EXPECT_EQ(appended.failure, "");
+  return appended.number;
 }
 
 // The record count and the values of one record of a data file.

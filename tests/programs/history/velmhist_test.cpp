@@ -23,6 +23,7 @@
 #include "platform/dos/files.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/support/append_records.h"
 #include "tests/support/fault_hook.h"
 #include "tests/support/form_damage.h"
 #include "tests/support/program_run.h"
@@ -60,29 +61,11 @@ class HistoryProgramTest : public testsupport::ProgramFixture {
       fs::copy_file(dir_ / f.dbfTemplate, dir_ / f.dbfName);
       fs::copy_file(dir_ / f.ndxTemplate, dir_ / f.ndxName);
     }
-    int16_t dbf = 0, ndx = 0, st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
-    dbase::OpenDBF(dbf, st, f.dbfName, 3, 0);
-    ASSERT_EQ(st, 0);
-    dbase::OpenNDX(ndx, st, f.ndxName, 3, 1, f.keyExpression, f.keyLength, 0, 0);
-    ASSERT_EQ(st, 0);
-    double count = 0;
-    std::string text;
-    dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
-    std::string buffer(static_cast<size_t>(length), ' ');
-    for (size_t k = 1; k <= values.size(); ++k) {
-      std::string name, type;
-      int16_t width = 0, decimals = 0;
-      dbase::ReturnSTR(dbf, st, static_cast<int16_t>(k), name, type, width, decimals);
-      dbase::PutFLD(dbf, st, static_cast<int16_t>(k), "", frame::FitToWidth(values[k - 1], width, type == "N"), buffer);
-      ASSERT_EQ(st, 0) << k;
-    }
-    double rec = 0;
-    dbase::PutREC(dbf, st, rec, buffer);
-    ASSERT_EQ(st, 0);
-    if (!key.empty()) dbase::AddKEY(ndx, st, key, rec);
-    ASSERT_EQ(st, 0);
-    dbase::CloseDBF(dbf, st, 0);
-    dbase::CloseNDX(ndx, st);
+    const auto appended = testsupport::AppendRecord(
+        testsupport::IndexedFile(f, 1), {values, key}, [](const std::string& value, const dbase::FieldSpec& field) {
+          return frame::FitToWidth(value, field.width, field.type == 'N');
+        });
+    ASSERT_EQ(appended.failure, "");
   }
   void Vehicle(const std::string& name, const std::string& unit = "M", bool deleted = false) {
     Append(frame::kVehicleFile, {name, deleted ? "*" : " ", "", "", "0.0", unit},

@@ -17,6 +17,7 @@
 #include "platform/dos/chain.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/support/append_records.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 
@@ -62,36 +63,22 @@ class MasterFixture : public testsupport::ProgramFixture {
   void Make(const FileSpec& spec, const std::vector<Record>& records) {
     fs::copy_file(dir_ / spec.dbfTemplate, dir_ / spec.dbf, fs::copy_options::overwrite_existing);
     fs::copy_file(dir_ / spec.ndxTemplate, dir_ / spec.ndx, fs::copy_options::overwrite_existing);
-    int16_t dbf = 0, ndx = 0, st = -1;
-    Open(spec, dbf, ndx);
-    for (const Record& r : records) {
-      std::string buffer(RecordLength(dbf), ' ');
-      for (size_t k = 0; k < r.size(); ++k) {
-        dbase::PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", r[k], buffer);
-        ASSERT_EQ(st, 0) << "field " << k + 1 << " of " << r[0];
-      }
-      double rec = 0;
-      dbase::PutREC(dbf, st, rec, buffer);
-      ASSERT_EQ(st, 0);
-      const bool deleted = r.size() >= static_cast<size_t>(spec.deleteField) && r[static_cast<size_t>(spec.deleteField - 1)] == "*";
-      if (!deleted) dbase::AddKEY(ndx, st, KeyOf(spec, r), rec);
-      ASSERT_EQ(st, 0);
-    }
-    dbase::CloseDBF(dbf, st, 0);
-    dbase::CloseNDX(ndx, st);
+    const auto appended = testsupport::AppendRecords(Files(spec), records.size(), [&](size_t i) {
+      const Record& r = records[i];
+      const bool deleted =
+          r.size() >= static_cast<size_t>(spec.deleteField) && r[static_cast<size_t>(spec.deleteField - 1)] == "*";
+      return testsupport::NewRecord{r, deleted ? "" : KeyOf(spec, r)};
+    });
+    ASSERT_EQ(appended.failure, "");
+  }
+  // The pair as the programs open it.
+  static testsupport::IndexedFile Files(const FileSpec& spec) {
+    return {spec.dbf, spec.ndx, spec.expression, spec.keyLength, 1};
   }
   static std::string KeyOf(const FileSpec& spec, const Record& r) {
     std::string key;
     for (int16_t k : spec.keyFields) key += Fit(r[static_cast<size_t>(k - 1)], 15);
     return key;
-  }
-  static size_t RecordLength(int16_t dbf) {
-    int16_t st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
-    double count = 0;
-    std::string text;
-    dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
-    EXPECT_EQ(st, 0);
-    return static_cast<size_t>(length);
   }
   static void Open(const FileSpec& spec, int16_t& dbf, int16_t& ndx) {
     int16_t st = -1;

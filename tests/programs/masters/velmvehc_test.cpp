@@ -23,6 +23,7 @@
 #include "platform/dos/files.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/support/append_records.h"
 #include "tests/support/fault_hook.h"
 #include "tests/support/form_damage.h"
 #include "tests/programs/masters/master_fixture.h"
@@ -52,25 +53,14 @@ class VehicleProgramTest : public mastertest::MasterFixture {
   void MakeVehicles(const std::vector<std::vector<std::string>>& vehicles, bool deleteLast = false) {
     fs::copy_file(dir_ / "VEHICMST.DDF", dir_ / "VEHICMST.DBF");
     fs::copy_file(dir_ / "VEHICNDX.DNX", dir_ / "VEHICNDX.NDX");
-    int16_t dbf = 0, ndx = 0, st = -1;
-    OpenFiles(dbf, ndx);
-    for (size_t i = 0; i < vehicles.size(); ++i) {
+    const auto appended = testsupport::AppendRecords(Files(kVehicles), vehicles.size(), [&](size_t i) {
       const auto& v = vehicles[i];
       const bool deleted = deleteLast && i + 1 == vehicles.size();
-      std::string buffer(RecordLength(dbf), ' ');
-      dbase::PutFLD(dbf, st, 1, "", Fit(v[0], 15), buffer);
-      dbase::PutFLD(dbf, st, 2, "", deleted ? "*" : " ", buffer);
-      dbase::PutFLD(dbf, st, 3, "", Fit(v.size() > 1 ? v[1] : "", 50), buffer);
-      dbase::PutFLD(dbf, st, 5, "", v.size() > 2 ? v[2] : "0.0", buffer);
-      dbase::PutFLD(dbf, st, 6, "", v.size() > 3 ? v[3] : "M", buffer);
-      double rec = 0;
-      dbase::PutREC(dbf, st, rec, buffer);
-      ASSERT_EQ(st, 0);
-      if (!deleted) dbase::AddKEY(ndx, st, Fit(v[0], 15), rec);
-      ASSERT_EQ(st, 0);
-    }
-    dbase::CloseDBF(dbf, st, 0);
-    dbase::CloseNDX(ndx, st);
+      return testsupport::NewRecord{{Fit(v[0], 15), deleted ? "*" : " ", Fit(v.size() > 1 ? v[1] : "", 50), "",
+                                     v.size() > 2 ? v[2] : "0.0", v.size() > 3 ? v[3] : "M"},
+                                    deleted ? "" : Fit(v[0], 15)};
+    });
+    ASSERT_EQ(appended.failure, "");
   }
   static void OpenFiles(int16_t& dbf, int16_t& ndx) { Open(kVehicles, dbf, ndx); }
 
@@ -197,19 +187,14 @@ TEST_F(VehicleProgramTest, ARecordFoundByTheDuplicateTestLeavesNothingInTheNewRe
                                           {"NOTE", 'C', 10, 0}};
   ASSERT_EQ(dbase::CreateDBF("VEHICMST.DBF", fields), 0);
   fs::copy_file(dir_ / "VEHICNDX.DNX", dir_ / "VEHICNDX.NDX");
-  int16_t dbf = 0, ndx = 0, st = -1;
-  OpenFiles(dbf, ndx);
-  std::string buffer(RecordLength(dbf), ' ');
-  dbase::PutFLD(dbf, st, 1, "", Fit("bravo", 15), buffer);
-  dbase::PutFLD(dbf, st, 7, "", "secret    ", buffer);
-  double rec = 0;
-  dbase::PutREC(dbf, st, rec, buffer);
-  dbase::AddKEY(ndx, st, Fit("bravo", 15), rec);
-  dbase::CloseDBF(dbf, st, 0);
-  dbase::CloseNDX(ndx, st);
+  ASSERT_EQ(testsupport::AppendRecord(Files(kVehicles), {{Fit("bravo", 15), "", "", "", "", "", "secret    "}, Fit("bravo", 15)})
+                .failure,
+            "");
 
   pc_.host().Enter().Text("bravo").Enter().Text("brave").Extended(kPgDn).Esc();
   EXPECT_EQ(Run(), "VELMMENU");
+  int16_t dbf = 0, ndx = 0, st = -1;
+  std::string buffer;
   OpenFiles(dbf, ndx);
   dbase::GetREC(dbf, st, 2, buffer);
   ASSERT_EQ(st, 0);

@@ -25,29 +25,12 @@ class GoldenReportTest : public reporttest::ReportTest {
   // The records of a file, appended through one open of the file and its index.
   static void AppendAll(const frame::DataFileSpec& spec, const std::vector<std::vector<std::string>>& records,
                         size_t keyFields) {
-    int16_t dbf = 0, ndx = 0, st = 0, info1 = 0, info2 = 0, fieldCount = 0, length = 0;
-    double count = 0;
-    std::string text;
-    dbase::OpenDBF(dbf, st, spec.dbfName, 3, 0);
-    ASSERT_EQ(st, 0);
-    dbase::OpenNDX(ndx, st, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
-    ASSERT_EQ(st, 0);
-    dbase::StatusDBF(dbf, st, info1, info2, count, fieldCount, length, text);
-    for (const auto& values : records) {
-      std::string buffer(static_cast<size_t>(length), ' '), key;
-      for (size_t k = 0; k < values.size(); ++k) {
-        dbase::PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", values[k], buffer);
-        ASSERT_EQ(st, 0) << values[k];
-        if (k < keyFields) key += Fit(values[k], k == 2 ? 8 : 15);
-      }
-      double number = 0;
-      dbase::PutREC(dbf, st, number, buffer);
-      ASSERT_EQ(st, 0);
-      dbase::AddKEY(ndx, st, key, number);
-      ASSERT_EQ(st, 0);
-    }
-    dbase::CloseNDX(ndx, st);
-    dbase::CloseDBF(dbf, st, 0);
+    const auto appended = testsupport::AppendRecords(spec, records.size(), [&](size_t i) {
+      testsupport::NewRecord r{records[i], ""};
+      for (size_t k = 0; k < keyFields && k < r.values.size(); ++k) r.key += Fit(r.values[k], k == 2 ? 8 : 15);
+      return r;
+    });
+    ASSERT_EQ(appended.failure, "");
   }
 
   void Fleet() {

@@ -16,6 +16,7 @@
 #include "platform/dos/chain.h"
 #include "platform/host/headless_host.h"
 #include "primitives/video.h"
+#include "tests/support/append_records.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 
@@ -46,30 +47,16 @@ class UtilityTest : public testsupport::ProgramFixture {
                 const std::vector<bool>& unkeyed = {}) {
     fs::copy_file(dir_ / spec.dbfTemplate, dir_ / spec.dbfName, fs::copy_options::overwrite_existing);
     fs::copy_file(dir_ / spec.ndxTemplate, dir_ / spec.ndxName, fs::copy_options::overwrite_existing);
-    int16_t dbf = 0, ndx = 0, st = -1;
-    dbase::OpenDBF(dbf, st, spec.dbfName, 3, 0);
-    ASSERT_EQ(st, 0);
-    dbase::OpenNDX(ndx, st, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
-    ASSERT_EQ(st, 0);
+    testsupport::RecordAppender out(spec);
+    const testsupport::FitValue fit = [](const std::string& value, const dbase::FieldSpec& field) {
+      return Fit(value, static_cast<size_t>(field.width));
+    };
+    ASSERT_EQ(out.failure(), "");
     for (size_t i = 0; i < records.size(); ++i) {
-      std::string buffer(RecordLength(dbf), ' ');
-      for (size_t k = 0; k < records[i].size(); ++k) {
-        std::string name, type;
-        int16_t width = 0, decimals = 0;
-        dbase::ReturnSTR(dbf, st, static_cast<int16_t>(k + 1), name, type, width, decimals);
-        ASSERT_EQ(st, 0);
-        dbase::PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", Fit(records[i][k], static_cast<size_t>(width)), buffer);
-        ASSERT_EQ(st, 0) << name;
-      }
-      double rec = 0;
-      dbase::PutREC(dbf, st, rec, buffer);
-      ASSERT_EQ(st, 0);
-      if (i < unkeyed.size() && unkeyed[i]) continue;
-      dbase::AddKEY(ndx, st, KeyOf(dbf, spec, buffer), rec);
-      ASSERT_EQ(st, 0);
+      const std::string buffer = out.Fill(records[i], fit);
+      out.Add(buffer, i < unkeyed.size() && unkeyed[i] ? "" : KeyOf(out.dbf(), spec, buffer));
+      ASSERT_EQ(out.failure(), "") << "record " << i + 1;
     }
-    dbase::CloseDBF(dbf, st, 0);
-    dbase::CloseNDX(ndx, st);
   }
 
   // The key of a record as the system builds it: the key fields' stored values joined.
@@ -85,14 +72,6 @@ class UtilityTest : public testsupport::ProgramFixture {
       if (plus == std::string::npos) return key;
       start = plus + 3;
     }
-  }
-
-  static size_t RecordLength(int16_t dbf) {
-    int16_t st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
-    double count = 0;
-    std::string text;
-    dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
-    return static_cast<size_t>(length);
   }
 
   // Every record of a data file, fields 1 to `fieldCount` as stored.
