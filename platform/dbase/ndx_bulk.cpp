@@ -68,31 +68,38 @@ void NdxBulk::Sort() {
   const size_t length = static_cast<size_t>(keyLength_);
   const char* keys = keys_.data();
   const size_t n = records_.size();
-  // Keys of one index often share a long beginning ("VENDOR ", "VEHICLE "): past what all
-  // of them share, the next eight bytes, read as one number, decide most comparisons.
-  size_t common = length;
-  for (size_t i = 1; i < n && common > 0; ++i) {
-    const char* a = keys;
-    const char* b = keys + i * length;
-    size_t c = 0;
-    while (c < common && a[c] == b[c]) ++c;
-    common = c;
+  // Keys of one index are mostly alike byte for byte ("VENDOR 12      CATEGORY 3 ..."): a
+  // place where every key holds the same byte never decides an order, so the keys are
+  // compared on the places where they differ only, the first sixteen of them read as two
+  // numbers, which decide most comparisons.
+  std::vector<uint8_t> differs(length, 0);
+  for (size_t i = 1; i < n; ++i) {
+    const char* key = keys + i * length;
+    for (size_t j = 0; j < length; ++j) differs[j] |= key[j] != keys[j];
   }
+  std::vector<size_t> places;
+  for (size_t j = 0; j < length; ++j)
+    if (differs[j]) places.push_back(j);
+  const size_t m = places.size();
+  const size_t tail = m > 16 ? m - 16 : 0;
+  std::string rest(n * tail, '\0');  // each key's places after the sixteenth, in a row
   struct Item {
-    uint64_t word;
+    uint64_t high, low;
     uint32_t position;
   };
   std::vector<Item> items(n);
   for (size_t i = 0; i < n; ++i) {
-    uint64_t word = 0;
-    for (size_t j = common; j < common + 8; ++j)
-      word = (word << 8) | (j < length ? static_cast<uint8_t>(keys[i * length + j]) : 0u);
-    items[i] = {word, static_cast<uint32_t>(i)};
+    const char* key = keys + i * length;
+    uint64_t word[2] = {0, 0};
+    for (size_t k = 0; k < 16; ++k) word[k / 8] = (word[k / 8] << 8) | (k < m ? static_cast<uint8_t>(key[places[k]]) : 0u);
+    for (size_t k = 16; k < m; ++k) rest[i * tail + k - 16] = key[places[k]];
+    items[i] = {word[0], word[1], static_cast<uint32_t>(i)};
   }
-  const size_t rest = common + 8 < length ? common + 8 : length;
+  const char* more = rest.data();
   std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.word != b.word) return a.word < b.word;
-    const int c = std::memcmp(keys + a.position * length + rest, keys + b.position * length + rest, length - rest);
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    const int c = tail == 0 ? 0 : std::memcmp(more + a.position * tail, more + b.position * tail, tail);
     return c != 0 ? c < 0 : records_[a.position] < records_[b.position];
   });
   order_.resize(n);

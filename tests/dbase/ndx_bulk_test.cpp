@@ -65,10 +65,20 @@ TEST_F(NdxBulkTest, HoldsWhatKeyByKeyAddsInTheSameOrderForEveryShapeOfTree) {
   struct Case {
     size_t count;
     unsigned distinct;
-  } cases[] = {{0, 1}, {1, 1}, {7, 3}, {8, 3}, {56, 2}, {57, 40}, {64, 1}, {3000, 9}, {6000, 5000}};
+    bool scattered = false;  // keys differing in most of their places, bytes above 127 too
+  } cases[] = {{0, 1}, {1, 1}, {7, 3}, {8, 3}, {56, 2}, {57, 40}, {64, 1}, {3000, 9}, {6000, 5000}, {3000, 40, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
-    const auto keys = Keys(c.count, c.distinct);
+    auto keys = Keys(c.count, c.distinct);
+    if (c.scattered) {
+      std::mt19937 rng(7);
+      std::vector<std::string> values(c.distinct);
+      for (std::string& v : values) {
+        v = std::string(kVendorKey, ' ');
+        for (char& b : v) b = rng() % 3 == 0 ? ' ' : static_cast<char>(0x21 + rng() % 0xD0);
+      }
+      for (std::string& k : keys) k = values[rng() % c.distinct];
+    }
     KeyByKey("ONEBYONE.NDX", keys);
     Bulk("BULK.NDX", keys);
     const auto expected = WalkFile("ONEBYONE.NDX");
