@@ -303,6 +303,7 @@ void BeginReportPass(ReportState& s, int16_t firstSlot, const std::string& label
   frame::ShowWorking();
   s.Bar.Draw(label);
   s.RecordsRead = 0;
+  s.LastCategory.known = false;
 }
 
 bool WalkSlot(ReportState& s, int16_t slot, int keyLength, bool filter, const std::function<void()>& onSelected) {
@@ -594,10 +595,15 @@ std::string LookUpUnits(ReportState& s, const std::string& vehicle, const std::s
   if (Trimmed(vehicle).empty() && Trimmed(category).empty()) return units;
   frame::SlotTable& t = s.Table;
   t.CurrentSlot = frame::kCategorySlot;
-  t.Current().SearchKey = frame::CategoryKey(category);
-  t.Current().SearchMode = 0;
-  frame::GETBYKEY(t);
-  if (t.HitFlag == "H") units = t.Fields(frame::kCategorySlot, frame::CategoryRecord::kUNITS);
+  std::string key = frame::CategoryKey(category);
+  auto& last = s.LastCategory;
+  if (!last.known || last.key != key || t.Current().SearchKey != key) {
+    t.Current().SearchKey = key;
+    t.Current().SearchMode = 0;
+    frame::GETBYKEY(t);
+    last = {true, t.HitFlag == "H", std::move(key)};
+  }
+  if (last.found) units = t.Fields(frame::kCategorySlot, frame::CategoryRecord::kUNITS);
   t.CurrentSlot = frame::kLinkSlot;
   t.Current().SearchKey = frame::VehicleCategoryKey(vehicle, category);
   t.Current().SearchMode = 0;

@@ -100,6 +100,12 @@ struct ReportState {
   frame::ProgressBar Bar;
   ReportFile Out;
   std::vector<double> HighestMileage;  // 0 to ChosenVehicleCount; element 0 unused
+  // The category LookUpUnits looked up last in this pass, and whether it was found: the
+  // groups of one category follow each other, and its record stays in the category slot.
+  struct {
+    bool known = false, found = false;
+    std::string key;
+  } LastCategory;
 };
 
 // Whatever way the program leaves (chain, fatal error, an exception), the files of the table
@@ -223,7 +229,8 @@ void WriteTotalLine(ReportState& s, const LineItems& names, double miles, std::o
                     double cost, double costPerMile, double milesPerVolume,
                     const std::optional<std::string>& units, const char* marker);
 // The unit text of a vehicle-and-category group: the category's UNITS, then the link's when
-// a link record exists. Empty names look nothing up.
+// a link record exists. Empty names look nothing up. The category is looked up again
+// whenever it differs from the one before in the pass.
 std::string LookUpUnits(ReportState& s, const std::string& vehicle, const std::string& category);
 
 }  // namespace reports
