@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_runs.h"
 #include "platform/dbase/dbase.h"
 #include "tools/mktemplates/template_table.h"
 
@@ -24,52 +25,11 @@ namespace {
 constexpr int kRecords = 100000;
 constexpr int kLookups = 10000;
 
-struct Row {
-  std::string vehicle, category, date, mileage, cost, volume, vendor, remarks;
-};
+using Row = bench::HistoryRow;
+using bench::CpuNow;
+using bench::Seconds;
 
-std::string Fit(const std::string& s, size_t width) {
-  std::string out = s.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
-
-std::string Right(const std::string& s, size_t width) {
-  return s.size() >= width ? s.substr(s.size() - width) : std::string(width - s.size(), ' ') + s;
-}
-
-std::vector<Row> MakeRows() {
-  std::mt19937 rng(20240101);
-  std::vector<Row> rows(kRecords);
-  char buf[64];
-  for (Row& r : rows) {
-    r.vehicle = Fit("VEHICLE " + std::to_string(rng() % 400), 15);
-    r.category = Fit("CATEGORY " + std::to_string(rng() % 40), 15);
-    std::snprintf(buf, sizeof buf, "%04u%02u%02u", static_cast<unsigned>(1990 + rng() % 35),
-                  static_cast<unsigned>(1 + rng() % 12), static_cast<unsigned>(1 + rng() % 28));
-    r.date = buf;
-    std::snprintf(buf, sizeof buf, "%.1f", (rng() % 2000000) / 10.0);
-    r.mileage = Right(buf, 8);
-    std::snprintf(buf, sizeof buf, "%.2f", (rng() % 10000000) / 100.0);
-    r.cost = Right(buf, 12);
-    std::snprintf(buf, sizeof buf, "%.1f", (rng() % 10000) / 10.0);
-    r.volume = Right(buf, 8);
-    r.vendor = Fit("VENDOR " + std::to_string(rng() % 100), 15);
-    r.remarks = Fit("REMARK " + std::to_string(rng()), 50);
-  }
-  return rows;
-}
-
-// Processor time of this thread, user and system: steadier than the clock on a busy machine.
-double CpuNow() {
-  timespec t {};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+std::vector<Row> MakeRows() { return bench::MakeHistoryRows(kRecords, {400, 40, 100, 1990, 35, 10000000, 10000, 1}); }
 
 long PeakRssKb() {
   rusage u {};

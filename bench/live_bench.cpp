@@ -11,21 +11,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_runs.h"
 #include "frame/records.h"
-#include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
-#include "platform/dos/chain.h"
-#include "platform/host/headless_host.h"
 #include "platform/host/terminal_host.h"
-#include "primitives/video.h"
-#include "programs/utilities/velmreor.h"
 
 namespace {
 
@@ -94,30 +89,6 @@ void FreshCopy(const fs::path& pristine, const fs::path& work) {
   fs::current_path(work);
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// One ALL run on the current machine; seconds, or -1 when it did not end in the main menu.
-double Reorganise() {
-  prim::ResetVideoState();
-  console::SetCommandLine("ALL");
-  const auto start = std::chrono::steady_clock::now();
-  try {
-    utilities::ReorgMain();
-  } catch (const dos::ProgramEnd& end) {
-    return end.chainTo == "VELMMENU" ? Seconds(start) : -1;
-  } catch (...) {
-  }
-  return -1;
-}
-
-double Headless() {
-  host::HeadlessPc pc;
-  pc.host().idleLimitSeconds = 1;
-  return Reorganise();
-}
-
 // The same run with the terminal host on a pseudo-terminal as standard input and output.
 double Live(uint64_t& frames) {
   winsize ws{};
@@ -144,7 +115,7 @@ double Live(uint64_t& frames) {
       pc::SetMachine(&machine);
       terminal.Attach(machine, false);
       const uint64_t before = terminal.framesSent();
-      seconds = Reorganise();
+      seconds = bench::ReorganiseAll();
       frames = terminal.framesSent() - before;
       terminal.Close();
       pc::SetMachine(nullptr);
@@ -179,7 +150,7 @@ int main(int argc, char** argv) {
   double liveForFrames = 0;
   for (int run = 0; run < kRuns; ++run) {
     FreshCopy(pristine, work);
-    double h = Headless();
+    double h = bench::ReorganiseHeadless();
     if (h >= 0 && (headless < 0 || h < headless)) headless = h;
     FreshCopy(pristine, work);
     uint64_t f = 0;

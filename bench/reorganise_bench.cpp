@@ -4,17 +4,14 @@
 // times and records per second of each run.
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/console/console.h"
+#include "bench/bench_runs.h"
 #include "platform/dbase/dbase.h"
 #include "platform/dos/chain.h"
-#include "platform/host/headless_host.h"
-#include "programs/utilities/velmreor.h"
 #include "tools/mktemplates/template_table.h"
 
 namespace {
@@ -59,22 +56,6 @@ bool MakeFiles() {
   return st == 0;
 }
 
-// One ALL run; seconds, or -1 when it did not end in the main menu.
-double TimedRun() {
-  host::HeadlessPc pc;
-  pc.host().idleLimitSeconds = 1;
-  console::SetCommandLine("ALL");
-  const auto start = std::chrono::steady_clock::now();
-  try {
-    utilities::ReorgMain();
-  } catch (const dos::ProgramEnd& end) {
-    if (end.chainTo != "VELMMENU") return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  } catch (const host::ScriptExhausted&) {
-  }
-  return -1;
-}
-
 }  // namespace
 
 int main() {
@@ -86,8 +67,8 @@ int main() {
     std::fprintf(stderr, "could not make the data files\n");
     return 1;
   }
-  const double packing = TimedRun();
-  const double rewriting = TimedRun();
+  const double packing = bench::ReorganiseHeadless();
+  const double rewriting = bench::ReorganiseHeadless();
   std::printf("history of %d records, half deleted: packed and re-indexed in %.3f s (%.0f records/s)\n", kRecords,
               packing, kRecords / packing);
   std::printf("the %d records left, nothing to drop: rewritten and re-indexed in %.3f s (%.0f records/s)\n",

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_runs.h"
 #include "frame/records.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
@@ -31,7 +32,6 @@
 #include "primitives/video.h"
 #include "programs/reports/report_flow.h"
 #include "programs/reports/velmrpt3.h"
-#include "programs/utilities/velmreor.h"
 
 extern char** environ;
 
@@ -42,35 +42,15 @@ constexpr int kRecords = 100000;
 constexpr int kVehicles = 20, kCategories = 30, kVendors = 50;
 constexpr int kRuns = 3;
 
-struct Row {
-  std::string vehicle, category, date, mileage, cost, volume, vendor, remarks;
-};
+using Row = bench::HistoryRow;
+using bench::CpuNow;
+using bench::Seconds;
 
 std::string Fit(const std::string& s, size_t width) { return frame::FitToWidth(s, static_cast<int>(width), false); }
-std::string Right(const std::string& s, size_t width) { return frame::FitToWidth(s, static_cast<int>(width), true); }
 std::string Name(const char* stem, int n) { return Fit(stem + std::to_string(n), 15); }
 
 std::vector<Row> MakeRows() {
-  std::mt19937 rng(20240101);
-  std::vector<Row> rows(kRecords);
-  char buf[64];
-  for (size_t i = 0; i < rows.size(); ++i) {
-    Row& r = rows[i];
-    r.vehicle = Name("VEHICLE ", static_cast<int>(rng() % kVehicles));
-    r.category = Name("CATEGORY ", static_cast<int>(rng() % kCategories));
-    std::snprintf(buf, sizeof buf, "%04u%02u%02u", 2014 + static_cast<unsigned>(rng() % 10),
-                  1 + static_cast<unsigned>(rng() % 12), 1 + static_cast<unsigned>(rng() % 28));
-    r.date = buf;
-    std::snprintf(buf, sizeof buf, "%.1f", (rng() % 2000000) / 10.0);
-    r.mileage = Right(buf, 8);
-    std::snprintf(buf, sizeof buf, "%.2f", (rng() % 100000) / 100.0);
-    r.cost = Right(buf, 12);
-    std::snprintf(buf, sizeof buf, "%.1f", (rng() % 1000) / 10.0);
-    r.volume = Right(buf, 8);
-    r.vendor = Name("VENDOR ", static_cast<int>(rng() % kVendors));
-    r.remarks = i % 10 == 0 ? Fit("REMARK " + std::to_string(rng()), 50) : std::string(50, ' ');
-  }
-  return rows;
+  return bench::MakeHistoryRows(kRecords, {kVehicles, kCategories, kVendors, 2014, 10, 100000, 1000, 10});
 }
 
 bool Check(int16_t status, const char* what) {
@@ -135,17 +115,6 @@ bool MakeFiles(const fs::path& dataDir, const std::vector<Row>& rows, bool halfD
          Fill(frame::kCategoryFile, categories, [](const auto& v) { return frame::CategoryKey(v[0]); }) &&
          Fill(frame::kVehicleCategoryFile, links, [](const auto& v) { return frame::VehicleCategoryKey(v[0], v[1]); }) &&
          Fill(frame::kHistoryFile, history, [](const auto& v) { return frame::HistoryKey(v[0], v[1], v[2]); });
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Processor time of this thread, user and system: steadier than the clock on a busy machine.
-double CpuNow() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // The vendor report's two passes for every vehicle and category over all dates; seconds,
@@ -256,22 +225,6 @@ double SqliteReport(Sqlite& q, const std::vector<Row>& rows, double& cpu) {
   return seconds;
 }
 
-// One ALL run of the reorganiser; seconds, or -1 when it did not end in the main menu.
-double Reorganise() {
-  host::HeadlessPc pc;
-  pc.host().idleLimitSeconds = 1;
-  prim::ResetVideoState();
-  console::SetCommandLine("ALL");
-  const auto start = std::chrono::steady_clock::now();
-  try {
-    utilities::ReorgMain();
-  } catch (const dos::ProgramEnd& end) {
-    return end.chainTo == "VELMMENU" ? Seconds(start) : -1;
-  } catch (...) {
-  }
-  return -1;
-}
-
 // `cp -r` of the four files and their indexes into a new directory.
 double Copy(const fs::path& from, const fs::path& to) {
   fs::remove_all(to);
@@ -357,7 +310,7 @@ int main(int argc, char** argv) {
     if (!MakeFiles(dataDir, rows, true)) return 1;
     bytes = FilesBytes();
     copy = Best(copy, Copy(dir / "work", dir / "copy"));
-    reorganise = Best(reorganise, Reorganise());
+    reorganise = Best(reorganise, bench::ReorganiseHeadless());
   }
   std::printf("reorganise, %d records, half deleted, all four files (%ju bytes)\n", kRecords, bytes);
   std::printf("                                  ours %.3f s   cp -r   %.3f s   ratio %.1f (target <= 8)\n",

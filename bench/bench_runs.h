@@ -1,0 +1,95 @@
+// What the benchmarks share: the two clocks they read, the history rows they write (drawn
+// from one seeded sequence, so every run writes the same rows), and one timed run of the
+// reorganiser.
+#pragma once
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frame/records.h"
+#include "platform/console/console.h"
+#include "platform/dos/chain.h"
+#include "platform/host/headless_host.h"
+#include "primitives/video.h"
+#include "programs/utilities/velmreor.h"
+
+namespace bench {
+
+inline double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Processor time of this thread, user and system: steadier than the clock on a busy machine.
+inline double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// One history record's fields as stored, each at its full width.
+struct HistoryRow {
+  std::string vehicle, category, date, mileage, cost, volume, vendor, remarks;
+};
+
+// How the rows are drawn: names "VEHICLE n", "CATEGORY n" and "VENDOR n" for n below these
+// counts, dates in `years` years from `firstYear`, costs below `costCents` cents, volumes
+// below `volumeTenths` tenths, and a remark on every `remarkEvery`-th row (the others blank).
+struct HistoryMix {
+  unsigned vehicles, categories, vendors;
+  unsigned firstYear, years;
+  unsigned costCents, volumeTenths;
+  size_t remarkEvery;
+};
+
+inline std::vector<HistoryRow> MakeHistoryRows(size_t count, const HistoryMix& mix) {
+  const auto fit = [](const std::string& s, int width) { return frame::FitToWidth(s, width, false); };
+  const auto right = [](const std::string& s, int width) { return frame::FitToWidth(s, width, true); };
+  std::mt19937 rng(20240101);
+  std::vector<HistoryRow> rows(count);
+  char buf[64];
+  for (size_t i = 0; i < rows.size(); ++i) {
+    HistoryRow& r = rows[i];
+    r.vehicle = fit("VEHICLE " + std::to_string(rng() % mix.vehicles), 15);
+    r.category = fit("CATEGORY " + std::to_string(rng() % mix.categories), 15);
+    std::snprintf(buf, sizeof buf, "%04u%02u%02u", mix.firstYear + static_cast<unsigned>(rng() % mix.years),
+                  1 + static_cast<unsigned>(rng() % 12), 1 + static_cast<unsigned>(rng() % 28));
+    r.date = buf;
+    std::snprintf(buf, sizeof buf, "%.1f", (rng() % 2000000) / 10.0);
+    r.mileage = right(buf, 8);
+    std::snprintf(buf, sizeof buf, "%.2f", (rng() % mix.costCents) / 100.0);
+    r.cost = right(buf, 12);
+    std::snprintf(buf, sizeof buf, "%.1f", (rng() % mix.volumeTenths) / 10.0);
+    r.volume = right(buf, 8);
+    r.vendor = fit("VENDOR " + std::to_string(rng() % mix.vendors), 15);
+    r.remarks = i % mix.remarkEvery == 0 ? fit("REMARK " + std::to_string(rng()), 50) : std::string(50, ' ');
+  }
+  return rows;
+}
+
+// One ALL run of the reorganiser in the current directory, on the machine the caller set
+// up; seconds, or -1 when it did not end in the main menu.
+inline double ReorganiseAll() {
+  prim::ResetVideoState();
+  console::SetCommandLine("ALL");
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    utilities::ReorgMain();
+  } catch (const dos::ProgramEnd& end) {
+    return end.chainTo == "VELMMENU" ? Seconds(start) : -1;
+  } catch (...) {
+  }
+  return -1;
+}
+
+// The same run on a headless machine of its own.
+inline double ReorganiseHeadless() {
+  host::HeadlessPc pc;
+  pc.host().idleLimitSeconds = 1;
+  return ReorganiseAll();
+}
+
+}  // namespace bench
