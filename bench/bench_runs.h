@@ -1,16 +1,18 @@
-// What the benchmarks share: the two clocks they read, the history rows they write (drawn
-// from one seeded sequence, so every run writes the same rows), and one timed run of the
-// reorganiser.
+// What the benchmarks share: the two clocks they read, a status check, the history rows
+// they write (drawn from one seeded sequence, so every run writes the same rows), and one
+// timed run of the reorganiser.
 #pragma once
 #include <time.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "frame/records.h"
+#include "platform/dbase/dbase.h"
 #include "platform/console/console.h"
 #include "platform/dos/chain.h"
 #include "platform/host/headless_host.h"
@@ -28,6 +30,15 @@ inline double CpuNow() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// True when `status` is 0; otherwise says on standard error what failed and why.
+inline bool Check(int16_t status, const char* what) {
+  if (status == 0) return true;
+  std::string text;
+  dbase::ErrorMSG(status, text);
+  std::fprintf(stderr, "%s: %s\n", what, text.c_str());
+  return false;
 }
 
 // One history record's fields as stored, each at its full width.

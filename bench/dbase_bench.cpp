@@ -37,13 +37,7 @@ long PeakRssKb() {
   return u.ru_maxrss;
 }
 
-bool Check(int16_t status, const char* what) {
-  if (status == 0) return true;
-  std::string text;
-  dbase::ErrorMSG(status, text);
-  std::fprintf(stderr, "%s: %s\n", what, text.c_str());
-  return false;
-}
+using bench::Check;
 
 // SQLite through its shared library, found at run time.
 double SqliteBuild(const std::vector<Row>& rows, const std::string& dir, double& cpu) {

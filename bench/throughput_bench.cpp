@@ -53,13 +53,7 @@ std::vector<Row> MakeRows() {
   return bench::MakeHistoryRows(kRecords, {kVehicles, kCategories, kVendors, 2014, 10, 100000, 1000, 10});
 }
 
-bool Check(int16_t status, const char* what) {
-  if (status == 0) return true;
-  std::string text;
-  dbase::ErrorMSG(status, text);
-  std::fprintf(stderr, "%s: %s\n", what, text.c_str());
-  return false;
-}
+using bench::Check;
 
 // Appends records of these field values to a data file and their keys to its index.
 bool Fill(const frame::DataFileSpec& spec, const std::vector<std::vector<std::string>>& records,
