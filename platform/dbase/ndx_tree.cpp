@@ -484,6 +484,10 @@ Status NdxTree::Next(std::string& key, uint32_t& record) {
   if (s != kOk) return s;
   if (atEnd) return kEndOfIndex;
   if (Status e = EntryAt(path, seekKey_, seekRecord_); e != kOk) return e;
+  // EntryAt left the leaf in leaf_.
+  following_ = 0;
+  if (const int at = path.back().index + 1; at < Get16(leaf_.data()))
+    following_ = Get32(leaf_.data() + 4 + at * entrySize_ + 4);
   seekPath_ = std::move(path);
   AcceptSeek();
   key = posKey_;

@@ -70,6 +70,9 @@ class NdxTree {
   Status Next(std::string& key, uint32_t& record);
   // Commits the last seek as this handle's position (the caller accepts the entry).
   void AcceptSeek();
+  // The record of the entry after the one the last Next found, when its leaf held it; 0
+  // otherwise. Only a hint of what a walk reads next: the tree may change before then.
+  uint32_t FollowingRecord() const { return following_; }
 
   // `key` is exactly the key length here.
   Status Insert(std::string_view key, uint32_t record);
@@ -147,6 +150,7 @@ class NdxTree {
   std::vector<Step> posPath_;
   uint32_t posChangeCount_ = 0;
   bool posPathValid_ = false;
+  uint32_t following_ = 0;  // see FollowingRecord
   // The last seek's result, until accepted.
   std::string seekKey_;
   uint32_t seekRecord_ = 0;

@@ -47,6 +47,19 @@ Status RecordReadAhead::Read(DbfTable& table, uint32_t number, std::string& reco
   return kOk;
 }
 
+void RecordReadAhead::Prefetch(uint32_t number) const {
+  if (number == 0 || perBlock_ == 0) return;
+  const size_t b = (number - 1) / perBlock_;
+  if (b >= blocks_.size()) return;
+  const Block& block = blocks_[b];
+  const uint32_t at = number - static_cast<uint32_t>(b * perBlock_) - 1;
+  if (at >= block.records) return;
+  const size_t length = block.bytes.size() / block.records;
+  const char* first = block.bytes.data() + size_t{at} * length;
+  for (size_t offset = 0; offset < length; offset += 64) __builtin_prefetch(first + offset);
+  __builtin_prefetch(first + length - 1);
+}
+
 Status RecordReadAhead::Rewrite(DbfTable& table, uint32_t number, const std::string& record) {
   const uint32_t length = table.RecordLength();
   if (!table.Writable()) return kReadOnly;

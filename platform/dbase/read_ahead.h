@@ -24,6 +24,9 @@ class RecordReadAhead {
 
   // Record `number` (1 to the count) into `record`, which is left alone on failure.
   Status Read(DbfTable& table, uint32_t number, std::string& record);
+  // Asks the processor to bring record `number` near when its block is kept: a walk that
+  // knows the record it reads next lets it come while the one before is worked on.
+  void Prefetch(uint32_t number) const;
   // Rewrites record `number` in place: through to the file, or into its kept block with
   // write-behind.
   Status Rewrite(DbfTable& table, uint32_t number, const std::string& record);
