@@ -566,7 +566,7 @@ void WriteRemarks(ReportState& s, int16_t slot, int column) {
   using H = frame::HistoryRecord;
   for (int16_t field : {H::kREMARKS1, H::kREMARKS2, H::kREMARKS3}) {
     const std::string& remark = s.Table.Fields(slot, field);
-    if (Trimmed(remark).empty()) continue;
+    if (TrimmedView(remark).empty()) continue;
     s.Out.At(column, remark);
     s.Out.EndLine();
     s.LineCount = static_cast<int16_t>(s.LineCount + 1);
@@ -592,7 +592,7 @@ void WriteTotalLine(ReportState& s, const LineItems& names, double miles, std::o
 
 std::string LookUpUnits(ReportState& s, const std::string& vehicle, const std::string& category) {
   std::string units;
-  if (Trimmed(vehicle).empty() && Trimmed(category).empty()) return units;
+  if (TrimmedView(vehicle).empty() && TrimmedView(category).empty()) return units;
   frame::SlotTable& t = s.Table;
   t.CurrentSlot = frame::kCategorySlot;
   std::string key = frame::CategoryKey(category);
