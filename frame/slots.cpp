@@ -25,10 +25,14 @@ const std::string& SlotFields::operator()(int16_t slot, int16_t field) const {
 }
 
 void SlotFields::Set(int16_t slot, int16_t field, const std::string& value) {
-  if (slot < 1 || field < 1 || static_cast<size_t>(slot) >= rows_.size()) return;
+  if (std::string* entry = Entry(slot, field)) *entry = value;
+}
+
+std::string* SlotFields::Entry(int16_t slot, int16_t field) {
+  if (slot < 1 || field < 1 || static_cast<size_t>(slot) >= rows_.size()) return nullptr;
   auto& row = rows_[static_cast<size_t>(slot)];
-  if (static_cast<size_t>(field) >= row.size()) return;
-  row[static_cast<size_t>(field)] = value;
+  if (static_cast<size_t>(field) >= row.size()) return nullptr;
+  return &row[static_cast<size_t>(field)];
 }
 
 void SlotFields::Clear() {
@@ -189,6 +193,19 @@ bool ReadRecord(SlotTable& table, const char* routine) {
   return false;
 }
 
+// Field FieldNumber (or FieldName) of RecordBuffer into `value`; a failure is fatal.
+void ReadField(SlotTable& table, std::string& value) {
+  FileSlot& slot = table.Current();
+  if (slot.dbfOpen) {
+    dbase::GetFLD(slot.DbfHandle, table.FieldStatus, table.FieldNumber, table.FieldName, value, slot.RecordBuffer);
+  } else {
+    table.FieldStatus = dbase::kBadHandle;
+  }
+  if (table.FieldStatus != 0) {
+    Fatal(table, Numbered(table.FieldStatus) + " on GetFLD for " + table.FieldName);
+  }
+}
+
 // Every field of RecordBuffer into SlotFields, fitted to its width or as it comes.
 void ReadFields(SlotTable& table, bool fitted) {
   FileSlot& slot = table.Current();
@@ -198,6 +215,12 @@ void ReadFields(SlotTable& table, bool fitted) {
     DescribeField(table, k);
     table.FieldStatus = 0;
     table.FieldNumber = k;
+    std::string* entry = fitted ? nullptr : table.Fields.Entry(table.CurrentSlot, k);
+    if (entry && k < slot.FieldCount) {
+      // Straight into the table; the last field's value stays in FieldValue as well.
+      ReadField(table, *entry);
+      continue;
+    }
     GetFieldValue(table);
     if (fitted) {
       table.Fields.Set(table.CurrentSlot, k, FitToWidth(table.FieldValue, table.FieldWidth, table.FieldTypeLetter == "N"));
@@ -305,18 +328,7 @@ void GETBYKEY(SlotTable& table) {
   ReadFields(table, false);
 }
 
-void GetFieldValue(SlotTable& table) {
-  FileSlot& slot = table.Current();
-  if (slot.dbfOpen) {
-    dbase::GetFLD(slot.DbfHandle, table.FieldStatus, table.FieldNumber, table.FieldName, table.FieldValue,
-           slot.RecordBuffer);
-  } else {
-    table.FieldStatus = dbase::kBadHandle;
-  }
-  if (table.FieldStatus != 0) {
-    Fatal(table, Numbered(table.FieldStatus) + " on GetFLD for " + table.FieldName);
-  }
-}
+void GetFieldValue(SlotTable& table) { ReadField(table, table.FieldValue); }
 
 bool ReadSlotRecord(SlotTable& table) {
   if (!ReadRecord(table, "GETREC")) return false;

@@ -45,6 +45,8 @@ class SlotFields {
   explicit SlotFields(int16_t slotCount = 0);
   const std::string& operator()(int16_t slot, int16_t field) const;
   void Set(int16_t slot, int16_t field, const std::string& value);
+  // Entry (slot, field) to write in place; null outside the table, like Set's no-op.
+  std::string* Entry(int16_t slot, int16_t field);
   // Every entry of every slot empty.
   void Clear();
   void ClearSlot(int16_t slot);
