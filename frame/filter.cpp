@@ -21,7 +21,10 @@ bool Chosen(const std::string& name, const std::vector<std::string>& entries, in
   const std::string_view wanted = Trimmed(name);
   const size_t last = std::min(static_cast<size_t>(count < 0 ? 0 : count), entries.empty() ? 0 : entries.size() - 1);
   for (size_t i = 1; i <= last; ++i) {
-    if (Trimmed(entries[i]) == wanted) return true;
+    // Most entries differ in their first characters already: only a match is trimmed.
+    const std::string& entry = entries[i];
+    if (entry.size() < wanted.size() || entry.compare(0, wanted.size(), wanted) != 0) continue;
+    if (Trimmed(entry).size() == wanted.size()) return true;
   }
   return false;
 }
