@@ -471,7 +471,7 @@ Status NdxTree::Next(std::string& key, uint32_t& record) {
   Op op(*this, false);
   if (op.status() != kOk) return op.status();
   const Target after{posKey_, posRecord_, true};
-  std::vector<Step> path;
+  std::vector<Step>& path = nextPath_;  // its room is kept from one step to the next
   bool atEnd = false;
   Status s = kOk;
   if (posPathValid_ && posChangeCount_ == changeCount_) {
@@ -488,7 +488,7 @@ Status NdxTree::Next(std::string& key, uint32_t& record) {
   following_ = 0;
   if (const int at = path.back().index + 1; at < Get16(leaf_.data()))
     following_ = Get32(leaf_.data() + 4 + at * entrySize_ + 4);
-  seekPath_ = std::move(path);
+  std::swap(seekPath_, path);
   AcceptSeek();
   key = posKey_;
   record = posRecord_;

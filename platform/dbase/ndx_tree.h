@@ -151,6 +151,7 @@ class NdxTree {
   uint32_t posChangeCount_ = 0;
   bool posPathValid_ = false;
   uint32_t following_ = 0;  // see FollowingRecord
+  std::vector<Step> nextPath_;  // Next's working path
   // The last seek's result, until accepted.
   std::string seekKey_;
   uint32_t seekRecord_ = 0;
