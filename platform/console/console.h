@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace console {
@@ -74,7 +75,7 @@ double Val(const std::string& text);
 // part asks for thousands separators (and counts as a digit place). Exactly the picture's
 // width, right-aligned, rounded to the picture's decimals; a minus sign takes a digit place.
 // A number that does not fit is printed in full with "%" in front (wider than the picture).
-std::string PictureText(const std::string& picture, double value);
+std::string PictureText(std::string_view picture, double value);
 
 // --- Keys ---------------------------------------------------------------------------------
 

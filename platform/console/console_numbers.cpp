@@ -271,20 +271,20 @@ double Val(const std::string& text) {
   return negative ? -value : value;
 }
 
-std::string PictureText(const std::string& picture, double value) {
+std::string PictureText(std::string_view picture, double value) {
   const Picture pic = ParsePicture(picture);
-  if (pic.fieldEnd == pic.fieldStart) return picture;
+  if (pic.fieldEnd == pic.fieldStart) return std::string(picture);
   std::string number;
   PictureNumber(value, pic, number);
   const size_t width = pic.fieldEnd - pic.fieldStart;
-  std::string text(picture, 0, pic.fieldStart);
+  std::string text(picture.substr(0, pic.fieldStart));
   if (number.size() > width) {
     text += '%';
   } else {
     text.append(width - number.size(), ' ');
   }
   text += number;
-  text.append(picture, pic.fieldEnd);
+  text.append(picture.substr(pic.fieldEnd));
   return text;
 }
 
