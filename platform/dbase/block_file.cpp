@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dbase/file_names.h"
 #include "platform/dbase/replacement.h"
 
 namespace dbase {
@@ -35,12 +36,8 @@ bool gReadFailing = false;
 std::string FindName(const std::string& name) {
   struct stat st {};
   if (::stat(name.c_str(), &st) == 0) return name;
-  std::string dir = ".";
-  std::string base = name;
-  if (auto slash = name.rfind('/'); slash != std::string::npos) {
-    dir = slash == 0 ? "/" : name.substr(0, slash);
-    base = name.substr(slash + 1);
-  }
+  const std::string dir = DirectoryOf(name);
+  const std::string base = BaseName(name);
   DIR* d = ::opendir(dir.c_str());
   if (!d) return name;
   std::string found = name;
@@ -137,12 +134,6 @@ void RegisterForkHandlers() {
     return true;
   }();
   (void)registered;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Sleeps until a file taken over is opened or closed by anyone (a newcomer knocks by

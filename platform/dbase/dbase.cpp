@@ -10,6 +10,7 @@
 
 #include "platform/dbase/dbf_table.h"
 #include "platform/dbase/fault_hooks.h"
+#include "platform/dbase/file_names.h"
 #include "platform/dbase/ndx_tree.h"
 #include "platform/dbase/read_ahead.h"
 
@@ -145,10 +146,9 @@ class OpGuard {
 
 // FNV-1a over the file name without its folder, in upper case.
 uint64_t NameHash(const std::string& path) {
-  const size_t slash = path.rfind('/');
   uint64_t h = 14695981039346656037ull;
-  for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < path.size(); ++i) {
-    h ^= static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(path[i])));
+  for (const char c : BaseName(path)) {
+    h ^= static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(c)));
     h *= 1099511628211ull;
   }
   return h;

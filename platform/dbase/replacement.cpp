@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/dbase/block_file.h"
+#include "platform/dbase/file_names.h"
 
 namespace dbase {
 namespace {
@@ -14,21 +15,6 @@ constexpr const char* kJournal = "REPLACE.JNL";
 constexpr const char* kJournalDraft = "REPLACE.JN$";
 constexpr const char* kFirstLine = "REPLACE";
 constexpr const char* kLastLine = "END";
-
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string In(const std::string& directory, const std::string& name) {
-  return directory == "." ? name : directory + "/" + name;
-}
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -64,15 +50,15 @@ bool ParseJournal(const std::string& text, std::vector<FileMove>& moves) {
 // does once its journal is on disk, and what finishing it after a kill does again.
 Status CarryOut(const std::string& directory, const std::vector<FileMove>& moves, std::string& step) {
   for (const FileMove& m : moves) {
-    const std::string from = In(directory, m.from);
+    const std::string from = PathIn(directory, m.from);
     if (!Exists(from)) continue;  // moved already
     step = "RENAME " + m.from + " " + m.to;
-    if (Status s = BlockFile::Rename(from, In(directory, m.to)); s != kOk) return s;
+    if (Status s = BlockFile::Rename(from, PathIn(directory, m.to)); s != kOk) return s;
   }
   step = "SYNC " + directory;
   if (Status s = BlockFile::SyncDirectory(directory); s != kOk) return s;
   step = std::string("DELETE ") + kJournal;
-  if (Status s = BlockFile::Remove(In(directory, kJournal)); s != kOk) return s;
+  if (Status s = BlockFile::Remove(PathIn(directory, kJournal)); s != kOk) return s;
   step = "SYNC " + directory;
   return BlockFile::SyncDirectory(directory);
 }
@@ -80,7 +66,7 @@ Status CarryOut(const std::string& directory, const std::vector<FileMove>& moves
 // The journal written in full under its draft name, locked, then put in place.
 Status WriteJournal(BlockFile& journal, const std::string& directory, const std::vector<FileMove>& moves,
                     std::string& step) {
-  const std::string draft = In(directory, kJournalDraft);
+  const std::string draft = PathIn(directory, kJournalDraft);
   const std::string text = JournalText(moves);
   step = std::string("WRITE ") + kJournalDraft;
   Status s = journal.Create(draft, BlockFile::Sharing::kPlain);
@@ -90,7 +76,7 @@ Status WriteJournal(BlockFile& journal, const std::string& directory, const std:
   if (s == kOk) s = journal.Sync();
   if (s == kOk) {
     step = std::string("RENAME ") + kJournalDraft + " " + kJournal;
-    s = BlockFile::Rename(draft, In(directory, kJournal));
+    s = BlockFile::Rename(draft, PathIn(directory, kJournal));
   }
   if (s != kOk) {
     journal.Close();
@@ -107,7 +93,7 @@ Status ReplaceFiles(const std::vector<FileMove>& moves, std::string& step, bool&
   const std::string directory = DirectoryOf(BlockFile::ResolveName(moves.front().from));
   std::vector<FileMove> named;
   for (const FileMove& m : moves) {
-    named.push_back({BaseOf(BlockFile::ResolveName(m.from)), BaseOf(BlockFile::ResolveName(m.to))});
+    named.push_back({BaseName(BlockFile::ResolveName(m.from)), BaseName(BlockFile::ResolveName(m.to))});
   }
   BlockFile journal;
   if (Status s = WriteJournal(journal, directory, named, step); s != kOk) return s;
@@ -118,7 +104,7 @@ Status ReplaceFiles(const std::vector<FileMove>& moves, std::string& step, bool&
 }
 
 Status FinishReplacement(const std::string& directory) {
-  const std::string path = In(directory, kJournal);
+  const std::string path = PathIn(directory, kJournal);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? kOk : StatusFromErrno(errno);
   BlockFile journal;

@@ -1,6 +1,8 @@
 // The texts of the data-file library's statuses (see status.h).
 #include "platform/dbase/status.h"
 
+#include "platform/dbase/file_names.h"
+
 namespace dbase {
 namespace {
 
@@ -13,11 +15,6 @@ struct LastDamage {
 LastDamage& Last() {
   static auto* last = new LastDamage;
   return *last;
-}
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
