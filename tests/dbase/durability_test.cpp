@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/dbase/status.h"
 #include "tests/dbase/dbase_fixture.h"
 #include "tests/dbase/ndx_check.h"
+#include "tests/support/dbview.h"
 
 namespace {
 
@@ -272,13 +274,11 @@ TEST_F(DurabilityTest, KillBetweenARecordAndItsKeyIsMendedAtTheNextOpen) {
   for (size_t i = 0; i < read.size(); ++i) {
     EXPECT_EQ(read[i], walks[i]) << indexes[i] << " as Perl XBase reads it";
     // dbview lists one line a record: as many as the index has keys.
-    FILE* p = popen(("dbview -b -t -d '|' " + dataFiles[i]).c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    size_t lines = 0;
-    char line[512];
-    while (fgets(line, sizeof line, p)) lines += std::string(line).find('\n') != std::string::npos;
-    EXPECT_EQ(pclose(p), 0);
-    EXPECT_EQ(lines, walks[i].size()) << dataFiles[i] << " as dbview reads it";
+    int code = -1;
+    const std::string listed = testsupport::DbviewRecords(dataFiles[i], &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(static_cast<size_t>(std::count(listed.begin(), listed.end(), '\n')), walks[i].size())
+        << dataFiles[i] << " as dbview reads it";
   }
   std::cout << "kill points between records and keys tried: " << killPoints << ", " << mended
             << " left a record before its key, records lost or hidden: 0\n";

@@ -1,34 +1,16 @@
 // The shipped templates and files this library writes, read back by an independent
 // dBASE III reader (dbview, when installed) and checked against the template table.
 #include <stdio.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "tests/dbase/dbase_fixture.h"
+#include "tests/support/dbview.h"
 
 namespace {
 
-std::string RunCommand(const std::string& command, int& exitCode) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) {
-    exitCode = -1;
-    return out;
-  }
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
-
-bool HaveDbview() { return access("/usr/bin/dbview", X_OK) == 0; }
-
 TEST_F(DbaseTest, DbviewReadsRecordsAsWritten) {
-  if (!HaveDbview()) GTEST_SKIP() << "dbview is not installed";
+  if (!testsupport::HaveDbview()) GTEST_SKIP() << "dbview is not installed";
   MakeHistory();
   int16_t dbf = 0, ndx = 0;
   OpenHistory(dbf, ndx);
@@ -36,7 +18,7 @@ TEST_F(DbaseTest, DbviewReadsRecordsAsWritten) {
   AddHistory(dbf, ndx, "VAN", "TIRES", "20231201");
   CloseHistory(dbf, ndx);
   int code = 0;
-  const std::string out = RunCommand("dbview -b -t -d '|' " + Path("HISTFILE.DBF"), code);
+  const std::string out = testsupport::DbviewRecords(Path("HISTFILE.DBF"), &code);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(out,
             "TRUCK 1|OIL CHANGE|20240315||1234.5|||ACME GARAGE||||\n"
@@ -71,9 +53,9 @@ TEST_F(DbaseTest, TemplatesHoldTheFieldsAndKeysOfTheTable) {
       expected += line;
     }
     dbase::CloseDBF(h, st, 0);
-    if (HaveDbview()) {
+    if (testsupport::HaveDbview()) {
       int code = 0;
-      EXPECT_EQ(RunCommand(std::string("dbview -r -e -o ") + data + "/" + t.file, code), expected) << t.file;
+      EXPECT_EQ(testsupport::RunCommand(std::string("dbview -r -e -o ") + data + "/" + t.file, &code), expected) << t.file;
       EXPECT_EQ(code, 0);
     }
   }

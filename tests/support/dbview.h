@@ -9,7 +9,8 @@
 
 namespace testsupport {
 
-// Runs a command line and gives back its standard output.
+// Runs a command line and gives back its standard output; `exitCode` gets the wait status
+// (0 when the command ended with 0).
 inline std::string RunCommand(const std::string& command, int* exitCode = nullptr) {
   std::string out;
   FILE* p = ::popen(command.c_str(), "r");
@@ -26,8 +27,8 @@ inline bool HaveDbview() { return ::access("/usr/bin/dbview", X_OK) == 0; }
 
 // The records of a data file as dbview lists them: one line a record, fields trimmed and
 // separated by "|", deleted-flag records included.
-inline std::string DbviewRecords(const std::string& path) {
-  return RunCommand("dbview -b -t -d '|' '" + path + "'");
+inline std::string DbviewRecords(const std::string& path, int* exitCode = nullptr) {
+  return RunCommand("dbview -b -t -d '|' '" + path + "'", exitCode);
 }
 
 }  // namespace testsupport
