@@ -1,12 +1,13 @@
-// What the benchmarks share: the two clocks they read, a status check, the history rows
-// they write (drawn from one seeded sequence, so every run writes the same rows), and one
-// timed run of the reorganiser.
+// What the benchmarks share: the two clocks they read, a status check, records appended
+// with their keys, the history rows they write (drawn from one seeded sequence, so every
+// run writes the same rows), and one timed run of the reorganiser.
 #pragma once
 #include <time.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +40,31 @@ inline bool Check(int16_t status, const char* what) {
   dbase::ErrorMSG(status, text);
   std::fprintf(stderr, "%s: %s\n", what, text.c_str());
   return false;
+}
+
+// Appends records of these field values to a data file and their keys to its index.
+inline bool Fill(const frame::DataFileSpec& spec, const std::vector<std::vector<std::string>>& records,
+          const std::function<std::string(const std::vector<std::string>&)>& key) {
+  int16_t dbf = 0, ndx = 0, st = 0, info1 = 0, info2 = 0, fieldCount = 0, length = 0;
+  double count = 0;
+  std::string text;
+  dbase::OpenDBF(dbf, st, spec.dbfName, 3, 0);
+  if (!Check(st, spec.dbfName)) return false;
+  dbase::OpenNDX(ndx, st, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
+  if (!Check(st, spec.ndxName)) return false;
+  dbase::StatusDBF(dbf, st, info1, info2, count, fieldCount, length, text);
+  std::string buffer(static_cast<size_t>(length), ' ');
+  for (const auto& values : records) {
+    for (size_t k = 0; k < values.size(); ++k) dbase::PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", values[k], buffer);
+    double number = 0;
+    dbase::PutREC(dbf, st, number, buffer);
+    if (!Check(st, "PutREC")) return false;
+    dbase::AddKEY(ndx, st, key(values), number);
+    if (!Check(st, "AddKEY")) return false;
+  }
+  dbase::CloseNDX(ndx, st);
+  dbase::CloseDBF(dbf, st, 0);
+  return true;
 }
 
 // One history record's fields as stored, each at its full width.

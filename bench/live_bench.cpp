@@ -31,38 +31,21 @@ const frame::DataFileSpec* const kFiles[] = {&frame::kVehicleFile, &frame::kCate
 
 std::string Fit(const std::string& s, int width) { return frame::FitToWidth(s, width, false); }
 
+// `count` vehicles, or history records spread over 20 vehicles and 30 categories.
 bool Fill(const frame::DataFileSpec& spec, int count, bool history) {
-  int16_t dbf = 0, ndx = 0, st = 0, info1 = 0, info2 = 0, fields = 0, length = 0;
-  double records = 0;
-  std::string text;
-  dbase::OpenDBF(dbf, st, spec.dbfName, 3, 0);
-  if (st != 0) return false;
-  dbase::OpenNDX(ndx, st, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
-  if (st != 0) return false;
-  dbase::StatusDBF(dbf, st, info1, info2, records, fields, length, text);
-  std::string buffer(static_cast<size_t>(length), ' ');
+  std::vector<std::vector<std::string>> records;
   for (int i = 0; i < count; ++i) {
-    const std::string vehicle = Fit("VEHICLE " + std::to_string(i % 20), 15);
-    const std::string category = Fit("CATEGORY " + std::to_string(i % 30), 15);
-    const std::string date = std::to_string(20140101 + (i % 10) * 10000 + (i % 12) * 100 + i % 28);
-    std::vector<std::string> values;
-    std::string key;
     if (history) {
-      values = {vehicle, category, date, i % 2 ? "*" : " ", "1000.0", "20.00", "4.0", Fit("VENDOR " + std::to_string(i % 50), 15)};
-      key = frame::HistoryKey(vehicle, category, date);
+      const std::string date = std::to_string(20140101 + (i % 10) * 10000 + (i % 12) * 100 + i % 28);
+      records.push_back({Fit("VEHICLE " + std::to_string(i % 20), 15), Fit("CATEGORY " + std::to_string(i % 30), 15),
+                         date, i % 2 ? "*" : " ", "1000.0", "20.00", "4.0", Fit("VENDOR " + std::to_string(i % 50), 15)});
     } else {
-      values = {Fit("VEHICLE " + std::to_string(i), 15), " "};
-      key = frame::VehicleKey(values[0]);
+      records.push_back({Fit("VEHICLE " + std::to_string(i), 15), " "});
     }
-    for (size_t k = 0; k < values.size(); ++k) dbase::PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", values[k], buffer);
-    double number = 0;
-    dbase::PutREC(dbf, st, number, buffer);
-    dbase::AddKEY(ndx, st, key, number);
-    if (st != 0) return false;
   }
-  dbase::CloseNDX(ndx, st);
-  dbase::CloseDBF(dbf, st, 0);
-  return true;
+  return bench::Fill(spec, records, [history](const std::vector<std::string>& v) {
+    return history ? frame::HistoryKey(v[0], v[1], v[2]) : frame::VehicleKey(v[0]);
+  });
 }
 
 // The files, made once in `pristine`.

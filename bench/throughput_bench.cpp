@@ -53,33 +53,6 @@ std::vector<Row> MakeRows() {
   return bench::MakeHistoryRows(kRecords, {kVehicles, kCategories, kVendors, 2014, 10, 100000, 1000, 10});
 }
 
-using bench::Check;
-
-// Appends records of these field values to a data file and their keys to its index.
-bool Fill(const frame::DataFileSpec& spec, const std::vector<std::vector<std::string>>& records,
-          const std::function<std::string(const std::vector<std::string>&)>& key) {
-  int16_t dbf = 0, ndx = 0, st = 0, info1 = 0, info2 = 0, fieldCount = 0, length = 0;
-  double count = 0;
-  std::string text;
-  dbase::OpenDBF(dbf, st, spec.dbfName, 3, 0);
-  if (!Check(st, spec.dbfName)) return false;
-  dbase::OpenNDX(ndx, st, spec.ndxName, 3, 0, spec.keyExpression, spec.keyLength, 0, 0);
-  if (!Check(st, spec.ndxName)) return false;
-  dbase::StatusDBF(dbf, st, info1, info2, count, fieldCount, length, text);
-  std::string buffer(static_cast<size_t>(length), ' ');
-  for (const auto& values : records) {
-    for (size_t k = 0; k < values.size(); ++k) dbase::PutFLD(dbf, st, static_cast<int16_t>(k + 1), "", values[k], buffer);
-    double number = 0;
-    dbase::PutREC(dbf, st, number, buffer);
-    if (!Check(st, "PutREC")) return false;
-    dbase::AddKEY(ndx, st, key(values), number);
-    if (!Check(st, "AddKEY")) return false;
-  }
-  dbase::CloseNDX(ndx, st);
-  dbase::CloseDBF(dbf, st, 0);
-  return true;
-}
-
 // The working directory of the programs: templates, the four files with their indexes.
 bool MakeFiles(const fs::path& dataDir, const std::vector<Row>& rows, bool halfDeleted) {
   for (const auto& entry : fs::directory_iterator(dataDir)) {
@@ -105,10 +78,10 @@ bool MakeFiles(const fs::path& dataDir, const std::vector<Row>& rows, bool halfD
     history.push_back({r.vehicle, r.category, r.date, halfDeleted && i % 2 ? "*" : " ", r.mileage, r.cost, r.volume,
                        r.vendor, r.remarks, "", ""});
   }
-  return Fill(frame::kVehicleFile, vehicles, [](const auto& v) { return frame::VehicleKey(v[0]); }) &&
-         Fill(frame::kCategoryFile, categories, [](const auto& v) { return frame::CategoryKey(v[0]); }) &&
-         Fill(frame::kVehicleCategoryFile, links, [](const auto& v) { return frame::VehicleCategoryKey(v[0], v[1]); }) &&
-         Fill(frame::kHistoryFile, history, [](const auto& v) { return frame::HistoryKey(v[0], v[1], v[2]); });
+  return bench::Fill(frame::kVehicleFile, vehicles, [](const auto& v) { return frame::VehicleKey(v[0]); }) &&
+         bench::Fill(frame::kCategoryFile, categories, [](const auto& v) { return frame::CategoryKey(v[0]); }) &&
+         bench::Fill(frame::kVehicleCategoryFile, links, [](const auto& v) { return frame::VehicleCategoryKey(v[0], v[1]); }) &&
+         bench::Fill(frame::kHistoryFile, history, [](const auto& v) { return frame::HistoryKey(v[0], v[1], v[2]); });
 }
 
 // The vendor report's two passes for every vehicle and category over all dates; seconds,
