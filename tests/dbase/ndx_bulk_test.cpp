@@ -52,16 +52,11 @@ class NdxBulkTest : public DbaseTest {
     ASSERT_EQ(bulk.Write(Path(name), kVendorExpr), dbase::kOk);
   }
   // The entries as Perl's XBase::Index reads them, one "key|record" a line.
-  std::string PerlEntries(const std::string& name) {
-    return testsupport::RunCommand(
-        "perl -MXBase::Index -e '$i = XBase::Index->new($ARGV[0], type => \"ndx\") or die XBase::Index->errstr;"
-        " $i->prepare_select; while (my ($k, $r) = $i->fetch) { print \"$k|$r\\n\" }' '" +
-        Path(name) + "' 2>&1");
-  }
+  std::string PerlEntries(const std::string& name) { return testsupport::XbaseIndexEntries(Path(name)); }
 };
 
 TEST_F(NdxBulkTest, HoldsWhatKeyByKeyAddsInTheSameOrderForEveryShapeOfTree) {
-  const bool havePerl = testsupport::RunCommand("perl -MXBase::Index -e 'print 1' 2>/dev/null") == "1";
+  const bool havePerl = testsupport::HaveXbaseIndex();
   struct Case {
     size_t count;
     unsigned distinct;

@@ -104,10 +104,7 @@ class ReorganiserTest : public UtilityTest {
   // An index's entries as Perl's XBase::Index reads them, one "key|record" a line, keys
   // without trailing blanks.
   std::string PerlEntries(const std::string& name) const {
-    return testsupport::RunCommand(
-        "perl -MXBase::Index -e '$i = XBase::Index->new($ARGV[0], type => \"ndx\") or die XBase::Index->errstr;"
-        " $i->prepare_select; while (my ($k, $r) = $i->fetch) { $k =~ s/ +$//; print \"$k|$r\\n\" }' '" +
-        (dir_ / name).string() + "' 2>&1");
+    return testsupport::XbaseIndexEntries((dir_ / name).string(), true);
   }
   // The packed history file and indexes as independent readers see them.
   void ExpectOtherReadersSeeThemPacked() const {
@@ -115,7 +112,7 @@ class ReorganiserTest : public UtilityTest {
       EXPECT_EQ(testsupport::DbviewRecords((dir_ / "HISTFILE.DBF").string()),
                 "van|oil|20200101|||||||||\nbus|oil|20210101|||||||||\nvan|oil|20200101|||||||||\n");
     }
-    if (testsupport::RunCommand("perl -MXBase::Index -e 'print 1' 2>/dev/null") == "1") {
+    if (testsupport::HaveXbaseIndex()) {
       EXPECT_EQ(PerlEntries("HISTINDX.NDX"), "bus            oil            20210101|2\n"
                                              "van            oil            20200101|1\n"
                                              "van            oil            20200101|3\n");
