@@ -8,7 +8,6 @@
 //
 //   idle_bench [seconds idle, 10 unless given]
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,12 +40,7 @@ void Read(Child& c, int ms) {
   for (;;) {
     int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
     if (left <= 0) return;
-    pollfd p{c.master, POLLIN, 0};
-    if (poll(&p, 1, left) <= 0) continue;
-    char buf[65536];
-    ssize_t n = read(c.master, buf, sizeof buf);
-    if (n <= 0) return;
-    c.out.append(buf, static_cast<size_t>(n));
+    if (bench::ReadOnce(c, left) < 0) return;
   }
 }
 
@@ -56,12 +49,7 @@ double WaitFor(Child& c, const std::string& text, size_t from = 0) {
   const auto start = Clock::now();
   while (c.out.find(text, from) == std::string::npos) {
     if (Clock::now() - start > std::chrono::seconds(5)) return -1;
-    pollfd p{c.master, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char buf[65536];
-    ssize_t n = read(c.master, buf, sizeof buf);
-    if (n <= 0) return -1;
-    c.out.append(buf, static_cast<size_t>(n));
+    if (bench::ReadOnce(c, 100) < 0) return -1;
   }
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -69,15 +57,6 @@ double WaitFor(Child& c, const std::string& text, size_t from = 0) {
 void Type(Child& c, const std::string& keys) {
   ssize_t ignored = write(c.master, keys.data(), keys.size());
   (void)ignored;
-}
-
-std::vector<std::string> Fields(const fs::path& file) {
-  std::ifstream in(file);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream words(all.substr(all.rfind(')') + 2));
-  std::vector<std::string> f;
-  for (std::string w; words >> w;) f.push_back(w);
-  return f;
 }
 
 struct Usage {
@@ -89,7 +68,7 @@ struct Usage {
 Usage Measure(pid_t pid) {
   Usage u;
   const fs::path proc = "/proc/" + std::to_string(pid);
-  std::vector<std::string> stat = Fields(proc / "stat");
+  const std::vector<std::string> stat = bench::StatFields(proc / "stat");
   if (stat.size() > 12) u.cpu = (std::stod(stat[11]) + std::stod(stat[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
   for (const auto& task : fs::directory_iterator(proc / "task")) {
     long runs = 0;

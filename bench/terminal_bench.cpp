@@ -4,7 +4,6 @@
 //
 //   terminal_bench [path to VTESTA]
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,8 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,15 +29,12 @@ size_t ReadQuiet(Child& c, int quietMs, int maxMs) {
   size_t before = c.out.size();
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
   while (std::chrono::steady_clock::now() < end) {
-    pollfd p{c.master, POLLIN, 0};
-    if (poll(&p, 1, quietMs) <= 0) {
+    const long n = bench::ReadOnce(c, quietMs);
+    if (n == 0) {
       if (c.out.size() > before) break;
       continue;
     }
-    char buf[65536];
-    ssize_t n = read(c.master, buf, sizeof buf);
-    if (n <= 0) break;
-    c.out.append(buf, static_cast<size_t>(n));
+    if (n < 0) break;
   }
   return c.out.size() - before;
 }
@@ -51,13 +45,7 @@ bool WaitFor(Child& c, const std::string& text) {
 }
 
 double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream rest(all.substr(all.rfind(')') + 2));
-  std::vector<std::string> f;
-  std::string w;
-  while (rest >> w) f.push_back(w);
-  // Fields after the command: state is index 0, utime 11, stime 12.
+  const std::vector<std::string> f = bench::StatFields("/proc/" + std::to_string(pid) + "/stat");
   return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
