@@ -147,7 +147,6 @@ void ShowPassBox(const std::string& text);
 // The view of the work file, the print question and the clean-up; then the main menu.
 [[noreturn]] void FinishReport(ReportState& s);
 void ViewReport(ReportState& s);
-void AskPrint(ReportState& s);
 // Back to the main menu with the clean-up done.
 [[noreturn]] void ReturnToMenu(ReportState& s);
 
