@@ -76,12 +76,7 @@ void StartProgram(widgets::ScreenSettings& settings, ProgramConfig& config, int1
   PickCapacity = PickCapacityFrom(config.capacityText);
 }
 
-std::string WaitForKey() {
-  for (;;) {
-    std::string key = console::Inkey();
-    if (!key.empty()) return key;
-  }
-}
+std::string WaitForKey() { return console::WaitKey(); }
 
 void ShowWorking() {
   console::Locate(kWorkingRow, kWorkingColumn);
