@@ -4,7 +4,6 @@
 #include "frame/notice.h"
 #include "frame/startup.h"
 #include "platform/console/console.h"
-#include "primitives/keys.h"
 #include "widgets/datein.h"
 
 namespace frame {
@@ -53,13 +52,6 @@ void ShowConfirmScreen(const std::string& begin, const std::string& end) {
   PrintAt(15, 25, "ARE THESE DATES CORRECT ?  Y,N");
 }
 
-std::string WaitForAnswer() {
-  for (;;) {
-    std::string key = WaitForKey();
-    if (key == prim::keys::kEsc.text() || key == "Y" || key == "y" || key == "N" || key == "n") return key;
-  }
-}
-
 // The bound as YYYYMMDD and its flag: 0 when month and day were left blank.
 void SetBound(const std::string& entry, std::string& stored, int16_t& set) {
   stored = StoredDateFromEntry(entry);
@@ -86,7 +78,7 @@ std::string AskDateRange(DateRange& range) {
     begin = EnterDate(kBeginRow);
     end = EnterDate(kEndRow);
     ShowConfirmScreen(begin, end);
-    key = WaitForAnswer();
+    key = WaitForYesNoOrEsc();
   } while (key == "N" || key == "n");
   SetBound(begin, range.DateFrom, range.DateFromSet);
   SetBound(end, range.DateTo, range.DateToSet);

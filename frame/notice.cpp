@@ -3,6 +3,7 @@
 
 #include "frame/startup.h"
 #include "platform/console/console.h"
+#include "primitives/keys.h"
 #include "primitives/rect.h"
 #include "primitives/video.h"
 
@@ -33,6 +34,13 @@ std::string ShowSetUpNotice(const std::string& line, const std::string& pressKey
   PrintLineAt(11, 7, pressKeyLine);
   NoticeBox(8, 4, 13, 75);
   return WaitForKey();
+}
+
+std::string WaitForYesNoOrEsc() {
+  for (;;) {
+    std::string key = WaitForKey();
+    if (key == prim::keys::kEsc.text() || key == "Y" || key == "y" || key == "N" || key == "n") return key;
+  }
 }
 
 bool AnswerYes() {

@@ -24,7 +24,11 @@ void NoticeBox(int16_t top, int16_t left, int16_t bottom, int16_t right);
 // caller then goes back to the main menu.
 std::string ShowSetUpNotice(const std::string& line, const std::string& pressKeyLine = kPressKeyToContinue);
 
+// Waits for Esc, Y or N (either case) and returns the key as read; other keys are passed over.
+std::string WaitForYesNoOrEsc();
+
 // Polls the key read until Y, y, N or n; true for Y. Every other key is ignored, Esc too.
+
 bool AnswerYes();
 
 }  // namespace frame

@@ -190,12 +190,9 @@ bool AskAsOfDate(AsOfDate& asOf) {
     frame::NoticeBox(15, 10, 18, 65);
     frame::PrintAt(16, 51, asOf.AsOfText);
     frame::PrintAt(19, 25, "IS THIS DATE CORRECT ?  Y,N");
-    for (;;) {
-      const std::string key = frame::WaitForKey();
-      if (key == prim::keys::kEsc.text()) return false;
-      if (key == "Y" || key == "y") return true;
-      if (key == "N" || key == "n") break;
-    }
+    const std::string key = frame::WaitForYesNoOrEsc();
+    if (key == prim::keys::kEsc.text()) return false;
+    if (key == "Y" || key == "y") return true;
   }
 }
 
