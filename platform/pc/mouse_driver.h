@@ -56,10 +56,6 @@ class MouseDriver {
   bool PointerVisible() const { return installed_ && state_.visibility >= 0; }
   int PointerRow() const { return state_.y / 8; }
   int PointerColumn() const { return state_.x / 8; }
-  // The shown cell for the cell (character low byte, attribute high byte) under the pointer.
-  uint16_t PointerCell(uint16_t cell) const {
-    return static_cast<uint16_t>((cell & state_.screenMask) ^ state_.pointerMask);
-  }
   int Visibility() const { return state_.visibility; }
   uint16_t ScreenMask() const { return state_.screenMask; }
   uint16_t PointerMask() const { return state_.pointerMask; }
