@@ -175,7 +175,7 @@ void NcursesDisplay::SizeFromTerminal() {
 }
 
 void NcursesDisplay::Put(const std::string& bytes) {
-  if (outFd_ >= 0 && !bytes.empty() && !WriteAll(outFd_, bytes.data(), bytes.size())) return;
+  if (outFd_ >= 0 && !bytes.empty()) WriteAll(outFd_, bytes.data(), bytes.size());
 }
 
 void NcursesDisplay::Emit(bool send) {
