@@ -130,16 +130,13 @@ void ReleasePair(FilePair& p) {
 }
 
 std::string FitToField(const std::string& text, const std::string& type, int16_t width) {
-  const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
-  if (type == "N") {
-    const size_t first = text.find_first_not_of(' ');
-    const std::string digits =
-        first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
-    if (digits.size() >= w) return digits.substr(0, w);
-    return std::string(w - digits.size(), ' ') + digits;
-  }
-  if (text.size() >= w) return text.substr(0, w);
-  return text + std::string(w - text.size(), ' ');
+  if (type != "N") return FitToWidth(text, width, false);
+  const size_t first = text.find_first_not_of(' ');
+  const std::string digits =
+      first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  // Too long a number keeps its first digits, not its last.
+  if (width > 0 && digits.size() >= static_cast<size_t>(width)) return digits.substr(0, static_cast<size_t>(width));
+  return FitToWidth(digits, width, true);
 }
 
 std::string PairFieldByName(FilePair& p, const std::string& name, const std::string& buffer,

@@ -146,3 +146,22 @@ TEST_F(FilePairTest, AnIndexWalkGoesInKeyOrderAndEndsWithoutAWord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FitToFieldTest, NumbersLoseTheirBlanksAndGoRightTextGoesLeftEitherCutToTheWidth) {
+  struct Case {
+    std::string text, type;
+    int16_t width;
+    std::string fitted;
+  };
+  const Case cases[] = {
+      {"  42 ", "N", 5, "   42"}, {"12345678", "N", 5, "12345"}, {"   ", "N", 3, "   "},
+      {"ab", "C", 4, "ab  "},     {"abcdef", "C", 3, "abc"},     {" x ", "D", 4, " x  "},
+      {"42", "N", 0, ""},         {"ab", "C", 0, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(frame::FitToField(c.text, c.type, c.width), c.fitted) << c.type << " '" << c.text << "' " << c.width;
+}
+
+}  // namespace
