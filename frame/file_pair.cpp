@@ -2,6 +2,7 @@
 // and the write of its fields.
 #include "frame/file_pair.h"
 
+#include "frame/notice.h"
 #include "frame/rewrite.h"
 #include "frame/startup.h"
 #include "platform/console/console.h"
@@ -19,12 +20,6 @@ void Tell(const PairMessages& messages, const std::string& text, int16_t status)
   messages.tell(PairStep::kRead, text, status);
 }
 
-// A message of a write: printed at the cursor, then a line input taken and dropped.
-void WriteMessage(const std::string& text) {
-  console::PrintLine(text);
-  console::LineInput("");
-}
-
 // Every field into RecordBuffer, each fitted in place; false when any could not be put.
 bool PutFields(FilePair& p, std::span<std::string> fields) {
   bool allPut = true;
@@ -36,7 +31,7 @@ bool PutFields(FilePair& p, std::span<std::string> fields) {
     if (p.FieldStatus != 0) {
       const std::string text = "error " + console::NumberItem(p.FieldStatus) + " on ReturnSTR in write rtn for " +
                                console::NumberItem(k);
-      WriteMessage(text);
+      PrintLineAndWait(text);
       dos::FatalRuntimeError(text);
     }
     std::string& value = fields[static_cast<size_t>(k)];
@@ -44,7 +39,7 @@ bool PutFields(FilePair& p, std::span<std::string> fields) {
     p.FieldStatus = 0;
     dbase::PutFLD(p.DbfHandle, p.FieldStatus, k, name, value, p.RecordBuffer);
     if (p.FieldStatus != 0) {
-      WriteMessage("error " + console::NumberItem(p.FieldStatus) + " on PutFLD for " + console::NumberItem(k));
+      PrintLineAndWait("error " + console::NumberItem(p.FieldStatus) + " on PutFLD for " + console::NumberItem(k));
       allPut = false;
     }
   }
@@ -177,7 +172,7 @@ bool ReadPairRecord(FilePair& p, std::span<std::string> fields, const std::strin
 
 bool WritePairRecord(FilePair& p, std::span<std::string> fields) {
   if (!PutFields(p, fields)) {
-    WriteMessage("record " + console::NumberItem(p.RecordNumber) + " not written");
+    PrintLineAndWait("record " + console::NumberItem(p.RecordNumber) + " not written");
     return false;
   }
   // A rewrite goes over the record only while, under its lock, it still holds what

@@ -36,6 +36,11 @@ std::string ShowSetUpNotice(const std::string& line, const std::string& pressKey
   return WaitForKey();
 }
 
+void PrintLineAndWait(const std::string& text) {
+  console::PrintLine(text);
+  console::LineInput("");
+}
+
 std::string WaitForYesNoOrEsc() {
   for (;;) {
     std::string key = WaitForKey();

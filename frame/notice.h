@@ -24,6 +24,9 @@ void NoticeBox(int16_t top, int16_t left, int16_t bottom, int16_t right);
 // caller then goes back to the main menu.
 std::string ShowSetUpNotice(const std::string& line, const std::string& pressKeyLine = kPressKeyToContinue);
 
+// `text` printed at the cursor and the line ended, then a line input taken and dropped.
+void PrintLineAndWait(const std::string& text);
+
 // Waits for Esc, Y or N (either case) and returns the key as read; other keys are passed over.
 std::string WaitForYesNoOrEsc();
 

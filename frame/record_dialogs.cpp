@@ -88,8 +88,7 @@ void ShowFormScreenOrEnd(const std::string& formName, int16_t colorMode, int16_t
     case forms::kScreenNotCompatible: message = formName + " is not a compatible screen."; break;
     default: EndForFormTrouble("");
   }
-  console::PrintLine(message);
-  console::LineInput("");
+  PrintLineAndWait(message);
   EndForFormTrouble(message);
 }
 

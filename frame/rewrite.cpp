@@ -1,6 +1,7 @@
 // The guarded rewrite of a record in place.
 #include "frame/rewrite.h"
 
+#include "frame/notice.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
 
@@ -41,18 +42,6 @@ std::string ChangedElsewhereText(double recordNumber) {
   return "record " + console::NumberItem(recordNumber) + " was changed or deleted by another program: not written";
 }
 
-}  // namespace frame
-
-namespace frame {
-namespace {
-
-void Told(const std::string& text) {
-  console::PrintLine(text);
-  console::LineInput("");
-}
-
-}  // namespace
-
 bool WriteRecordTold(int16_t handle, double& recordNumber, std::string& asRead, const std::string& buffer,
                      int16_t& status) {
   const std::string number = console::NumberItem(recordNumber);
@@ -64,7 +53,7 @@ bool WriteRecordTold(int16_t handle, double& recordNumber, std::string& asRead, 
       asRead = buffer;
       return true;
     }
-    Told(writeError);
+    PrintLineAndWait(writeError);
     return false;
   }
   const RewriteOutcome out = RewriteRecord(handle, recordNumber, asRead, buffer);
@@ -72,14 +61,14 @@ bool WriteRecordTold(int16_t handle, double& recordNumber, std::string& asRead, 
   switch (out.result) {
     case RewriteResult::kWritten: asRead = buffer; break;
     case RewriteResult::kLockFailed:
-      Told("attempted record lock status " + console::NumberItem(out.status));
-      Told("record " + number + " not written");
+      PrintLineAndWait("attempted record lock status " + console::NumberItem(out.status));
+      PrintLineAndWait("record " + number + " not written");
       return false;
-    case RewriteResult::kReadFailed: Told("record " + number + " not found by GetREC in write routine"); break;
-    case RewriteResult::kChangedElsewhere: Told(ChangedElsewhereText(recordNumber)); break;
-    case RewriteResult::kWriteFailed: Told(writeError); break;
+    case RewriteResult::kReadFailed: PrintLineAndWait("record " + number + " not found by GetREC in write routine"); break;
+    case RewriteResult::kChangedElsewhere: PrintLineAndWait(ChangedElsewhereText(recordNumber)); break;
+    case RewriteResult::kWriteFailed: PrintLineAndWait(writeError); break;
   }
-  if (out.unlockStatus != 0) Told("attempted record unlock status " + console::NumberItem(out.unlockStatus));
+  if (out.unlockStatus != 0) PrintLineAndWait("attempted record unlock status " + console::NumberItem(out.unlockStatus));
   return out.result == RewriteResult::kWritten;
 }
 
