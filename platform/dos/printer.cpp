@@ -13,6 +13,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/dos/fd_io.h"
 #include "platform/dos/shell.h"
 
 extern char** environ;
@@ -40,17 +41,6 @@ std::string FindProgram(const std::string& name) {
     if (IsExecutableFile(candidate)) return candidate;
   }
   return "";
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 int AppendToPath(const std::string& path, int fd, std::string& message) {

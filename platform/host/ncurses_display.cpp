@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos/fd_io.h"
 #include "platform/pc/cp437.h"
 
 namespace host {
@@ -60,17 +61,6 @@ std::string Cap(const char* name) {
   char* s = tigetstr(const_cast<char*>(name));
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
   return s;
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -175,7 +165,7 @@ void NcursesDisplay::SizeFromTerminal() {
 }
 
 void NcursesDisplay::Put(const std::string& bytes) {
-  if (outFd_ >= 0 && !bytes.empty()) WriteAll(outFd_, bytes.data(), bytes.size());
+  if (outFd_ >= 0 && !bytes.empty()) dos::WriteAll(outFd_, bytes.data(), bytes.size());
 }
 
 void NcursesDisplay::Emit(bool send) {
@@ -187,7 +177,7 @@ void NcursesDisplay::Emit(bool send) {
   if (ftruncate(outFd_, 0) != 0 || lseek(outFd_, 0, SEEK_SET) != 0) return;
   if (!send || got <= 0) return;
   ++writes_;
-  WriteAll(STDOUT_FILENO, pending_.data(), static_cast<size_t>(got));
+  dos::WriteAll(STDOUT_FILENO, pending_.data(), static_cast<size_t>(got));
 }
 
 void NcursesDisplay::SetUpColours() {

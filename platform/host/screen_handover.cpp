@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos/fd_io.h"
+
 namespace host {
 namespace {
 
@@ -24,28 +26,6 @@ struct Header {
   int32_t hasShellModes;
   termios shellModes;
 };
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd, p, size);
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, void* data, size_t size) {
-  char* p = static_cast<char*>(data);
-  while (size > 0) {
-    ssize_t n = read(fd, p, size);
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -64,8 +44,8 @@ int WriteScreenHandOver(const pc::Machine& machine, const termios* shellModes) {
   std::vector<uint8_t> low(kHandOverLowBytes), video(kHandOverVideoBytes);
   machine.memory().CopyOut(0, low.data(), kHandOverLowBytes);
   machine.memory().CopyOut(pc::Memory::Linear(machine.video().VideoSegment(), 0), video.data(), kHandOverVideoBytes);
-  if (!WriteAll(fd, &h, sizeof h) || !WriteAll(fd, mouse.data(), mouse.size()) ||
-      !WriteAll(fd, low.data(), low.size()) || !WriteAll(fd, video.data(), video.size()) ||
+  if (!dos::WriteAll(fd, &h, sizeof h) || !dos::WriteAll(fd, mouse.data(), mouse.size()) ||
+      !dos::WriteAll(fd, low.data(), low.size()) || !dos::WriteAll(fd, video.data(), video.size()) ||
       lseek(fd, 0, SEEK_SET) != 0) {
     close(fd);
     return -1;
@@ -101,9 +81,9 @@ bool TakeScreenHandOver(ScreenHandOver& out) {
     out.mouseState.resize(static_cast<size_t>(h.mouseStateSize));
     out.lowMemory.resize(kHandOverLowBytes);
     out.videoMemory.resize(kHandOverVideoBytes);
-    ok = ReadAll(static_cast<int>(fd), out.mouseState.data(), out.mouseState.size()) &&
-         ReadAll(static_cast<int>(fd), out.lowMemory.data(), out.lowMemory.size()) &&
-         ReadAll(static_cast<int>(fd), out.videoMemory.data(), out.videoMemory.size());
+    ok = dos::ReadAll(static_cast<int>(fd), out.mouseState.data(), out.mouseState.size()) &&
+         dos::ReadAll(static_cast<int>(fd), out.lowMemory.data(), out.lowMemory.size()) &&
+         dos::ReadAll(static_cast<int>(fd), out.videoMemory.data(), out.videoMemory.size());
   }
   close(static_cast<int>(fd));
   return ok;
