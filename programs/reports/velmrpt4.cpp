@@ -151,7 +151,9 @@ struct MaintenanceReport {
     BeginReportPass(s, kFirstSlot, "PASS 2 OF 2");
     if (!WalkSlot(s, kHistorySlot, frame::kHistoryFile.keyLength, true, [this] { OnSelected(); }))
       NothingToReport(s);
-    if (s.GroupsOpen) PrintScheduleLine();  // nothing selected: no group, no line
+    // Nothing selected: no group and no line, but the report still shows its page header.
+    if (s.GroupsOpen) PrintScheduleLine();
+    else PrintPageHeader();
     EndReportPass(s, kFirstSlot);
   }
 };

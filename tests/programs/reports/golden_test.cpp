@@ -142,6 +142,12 @@ TEST_F(GoldenReportTest, EveryReportWritesTheKeptWorkFile) {
          reports::RunMaintenanceReportPass(s, asOf);
        },
        "VELM4PRT.WRK"},
+      {reports::kMaintenanceReport, [](ReportState& s) { Choose(s, kVehicles, {"HORN"}); },  // no history: nothing due
+       [&](ReportState& s) {
+         reports::ScanHighestMileage(s);
+         reports::RunMaintenanceReportPass(s, asOf);
+       },
+       "VELM4PRT-NOTHING-DUE.WRK"},
       {reports::kVehicleMasterList, [](ReportState& s) { Choose(s, kVehicles, {}); },
        [](ReportState& s) {
          reports::ScanHighestMileage(s);

@@ -92,10 +92,14 @@ TEST_F(MaintenanceReportTest, TheDateRangeChoosesTheLatestRecordButNotTheCurrent
                       "                 8000.0 ");
 }
 
-TEST_F(MaintenanceReportTest, NoSelectedRecordGivesNoScheduleLine) {
+TEST_F(MaintenanceReportTest, NoSelectedRecordGivesThePageHeaderAndNoScheduleLine) {
   Fleet();
   ASSERT_EQ(Passes({"VAN"}, {"WASH"}, "011505"), "");
-  ExpectLines(Lines("VELM4PRT.WRK"), {"\f"});
+  const auto lines = Lines("VELM4PRT.WRK");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_NE(lines[0].find("MAINTENCE REPORT AS OF 01/15/05"), std::string::npos);
+  EXPECT_EQ(lines[3].substr(0, 16), "VEHICLE         ");
+  EXPECT_EQ(lines[5], "\f");
 }
 
 TEST_F(MaintenanceReportTest, ALatestReadingOfZeroIsNotGivenSoNothingIsDueByMileage) {
