@@ -209,6 +209,13 @@ int32_t GetHandleLength(int16_t handle) {
   return static_cast<int32_t>(std::min<uint32_t>(length, INT32_MAX));
 }
 
+int32_t GetHandlePosition(int16_t handle) {
+  ErrorTrap trap;
+  uint32_t position = 0;
+  if (trap.DosCallChecked(dos::Files().Seek(handle, 0, dos::Origin::kCurrent, position))) return -1;
+  return static_cast<int32_t>(std::min<uint32_t>(position, INT32_MAX));
+}
+
 int16_t FileExists(std::string_view name) {
   ErrorTrap trap;
   std::string copy;

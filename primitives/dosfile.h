@@ -112,6 +112,8 @@ std::string ReadHandleLine(int16_t handle, std::string& buffer);
 int16_t IsHandleAtEnd(int16_t handle);
 // The file's length with the position unchanged; -1 on failure.
 int32_t GetHandleLength(int16_t handle);
+// The file position (0-based); -1 on failure.
+int32_t GetHandlePosition(int16_t handle);
 
 // -1 when a file matches the name (wildcards allowed; normal, read-only, hidden, system and
 // archive entries, no directories or volume labels), else 0. No match leaves IoErrorNumber

@@ -41,13 +41,26 @@ bool AtEnd(const Viewer& v) { return prim::IsHandleAtEnd(v.handle) != 0; }
 
 bool ReadLine(Viewer& v, std::string& text, bool testFirst) {
   text.clear();
+  bool lostMark = false;
   for (bool first = true;; first = false) {
     if ((testFirst || !first) && FreeSpace(v, text.size()) < kStringSpaceReserve) {
       prim::SetIoErrorNumber(kLowStringSpace);
       return false;
     }
-    text += prim::ReadHandleLine(v.handle, v.readBuffer);
-    if (prim::GetIoErrorNumber() != prim::kIoBadLength) return true;
+    const std::string piece = prim::ReadHandleLine(v.handle, v.readBuffer);
+    text += piece;
+    // The buffer holds the bytes read: a dropped end-of-file mark stood right behind the
+    // piece. Only then does the line take more of the file than its text, and the handle
+    // tells where the next line starts.
+    lostMark = lostMark || (piece.size() < v.readBuffer.size() && v.readBuffer[piece.size()] == '\x1a');
+    const int16_t error = prim::GetIoErrorNumber();
+    if (error == prim::kIoBadLength) continue;
+    v.readEnd = 0;
+    if (lostMark) {
+      v.readEnd = prim::GetHandlePosition(v.handle) + 1;
+      prim::SetIoErrorNumber(error);  // the read's own outcome, which the callers test
+    }
+    return true;
   }
 }
 
@@ -55,6 +68,7 @@ void SetNextEntry(Viewer& v, int32_t n, const std::string& asRead) {
   if (n < 1 || n >= kTableEntries) return;
   int64_t next = static_cast<int64_t>(v.lineStart[static_cast<size_t>(n)]) +
                  static_cast<int64_t>(asRead.size()) + 2;
+  next = std::max<int64_t>(next, v.readEnd);
   v.lineStart[static_cast<size_t>(n + 1)] =
       static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
 }

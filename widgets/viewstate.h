@@ -2,7 +2,9 @@
 // a time, kept between calls. Only viewfile.cpp and viewsearch.cpp include this.
 //
 // Line n of the file starts at byte LineStart(n) (1-based); entry n + 1 is set whenever line
-// n is read, as entry n + the line's length as read + 2 (every line taken to end in CR LF).
+// n is read, as entry n + the line's length as read + 2 (every line taken to end in CR LF),
+// or where the read left the handle when that lies further on: a line whose end-of-file mark
+// 1Ah the read dropped took one byte more of the file than its text holds.
 // The handle's position is shared by all reads, so an end-of-file test first goes to the
 // start of the line it is about (NextLine for Down and PgDn, IndexLine for the background
 // step): a test made wherever the last read left the handle would answer for another line.
@@ -38,6 +40,7 @@ struct Viewer {
   bool indexDone = false;
   int32_t startColumn = 1, widestLine = 0;
   std::string readBuffer;
+  int32_t readEnd = 0;  // 1-based position after the last line read when it lost a 1Ah, else 0
 
   int32_t verticalThumb = 0, horizontalThumb = 0, thumbStartColumn = 0;
   int16_t repaintAttribute = 7;
@@ -58,7 +61,7 @@ bool EndsAtLine(Viewer& v, int32_t n);
 // is made before every piece, or before every piece after the first when `testFirst` is
 // false. False when the space ran out (IoErrorNumber 14): the viewer must return at once.
 bool ReadLine(Viewer& v, std::string& text, bool testFirst);
-// Sets entry n + 1 from line n's text as read.
+// Sets entry n + 1 from line n's text as read, the last line ReadLine read.
 void SetNextEntry(Viewer& v, int32_t n, const std::string& asRead);
 // Line n (its start known and sought) read into window row `row`, entry n + 1 set, prepared.
 bool ReadIntoRow(Viewer& v, int32_t n, int row, bool widen);

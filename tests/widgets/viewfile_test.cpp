@@ -257,6 +257,32 @@ TEST_F(ViewFileTest, LongLinesAreReadInPiecesAndScrolledSideways) {
   EXPECT_EQ(shots[130].Char(kBottom, kLeft + 2), 177);
 }
 
+TEST_F(ViewFileTest, ALineEndingInTheEndOfFileMarkKeepsTheNextLinesInPlace) {
+  // Lines 2 and 30 end in 1Ah, and line 10's first piece of 82 bytes does: the line read
+  // drops the mark, yet the lines after them must still start where they do in the file,
+  // whichever way the window got to them.
+  std::vector<std::string> lines = {"L1", "AB\x1a", "NEXT"};
+  for (int i = 4; i <= 60; ++i) lines.push_back(i == 30 ? "MARK\x1a" : "L" + std::to_string(i));
+  lines[9] = std::string(81, 'x') + "\x1aTAIL";
+  std::string file;
+  for (const auto& line : lines) file += line + "\r\n";
+  dir.Write("REPORT.TXT", file);
+  const auto from = [&](int top) {
+    std::vector<std::string> rows;
+    for (int i = top; i < top + kRows; ++i) {
+      std::string line = lines[static_cast<size_t>(i - 1)];
+      std::erase(line, '\x1a');
+      rows.push_back(line.substr(0, kWidth));
+    }
+    return rows;
+  };
+  in.Extended(kDown).Extended(kDown).Extended(kPgDn).Extended(kPgUp).Extended(kDown).Extended(kUp);
+  in.Extended(kEnd).Extended(kHome).Extended(kPgDn).Extended(kUp).Esc();
+  View();
+  const int tops[] = {1, 2, 3, 25, 3, 4, 3, 39, 1, 23, 22};
+  for (size_t i = 0; i < std::size(tops); ++i) EXPECT_EQ(shots[i].Window(), from(tops[i])) << "after event " << i;
+}
+
 TEST_F(ViewFileTest, TabsAndCleaningInTheWindow) {
   dir.Write("REPORT.TXT", "a\tb\r\nx\xC8y\x07z\r\n");
   clean = 1;
