@@ -2,7 +2,6 @@
 #include "frame/printing.h"
 
 #include <cstdint>
-#include <vector>
 
 #include "frame/notice.h"
 #include "frame/startup.h"
@@ -13,36 +12,18 @@ namespace frame {
 namespace {
 
 constexpr int16_t kPrinterReady = -1;
-constexpr int kDetailRow = 15;         // the first row under the box
-constexpr size_t kDetailRows = 3;
+constexpr int kDetailGap = 2;  // the detail starts on the second row under the box
+constexpr int kLastRow = 25;
 constexpr size_t kDetailWidth = 78;
-
-// `text` in lines of at most kDetailWidth characters, broken at blanks where it can be.
-std::vector<std::string> DetailLines(std::string text) {
-  std::vector<std::string> lines;
-  while (!text.empty() && lines.size() < kDetailRows) {
-    size_t cut = text.size();
-    if (cut > kDetailWidth) {
-      cut = text.rfind(' ', kDetailWidth);
-      if (cut == std::string::npos || cut == 0) cut = kDetailWidth;
-    }
-    lines.push_back(text.substr(0, cut));
-    text.erase(0, cut);
-    text.erase(0, text.find_first_not_of(' '));
-  }
-  return lines;
-}
 
 }  // namespace
 
 void ShowPrinterNotice(const std::string& line, const std::string& detail) {
   console::Cls();
-  PrintAt(10, 18, line);
-  PrintAt(12, 18, "       PRESS A KEY TO CONTINUE.");
-  int row = kDetailRow;
-  for (const std::string& part : DetailLines(detail))
-    PrintAt(row++, static_cast<int>((80 - part.size()) / 2 + 1), part);
-  NoticeBox(9, 15, 13, 60);
+  const BoxFrame box = ShowBoxedTexts({9, 15, 13, 60}, {{10, 18, line}, {12, 18, "       PRESS A KEY TO CONTINUE."}});
+  int row = box.bottom + kDetailGap;
+  for (const std::string& part : BreakBetweenWords(detail, kDetailWidth))
+    if (row <= kLastRow) PrintAt(row++, static_cast<int>((80 - part.size()) / 2 + 1), part);
   console::Locate(1, 1);
   console::ShowCursor(false);
   WaitForKey();

@@ -14,13 +14,11 @@ std::string ShowRecordErrorBox(const std::string& errorText, const std::string& 
                                const std::string& advice) {
   console::Cls();
   console::ShowCursor(false);
-  PrintLineAt(10, 17, "A PROGRAM ERROR HAS OCCURRED");
-  PrintLineAt(11, 17, errorText);
-  PrintLineAt(12, 17, libraryText);
+  std::vector<BoxText> texts = {{10, 17, "A PROGRAM ERROR HAS OCCURRED"}, {11, 17, errorText}, {12, 17, libraryText}};
   int row = 13;
-  if (!advice.empty()) PrintLineAt(row++, 17, advice);
-  PrintLineAt(row, 17, "  PRESS A KEY TO CONTINUE.");
-  NoticeBox(9, 5, 15, 75);
+  if (!advice.empty()) texts.push_back({row++, 17, advice});
+  texts.push_back({row, 17, "  PRESS A KEY TO CONTINUE."});
+  ShowBoxedTexts({9, 5, 15, 75}, texts);
   return WaitForKey();
 }
 

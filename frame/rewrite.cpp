@@ -65,7 +65,7 @@ bool WriteRecordTold(int16_t handle, double& recordNumber, std::string& asRead, 
       PrintLineAndWait("record " + number + " not written");
       return false;
     case RewriteResult::kReadFailed: PrintLineAndWait("record " + number + " not found by GetREC in write routine"); break;
-    case RewriteResult::kChangedElsewhere: PrintLineAndWait(ChangedElsewhereText(recordNumber)); break;
+    case RewriteResult::kChangedElsewhere: ShowNotice(ChangedElsewhereText(recordNumber)); break;
     case RewriteResult::kWriteFailed: PrintLineAndWait(writeError); break;
   }
   if (out.unlockStatus != 0) PrintLineAndWait("attempted record unlock status " + console::NumberItem(out.unlockStatus));

@@ -33,8 +33,8 @@ RewriteOutcome RewriteRecord(int16_t handle, double recordNumber, const std::str
 inline constexpr const char* kRecordNotKept = "The new record is not kept: enter it again.";
 inline constexpr const char* kRecordKept = "The record is kept: it was not deleted.";
 
-// The printed line for a rewrite that wrote nothing because the record was changed or
-// deleted by another program.
+// The notice for a rewrite that wrote nothing because the record was changed or deleted by
+// another program; shown in a notice box over the form (ShowNotice).
 std::string ChangedElsewhereText(double recordNumber);
 
 // The write of a record program's write routine: record number 0 appends (the new number

@@ -38,13 +38,12 @@ constexpr size_t kMostMoreLines = 2;
 
 void ShowErrorBox(const std::string& errorText, const std::vector<std::string>& moreLines = {}) {
   console::Cls();
-  PrintAt(10, kErrorTextColumn, "A PROGRAM ERROR HAS OCCURRED");
-  PrintAt(11, kErrorTextColumn, errorText);
+  std::vector<BoxText> texts = {{10, kErrorTextColumn, "A PROGRAM ERROR HAS OCCURRED"}, {11, kErrorTextColumn, errorText}};
   int row = 12;
-  for (size_t i = 0; i < moreLines.size() && i < kMostMoreLines; ++i, ++row) PrintAt(row, kErrorTextColumn, moreLines[i]);
-  PrintAt(row, kErrorTextColumn, "  PRESS A KEY TO CONTINUE.");
+  for (size_t i = 0; i < moreLines.size() && i < kMostMoreLines; ++i, ++row) texts.push_back({row, kErrorTextColumn, moreLines[i]});
+  texts.push_back({row, kErrorTextColumn, "  PRESS A KEY TO CONTINUE."});
   console::ShowCursor(false);
-  NoticeBox(kErrorTop, kErrorLeft, static_cast<int16_t>(kErrorBottom + row - 12), kErrorRight);
+  ShowBoxedTexts({kErrorTop, kErrorLeft, static_cast<int16_t>(kErrorBottom + row - 12), kErrorRight}, texts);
   WaitForKey();
 }
 

@@ -77,6 +77,14 @@ void Message(int16_t status, const std::string& text, const std::string& value, 
   if (wait) WaitForEnter();
 }
 
+// The same for the failures of this program's own steps (a delete, the replacement of a
+// pair, a look for a file): on a line of its own, broken between words at the screen's
+// edge, then the wait.
+void StepMessage(int16_t status, const std::string& text) {
+  frame::PrintMessageLine("error " + console::NumberItem(status) + text);
+  WaitForEnter();
+}
+
 std::string WithExtension(const std::string& name, const std::string& extension) {
   return name.size() < 3 ? name + extension : name.substr(0, name.size() - 3) + extension;
 }
@@ -87,7 +95,7 @@ bool CopyFile(const std::string& from, const std::string& to) {
   std::string message;
   const int code = console::Shell(command, message);
   if (code == 0) return true;
-  console::PrintLine("error " + console::NumberItem(code) + " on " + command + " in reorg: " + message);
+  frame::PrintMessageLine("error " + console::NumberItem(code) + " on " + command + " in reorg: " + message);
   WaitForEnter();
   return false;
 }
@@ -96,7 +104,7 @@ bool CopyFile(const std::string& from, const std::string& to) {
 bool Delete(const std::string& name) {
   const int16_t status = dbase::RemoveFile(name);
   if (status == 0) return true;
-  Message(status, " on DELETE " + name + " in reorg", "", true);
+  StepMessage(status, " on DELETE " + name + " in reorg");
   return false;
 }
 
@@ -106,7 +114,7 @@ void DiscardWork(const PairNames& work) {
 }
 
 void LeftAsItWas(const PairNames& files) {
-  console::PrintLine(" " + files.dataName + " AND " + files.indexName + " ARE LEFT AS THEY WERE.");
+  frame::PrintMessageLine(" " + files.dataName + " AND " + files.indexName + " ARE LEFT AS THEY WERE.");
   WaitForEnter();
 }
 
@@ -306,9 +314,9 @@ bool ReorganizeFile(const ReorgRow& row, const PairNames& files, int16_t ReorgSw
   made.Release();
   old.Release();
   if (built && status == 0) return true;
-  if (status != 0) Message(status, " on " + step + " in reorg", "", true);
+  if (status != 0) StepMessage(status, " on " + step + " in reorg");
   if (committed) {
-    console::PrintLine(" " + files.dataName + " AND " + files.indexName + " ARE REPLACED AT THEIR NEXT OPEN.");
+    frame::PrintMessageLine(" " + files.dataName + " AND " + files.indexName + " ARE REPLACED AT THEIR NEXT OPEN.");
     WaitForEnter();
     return false;
   }
@@ -322,7 +330,7 @@ bool ReorganizeFile(const ReorgRow& row, const PairNames& files, int16_t ReorgSw
 bool EnsureDataFile(const ReorgRow& row) {
   if (prim::FileExists(row.dataFile) != 0) return true;
   if (prim::IsIoError() != 0) {
-    Message(prim::GetIoErrorNumber(), " looking for ", row.dataFile, true);
+    StepMessage(prim::GetIoErrorNumber(), std::string(" looking for ") + row.dataFile);
     return false;
   }
   return CopyFile(row.dataTemplate, row.dataFile);
@@ -402,7 +410,7 @@ void ReorgMain() {
   // A purge's hand-over stays while any pair is left, so the next start does them all again.
   if (allDone && prim::FileExists(kPurgeHandOverFile) != 0) {
     if (const int code = console::DeleteFile(kPurgeHandOverFile); code != 0) {
-      Message(static_cast<int16_t>(code), std::string(" on DELETE ") + kPurgeHandOverFile + " in reorg", "", true);
+      StepMessage(static_cast<int16_t>(code), std::string(" on DELETE ") + kPurgeHandOverFile + " in reorg");
     }
   }
   console::Chain(kMenuProgram);

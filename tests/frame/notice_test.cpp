@@ -9,6 +9,7 @@
 #include "frame/printing.h"
 #include "platform/console/console.h"
 #include "platform/host/headless_host.h"
+#include "tests/support/box_check.h"
 
 namespace {
 
@@ -58,6 +59,54 @@ TEST_F(NoticeTest, TheSetUpNoticeStandsOverTheScreenAndHandsBackTheOneKey) {
   EXPECT_EQ(pc.Char(13, 75), kDoubleBottomRight);
   EXPECT_EQ(pc.Attr(10, 5), 31);
   Cursor(12, 1);
+}
+
+TEST(BreakBetweenWords, PiecesEndInWholeWordsAndLoseNothingButTheBlanksAtABreak) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    size_t width;
+    V pieces;
+  } cases[] = {
+      {"", 10, {}},
+      {"fits exactly", 12, {"fits exactly"}},
+      {"one two three", 8, {"one two", "three"}},
+      {"  lead kept here", 8, {"  lead", "kept", "here"}},
+      {"break   at blanks", 8, {"break", "at", "blanks"}},
+      {"ABCDEFGHIJ KL", 4, {"ABCD", "EFGH", "IJ", "KL"}},  // a word too long is split
+      {"  ABCDEFGH", 4, {"  AB", "CDEF", "GH"}},
+      {"ends in blanks   ", 8, {"ends in", "blanks"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(frame::BreakBetweenWords(c.text, c.width), c.pieces) << c.text;
+}
+
+TEST_F(NoticeTest, ALongTextGrowsTheBoxAndABoxAtTheFootOfTheScreenMovesUp) {
+  const std::string text = "a text of several words that is far too long for the row it is given";
+  const frame::BoxFrame grown = frame::ShowBoxedTexts({8, 4, 13, 40}, {{10, 7, text}, {11, 7, "under it"}});
+  EXPECT_EQ(grown.top, 8);
+  EXPECT_EQ(grown.bottom, 13 + 2) << "three rows for the text";
+  EXPECT_EQ(pc.RowText(10, 7, 39), "a text of several words that is  ");
+  EXPECT_EQ(pc.RowText(13, 7, 14), "under it");
+  EXPECT_EQ(testsupport::BoxTrouble(pc, {text, "under it"}), "");
+
+  console::Cls();
+  const frame::BoxFrame moved = frame::ShowBoxedTexts({20, 4, 24, 40}, {{22, 7, text}, {23, 7, "under it"}});
+  EXPECT_EQ(moved.bottom, 25);
+  EXPECT_EQ(moved.top, 19);
+  EXPECT_EQ(pc.RowText(24, 7, 14), "under it");
+  EXPECT_EQ(testsupport::BoxTrouble(pc, {text, "under it"}), "");
+
+  console::Cls();  // blanks that only reach into the frame are dropped, not broken onto a row
+  EXPECT_EQ(frame::ShowBoxedTexts({8, 4, 13, 40}, {{10, 7, "short   " + std::string(40, ' ')}}).bottom, 13);
+}
+
+TEST_F(NoticeTest, AMessageLineStartsOnARowOfItsOwnAndBreaksAtTheScreensEdge) {
+  frame::PrintAt(5, 70, "before");
+  const std::string text = "error 1 on COPY VEHICMST.DDF VEHICMST.DBF in reorg: File not found - VEHICMST.DDF and more";
+  frame::PrintMessageLine(text);
+  EXPECT_EQ(pc.RowText(6), "error 1 on COPY VEHICMST.DDF VEHICMST.DBF in reorg: File not found -" + std::string(12, ' '));
+  EXPECT_EQ(pc.RowText(7, 1, 21), "VEHICMST.DDF and more");
+  Cursor(8, 1);
 }
 
 TEST_F(NoticeTest, AnswerYesIgnoresEveryKeyButYAndN) {

@@ -12,6 +12,7 @@
 #include "platform/console/console.h"
 #include "platform/dos/chain.h"
 #include "platform/host/headless_host.h"
+#include "tests/support/box_check.h"
 
 namespace {
 
@@ -227,17 +228,36 @@ TEST(FrameScreens, FatalErrorShowsTheBoxWaitsAndChainsToTheMenu) {
   ExpectErrorBox(pc, "error 3");
 }
 
-TEST(FrameScreens, ProgramErrorReturnsAndALongTextRunsPastTheBox) {
-  host::HeadlessPc pc;
-  pc.host().Enter();
-  const std::string text(62, 'E');  // columns 17 to 78
-  frame::ShowProgramError(text);
-  EXPECT_EQ(pc.host().Pending(), 0u);
-  EXPECT_EQ(pc.RowText(11, 17, 74), text.substr(0, 58));
-  EXPECT_EQ(pc.Char(11, 75), 186);  // the border is drawn over the text...
-  EXPECT_EQ(pc.RowText(11, 76, 78), "EEE");  // ...and the rest runs on past it, uncut
-  EXPECT_NE(pc.Attr(11, 76), 31);
-  EXPECT_EQ(pc.Char(9, 75), 187);
+TEST(FrameScreens, ProgramErrorReturnsAndALongTextIsBrokenOntoTheBoxsOwnRows) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> moreLines;
+    int bottom;  // of the frame as drawn
+  } cases[] = {
+      {"58 characters fill the row", std::string(58, 'E'), {}, 13},
+      {"a damaged index", "index file corrupt, HISTINDX.NDX block 1: key count 65535 beyond a block",
+       {"Run Reorganize Files (MISCELLANEOUS) to rebuild indexes."}, 15},
+      {"one word longer than the box", std::string(62, 'E'), {"and a line under it"}, 15},
+      {"each line broken", "error 16 on .NDX open for HISTINDX.NDX: index file corrupt, block 1: key count 65535",
+       {"index file corrupt, HISTINDX.NDX block 1: key count 65535 beyond a block",
+        "Run Reorganize Files (MISCELLANEOUS) to rebuild indexes now and then go on with the work"},
+       18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::HeadlessPc pc;
+    pc.host().Enter();
+    frame::ShowProgramError(c.text, c.moreLines);
+    EXPECT_EQ(pc.host().Pending(), 0u);
+    std::vector<std::string> texts = {"A PROGRAM ERROR HAS OCCURRED", "PRESS A KEY TO CONTINUE."};
+    if (c.text.find(' ') != std::string::npos) texts.push_back(c.text);  // a split word reads as two
+    texts.insert(texts.end(), c.moreLines.begin(), c.moreLines.end());
+    EXPECT_EQ(testsupport::BoxTrouble(pc, texts), "");
+    EXPECT_EQ(testsupport::FindDoubleBox(pc).bottom, c.bottom);
+    EXPECT_EQ(pc.Attr(c.bottom, 40), 31) << "the grown box is painted";
+    EXPECT_EQ(pc.RowText(c.bottom - 1, 17, 42), "  PRESS A KEY TO CONTINUE.") << "last, right above the frame";
+  }
 }
 
 }  // namespace
