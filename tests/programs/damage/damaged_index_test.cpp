@@ -17,6 +17,7 @@
 #include "programs/reports/velmrpt5.h"
 #include "programs/utilities/velmprge.h"
 #include "tests/programs/utilities/utilities_fixture.h"
+#include "tests/support/box_check.h"
 
 namespace {
 
@@ -173,12 +174,49 @@ TEST_F(DamagedIndexTest, EveryProgramTellsTheDamageAndPointsToTheReorganiser) {
         else
           EXPECT_NE(screen.find(c.files->ndxName), std::string::npos) << screen;
         EXPECT_NE(screen.find(frame::kReorganizeAdvice), std::string::npos) << screen;
+        EXPECT_EQ(testsupport::BoxTrouble(pc_, {"A PROGRAM ERROR HAS OCCURRED", "PRESS A KEY TO CONTINUE."}), "");
         EXPECT_EQ(screen.find("YOU MUST SET UP"), std::string::npos) << screen;
         EXPECT_EQ(Records(c.files->dbfName, 4), before) << "nothing written";
         EXPECT_FALSE(scratch_.Exists("VELMPRGE.DAT")) << "no purge handed over";
         CloseAllFiles();
       }
     }
+  }
+}
+
+// A data file whose header counts more records than the file holds: the programs that open
+// it tell so in an error box that holds the whole text (where it is the library's, the
+// file and the count included).
+TEST_F(DamagedIndexTest, ARecordCountPastTheFilesEndIsToldWholeInsideTheBox) {
+  const struct {
+    const char* program;
+    void (*main)();
+    const frame::DataFileSpec* files;
+    const char* keys;
+    bool libraryText;  // the box holds the library's text with the place of the damage
+  } cases[] = {
+      {"VELMHIST", history::HistoryMain, &frame::kHistoryFile, "\r\r\r\rY", true},
+      {"VELMRPT1", reports::VehicleReportMain, &frame::kHistoryFile, " \x1b \x1bN\r\rY", false},
+      {"VELMVEHC", masters::VehicleMasterMain, &frame::kVehicleFile, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    MakeFleet();
+    {
+      std::fstream f(dir_ / c.files->dbfName, std::ios::binary | std::ios::in | std::ios::out);
+      const char count[4] = {'\x60', '\xEA', 0, 0};  // 60000 records
+      f.seekp(4);
+      f.write(count, 4);
+    }
+    pc_.host().Text(c.keys);
+    EXPECT_EQ(Run(c.main), "waiting") << "at the error box";
+    const std::string screen = Screen();
+    EXPECT_NE(screen.find(c.files->dbfName), std::string::npos) << screen;
+    if (c.libraryText) {
+      EXPECT_NE(screen.find("60000"), std::string::npos) << screen;
+    }
+    EXPECT_EQ(testsupport::BoxTrouble(pc_, {"A PROGRAM ERROR HAS OCCURRED", "PRESS A KEY TO CONTINUE."}), "");
+    CloseAllFiles();
   }
 }
 
