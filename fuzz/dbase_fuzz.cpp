@@ -2,15 +2,13 @@
 // open, walk every record and field, walk the index, look keys up, add and delete some,
 // equal keys among them. The seeds in corpus/dbase_fuzz hold runs of equal keys.
 // Every path must end in a status; none may crash, hang or read outside the file.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/dbase/block_cache.h"
 #include "platform/dbase/dbase.h"
 
@@ -18,13 +16,8 @@ namespace {
 
 // In memory where the machine has it: every close flushes to disk.
 const std::string& Dir() {
-  static const std::string dir = [] {
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string d = std::string(base) + "/dbase_fuzz_" + std::to_string(getpid());
-    mkdir(d.c_str(), 0700);
-    return d;
-  }();
-  return dir;
+  static const fuzzsupport::FuzzScratch scratch("dbase_fuzz", true);
+  return scratch.path();
 }
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {

@@ -1,10 +1,13 @@
 // Form definition files from arbitrary bytes, loaded and edited on a headless machine.
-// Input: byte 0 the number k of scripted events (low four bits) and the mode (bit 7), bytes
-// 1 to k the events (each picks a key, or a mouse press on a cell), the rest the form file;
-// in the patch mode the rest is laid with exclusive-or over a built-in form of one field of
-// each type instead, so that most inputs still give a form that loads. A form that loads is
-// set up with a text in every field and a list for one of them, then polled once per event
-// and a few times more.
+// Input: byte 0 the number k of scripted events (low four bits) and the modes (bits 4 to 7),
+// bytes 1 to k the events (each picks a key, or a mouse press on a cell), the rest the form
+// file; in the patch mode (bit 7) the rest is laid with exclusive-or over a built-in form of
+// one field of each type instead, so that most inputs still give a form that loads. With
+// bit 4 the file is loaded twice, as two chained pages, the second from the slot after the
+// first page's last field. A form that loads is set up with a text in every field and a list
+// for one of them, then polled once per event and a few times more; its texts are then made
+// again from the PackedRecord the editing stored, and from one of the file's own bytes
+// (bit 5), and each is laid out as the record programs lay out a number.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,7 +23,9 @@
 #include "fuzz/fuzz_scratch.h"
 #include "forms/form_boxes.h"
 #include "forms/form_edit.h"
+#include "forms/field_values.h"
 #include "forms/form_file.h"
+#include "frame/form_numbers.h"
 #include "platform/console/console.h"
 #include "platform/host/headless_host.h"
 #include "primitives/dosfile.h"
@@ -28,7 +33,9 @@
 
 namespace {
 
-constexpr int16_t kMaxFields = 400;  // bounds the arrays a hostile count can ask for
+// A count the file cannot hold is only given arrays that big while they stay small; beyond
+// that the arrays are sized by the records the file has, which the loader must refuse.
+constexpr int kSmallCount = 4096;
 constexpr int kIdlePolls = 3;
 
 constexpr const char* kFileName = "FUZZ.Frm";
@@ -119,11 +126,24 @@ void Edit(host::HeadlessHost& in, forms::FieldTable& table, forms::FormText& tex
   widgets::ScreenSettings settings;
   int16_t callMode = 1;
   for (size_t i = 0; i < count; ++i) Script(in, events[i]);
-  for (size_t poll = 0; poll < count * 2 + kIdlePolls; ++poll)
-    forms::FormEdit(text, table, state, settings, callMode);
+  try {
+    for (size_t poll = 0; poll < count * 2 + kIdlePolls; ++poll)
+      forms::FormEdit(text, table, state, settings, callMode);
+  } catch (const host::ScriptExhausted&) {
+  }
   while (!console::Inkey().empty()) {
   }
   forms::FormMessageBox("");
+}
+
+// The texts made again from the PackedRecord, and laid out as a record program's number.
+void Unpack(forms::FieldTable& table, forms::FormText& text) {
+  int16_t first = 0, last = 0;
+  forms::UnpackFormBuffer(first, last, text, table);
+  if (first < 1 || last > static_cast<int16_t>(table.size()) - 1) std::abort();
+  std::string laidOut;
+  for (int i = 1; i <= last && i <= text.UpperRow(); ++i)
+    frame::LayOutFormNumber(text(i, forms::kTextColumn), "#######.##", table[static_cast<size_t>(i)], laidOut);
 }
 
 }  // namespace
@@ -152,14 +172,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   scratch.Enter();
   const int16_t n = forms::CountFormFields("FUZZ");
-  if (n > 0 && n <= kMaxFields) {
-    forms::FieldTable table(static_cast<size_t>(n) + 1);
-    forms::FormText text(n, 2);
+  const bool chained = (data[0] & 0x10) != 0;
+  if (n > 0) {
+    const int held = static_cast<int>(file.size() / forms::kFieldRecordSize);
+    const int page = n <= kSmallCount || n < held ? n : held;
+    const int slots = chained ? 2 * page + 2 : page + 1;
+    forms::FieldTable table(static_cast<size_t>(slots));
+    forms::FormText text(slots - 1, 2);
     forms::LoadFormFile("FUZZ", 0, table, text);
+    if (chained && prim::IsIoError() == 0) forms::LoadFormFile("FUZZ", static_cast<int16_t>(n + 1), table, text);
     if (prim::IsIoError() == 0) {
-      try {
-        Edit(pc.host(), table, text, data + 1, events);
-      } catch (const host::ScriptExhausted&) {
+      Edit(pc.host(), table, text, data + 1, events);
+      Unpack(table, text);
+      if (data[0] & 0x20) {
+        text(0, forms::kTextColumn).assign(file.begin(), file.end());
+        text(0, forms::kTextColumn).resize(static_cast<size_t>(std::max<int16_t>(forms::BufferLength(table), 0)));
+        Unpack(table, text);
       }
     }
   }

@@ -1,6 +1,7 @@
 // A scratch directory for a fuzz target whose decoder reads files by DOS name from the
 // current directory: each input's files are written there, and the target goes back to the
-// directory the fuzzer started in, where libFuzzer keeps its corpus and crash files.
+// directory the fuzzer started in, where libFuzzer keeps its corpus and crash files. The
+// directory goes with the object: a static one is removed when the fuzzer ends.
 #pragma once
 #include <fcntl.h>
 #include <stdlib.h>
@@ -16,8 +17,11 @@ namespace fuzzsupport {
 
 class FuzzScratch {
  public:
-  explicit FuzzScratch(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "_XXXXXX";
+  // `inMemory`: under /dev/shm where the machine has it, for targets whose every close
+  // flushes to disk.
+  explicit FuzzScratch(const std::string& prefix, bool inMemory = false) {
+    const char* base = inMemory && ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/" + prefix + "_XXXXXX";
     home_ = ::open(".", O_RDONLY | O_DIRECTORY);
     if (home_ < 0 || ::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;

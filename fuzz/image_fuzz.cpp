@@ -1,12 +1,15 @@
 // Packed screen images from arbitrary bytes: drawn in sequence onto the screen, expanded
 // into a page buffer, and written to an image file that is loaded and drawn again, on a
 // headless machine. Input: byte 0 the attribute mode, byte 1 the geometry
-// (adapter, active page, screen rows, buffer sizes), the rest the image bytes. The two
+// (adapter, active page, screen rows, buffer sizes), the rest the image bytes. With bit 6 of
+// the geometry the image file is the image over and over past the most bytes a load reads,
+// and the load buffer lies about that limit, so that the load stops at the limit. The two
 // machines (colour graphics adapter with its retrace waits, and VGA) are built once; each
 // input switches to one and sets its rows, which clears its screen.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -58,12 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   prim::UnpackImageToBuffer(image, page, mode);
 
   static const fuzzsupport::FuzzScratch scratch("image_fuzz");
+  const bool large = (geometry & 0x40) != 0 && !image.empty();
+  std::vector<uint8_t> file(image.begin(), image.end());
+  while (large && file.size() < prim::kImageFileSkip + prim::kImageFileMaxRead + (geometry & 0x3F))
+    file.insert(file.end(), image.begin(), image.end());
   scratch.Enter();
-  scratch.Write(kFileName, image);
-  std::vector<uint8_t> loaded(static_cast<size_t>(geometry) * 3);
+  scratch.Write(kFileName, file);
+  std::vector<uint8_t> loaded(large ? prim::kImageFileMaxRead + (geometry & 0x3F) - 31 : static_cast<size_t>(geometry) * 3);
   const size_t got = prim::LoadImageFile("fuzz.scr", loaded);
   scratch.Leave();
-  if (got > loaded.size() || dos::Files().OpenFiles() != 0) std::abort();
+  if (got > loaded.size() || got > prim::kImageFileMaxRead || dos::Files().OpenFiles() != 0) std::abort();
+  if (large && got != std::min(loaded.size(), std::min(prim::kImageFileMaxRead, file.size() - prim::kImageFileSkip)))
+    std::abort();
   ShowAll(std::span<const uint8_t>(loaded).first(got), mode);
   return 0;
 }

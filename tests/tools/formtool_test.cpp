@@ -36,22 +36,29 @@ int16_t Word(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<int16_t>(b[at] | b[at + 1] << 8);
 }
 
+// The sample as it stands, and with help and formula texts that begin and end in blanks,
+// as a form file may hold them: the dump keeps every byte.
 TEST(FormTool, DumpCompilesToTheSameFiles) {
-  const FormDesign form = Sample();
-  const std::string dumped = formtool::FormSourceText(form, "sample");
-  FormDesign again;
-  std::string error;
-  ASSERT_TRUE(formtool::ParseFormSource(dumped, again, error)) << error << "\n" << dumped;
-  EXPECT_EQ(formtool::FormFileBytes(again), formtool::FormFileBytes(form));
-  EXPECT_EQ(formtool::ScreenFileBytes(again.screen), formtool::ScreenFileBytes(form.screen));
+  FormDesign blankEdged = Sample();
+  blankEdged.fields[0].help = "  unit number  ";
+  blankEdged.fields[1].help = "   ";
+  blankEdged.fields[7].formula = "PRICE / MILES ";
+  for (const FormDesign& form : {Sample(), blankEdged}) {
+    const std::string dumped = formtool::FormSourceText(form, "sample");
+    FormDesign again;
+    std::string error;
+    ASSERT_TRUE(formtool::ParseFormSource(dumped, again, error)) << error << "\n" << dumped;
+    EXPECT_EQ(formtool::FormFileBytes(again), formtool::FormFileBytes(form)) << dumped;
+    EXPECT_EQ(formtool::ScreenFileBytes(again.screen), formtool::ScreenFileBytes(form.screen));
 
-  // And the files read back give the same text.
-  FormDesign read;
-  const std::vector<uint8_t> frm = formtool::FormFileBytes(form);
-  const std::vector<uint8_t> scr = formtool::ScreenFileBytes(form.screen);
-  ASSERT_TRUE(formtool::ReadFormFile(frm, read.fields, error)) << error;
-  ASSERT_TRUE(formtool::ReadScreenFile(scr, read.screen, error)) << error;
-  EXPECT_EQ(formtool::FormSourceText(read, "sample"), dumped);
+    // And the files read back give the same text.
+    FormDesign read;
+    const std::vector<uint8_t> frm = formtool::FormFileBytes(form);
+    const std::vector<uint8_t> scr = formtool::ScreenFileBytes(form.screen);
+    ASSERT_TRUE(formtool::ReadFormFile(frm, read.fields, error)) << error;
+    ASSERT_TRUE(formtool::ReadScreenFile(scr, read.screen, error)) << error;
+    EXPECT_EQ(formtool::FormSourceText(read, "sample"), dumped);
+  }
 }
 
 TEST(FormTool, FormFileLayout) {

@@ -161,7 +161,7 @@ class Parser {
     if (t[0] == ':') return ColourRow(t);
     lastWasText_ = false;
     const std::string keyword = Lower(t.substr(0, t.find_first_of(" \t")));
-    if (keyword == "help" || keyword == "formula") return FieldText(keyword, t);
+    if (keyword == "help" || keyword == "formula") return FieldText(keyword, raw);
     const std::vector<std::string> w = Words(t);
     if (keyword == "effect" && w.size() == 2) {
       form_.screen.effect = static_cast<int>(Integer(w[1], 0, 255, "effect"));
@@ -221,9 +221,12 @@ class Parser {
     if (!defaultColour_) defaultColour_ = colours_[key[0]];
   }
 
-  void FieldText(const std::string& keyword, const std::string& t) {
+  // The text is the rest of the line as it stands, blanks at either end included, so that
+  // the dump of a form file makes the same file again.
+  void FieldText(const std::string& keyword, std::string_view raw) {
     if (form_.fields.empty()) throw Failure{keyword + " belongs to a field: put it below one"};
-    std::string rest = t.size() > keyword.size() ? t.substr(keyword.size() + 1) : "";
+    raw.remove_prefix(raw.find_first_not_of(" \t") + keyword.size());
+    const std::string_view rest = raw.empty() ? raw : raw.substr(1);
     std::string bytes;
     if (!TextToBytes(rest, bytes)) throw Failure{"a character has no code page 437 glyph"};
     if (bytes.size() > kMaxSectionLine) throw Failure{keyword + " is longer than 194 characters"};
