@@ -57,7 +57,7 @@ std::vector<std::string> BreakBetweenWords(const std::string& text, size_t width
   return pieces;
 }
 
-BoxFrame ShowBoxedTexts(BoxFrame frame, const std::vector<BoxText>& texts) {
+BoxFrame ShowBoxedTexts(BoxFrame frame, const std::vector<BoxText>& texts, bool blankInside) {
   struct Placed {
     int row, column;
     std::string text;
@@ -80,6 +80,9 @@ BoxFrame ShowBoxedTexts(BoxFrame frame, const std::vector<BoxText>& texts) {
   const int up = std::min(std::max(frame.bottom - kScreenRows, 0), frame.top - 1);
   frame.top = static_cast<int16_t>(frame.top - up);
   frame.bottom = static_cast<int16_t>(std::min<int>(frame.bottom - up, kScreenRows));
+  if (blankInside && frame.right - frame.left > 1)
+    for (int r = frame.top + 1; r < frame.bottom; ++r)
+      PrintAt(r, frame.left + 1, std::string(static_cast<size_t>(frame.right - frame.left - 1), ' '));
   for (const Placed& p : placed) PrintAt(p.row - up, p.column, p.text);
   NoticeBox(frame.top, frame.left, frame.bottom, frame.right);
   return frame;
@@ -92,14 +95,22 @@ void PrintMessageLine(const std::string& text) {
   for (const std::string& piece : pieces) console::PrintLine(piece);
 }
 
-std::string ShowNotice(const std::string& line, const std::string& pressKeyLine) {
-  const BoxFrame box = ShowBoxedTexts({8, 4, 13, 75}, {{10, 7, line}, {11, 7, pressKeyLine}});
+namespace {
+
+std::string NoticeAndKey(const std::string& line, const std::string& pressKeyLine, bool blankInside) {
+  const BoxFrame box = ShowBoxedTexts({8, 4, 13, 75}, {{10, 7, line}, {11, 7, pressKeyLine}}, blankInside);
   console::Locate(box.bottom - 1, 1);  // as after the two lines, each ended
   return WaitForKey();
 }
 
+}  // namespace
+
+std::string ShowNotice(const std::string& line, const std::string& pressKeyLine) {
+  return NoticeAndKey(line, pressKeyLine, true);
+}
+
 std::string ShowSetUpNotice(const std::string& line, const std::string& pressKeyLine) {
-  return ShowNotice(line, pressKeyLine);
+  return NoticeAndKey(line, pressKeyLine, false);
 }
 
 void PrintLineAndWait(const std::string& text) {

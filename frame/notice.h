@@ -37,8 +37,10 @@ struct BoxText {
 // The texts printed and the notice box drawn around them. Every text fits inside the frame:
 // one that would run into its right side is broken between words onto the rows below its
 // first, the texts under it and the frame's bottom moving down by the rows it added; a box
-// that would then pass the screen's last row moves up. Returns the frame as drawn.
-BoxFrame ShowBoxedTexts(BoxFrame frame, const std::vector<BoxText>& texts);
+// that would then pass the screen's last row moves up. With `blankInside` the screen inside
+// the frame is blanked first, so that nothing under the box reads as part of it. Returns the
+// frame as drawn.
+BoxFrame ShowBoxedTexts(BoxFrame frame, const std::vector<BoxText>& texts, bool blankInside = false);
 
 // `text` at the cursor on a line of its own (the line ended first when the cursor is not at
 // column 1), broken between words so that no row runs past the screen's last column; each
@@ -46,12 +48,13 @@ BoxFrame ShowBoxedTexts(BoxFrame frame, const std::vector<BoxText>& texts);
 void PrintMessageLine(const std::string& text);
 
 // A notice over the current screen: `line` and `pressKeyLine` at rows 10 and 11, column 7,
-// in the notice box over rows 8 to 13, columns 4 to 75 (grown for a long line); then one
-// key, which it returns.
+// in the notice box over rows 8 to 13, columns 4 to 75 (grown for a long line), blank inside;
+// then one key, which it returns.
 std::string ShowNotice(const std::string& line, const std::string& pressKeyLine = kPressKeyToContinue);
 
-// The notice that a list the program needs is empty ("YOU MUST SET UP ..."), as ShowNotice.
-// The caller then goes back to the main menu.
+// The notice that a list the program needs is empty ("YOU MUST SET UP ..."): as ShowNotice,
+// its texts written over what the screen holds inside the box. The caller then goes back to
+// the main menu.
 std::string ShowSetUpNotice(const std::string& line, const std::string& pressKeyLine = kPressKeyToContinue);
 
 // `text` printed at the cursor and the line ended, then a line input taken and dropped.

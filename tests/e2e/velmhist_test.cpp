@@ -145,5 +145,59 @@ TEST_F(HistoryProgramE2e, AddsARecordRefusesABadDateAndDeletesIt) {
   }
 }
 
+// The code points of a row as the terminal shows it.
+std::u32string Cells(const std::string& utf8) {
+  std::u32string cells;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : b & (0x3F >> (n - 1));
+    for (int k = 1; k < n && i + static_cast<size_t>(k) < utf8.size(); ++k)
+      c = c << 6 | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
+    cells += c;
+    i += static_cast<size_t>(n);
+  }
+  return cells;
+}
+
+TEST_F(HistoryProgramE2e, ADamagedHistoryFileIsToldInsideTheErrorBoxsFrame) {
+  // A history file whose header counts 60000 records that are not there.
+  fs::copy_file(dir_ / "HISTFILE.DDF", dir_ / "HISTFILE.DBF");
+  fs::copy_file(dir_ / "HISTINDX.DNX", dir_ / "HISTINDX.NDX");
+  {
+    std::fstream f(dir_ / "HISTFILE.DBF", std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(4);
+    f.write("\x60\xEA\0\0", 4);
+  }
+  PtySession& s = Start();
+  ASSERT_TRUE(WaitForRow("truck"));
+  s.Type(keys::kEnter);
+  ASSERT_TRUE(WaitForRow("oil"));
+  s.Type(keys::kEnter);
+  ASSERT_TRUE(s.WaitForText(10, 18, "ENTER THE BEGINNING DATE - "));
+  s.Type(std::string(keys::kEnter) + keys::kEnter);
+  ASSERT_TRUE(s.WaitForText(15, 25, "ARE THESE DATES CORRECT ?  Y,N"));
+  s.Type("Y");
+  ASSERT_TRUE(s.WaitForText(10, 17, "A PROGRAM ERROR HAS OCCURRED")) << s.ScreenText();
+  ASSERT_TRUE(WaitForRow("PRESS A KEY TO CONTINUE."));
+  int bottom = 0;
+  for (int r = 10; r <= 25 && !bottom; ++r) {
+    const std::u32string row = Cells(s.RowText(r));
+    ASSERT_GE(row.size(), 75u) << s.ScreenText();
+    if (row[4] == U'\u255A') {
+      bottom = r;
+      break;
+    }
+    EXPECT_EQ(row[4], U'\u2551') << "row " << r << "\n" << s.ScreenText();
+    EXPECT_EQ(row[74], U'\u2551') << "row " << r << "\n" << s.ScreenText();
+    EXPECT_EQ(row.find_first_not_of(U' ', 75), std::u32string::npos) << "row " << r << "\n" << s.ScreenText();
+  }
+  EXPECT_GT(bottom, 15) << "the box grew for the library's text:\n" << s.ScreenText();
+  std::string inside;
+  for (int r = 10; r < bottom; ++r) inside += s.RowText(r) + " ";
+  for (const char* word : {"HISTFILE.DBF:", "record", "count", "60000", "beyond", "end"})
+    EXPECT_NE(inside.find(word), std::string::npos) << word;
+}
+
 }  // namespace
 }  // namespace e2e

@@ -65,7 +65,7 @@ inline std::string BoxTrouble(const host::HeadlessPc& pc, const std::vector<std:
   }
   const std::string words = " " + Words(inside) + " ";
   for (const std::string& t : texts)
-    if (words.find(" " + Words(t) + " ") == std::string::npos) return "\"" + t + "\" is not whole in the box:\n" + screen;
+    if (!Words(t).empty() && words.find(" " + Words(t) + " ") == std::string::npos) return "\"" + t + "\" is not whole in the box:\n" + screen;
   return "";
 }
 

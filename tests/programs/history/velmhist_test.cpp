@@ -493,7 +493,7 @@ TEST_F(HistoryProgramTest, AChangeWritesNothingOverARecordAnotherProgramDeletedO
                                         : (std::vector<std::string>{kAddEntry, "01-01-1990 B'S GARAGE",
                                                                     "02-02-1990 ESSO"}));
     } else {
-      EXPECT_NE(RowWith("record  1  was changed"), 0) << "printed at the cursor";
+      EXPECT_NE(RowWith("record  1  was changed"), 0) << "in a notice over the form";
     }
     CloseAllFiles();
     const auto after = Records();

@@ -265,7 +265,7 @@ TEST_F(VehicleProgramTest, AChangeWritesNothingOverARecordAnotherProgramDeletedO
       EXPECT_EQ(MenuShown(), c.deletes ? (std::vector<std::string>{"-- ADD A VEHICLE --", "VAN2"})
                                        : (std::vector<std::string>{"-- ADD A VEHICLE --", "TRUCK1", "VAN2"}));
     } else {
-      EXPECT_NE(RowWith("record  1  was changed or deleted by another program"), 0) << "printed at the cursor";
+      EXPECT_NE(RowWith("record  1  was changed or deleted by another program"), 0) << "in a notice over the form";
     }
     CloseAllFiles();
     const auto after = Records();
