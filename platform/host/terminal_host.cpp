@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/dos/chain.h"
+#include "platform/dos/end_files.h"
 #include "platform/dos/files.h"
 #include "platform/pc/bios_data.h"
 
@@ -44,6 +45,10 @@ struct RestoreState {
 RestoreState restore;
 static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
 
+// The host is the one owner of these: nothing else installs a handler for them. The first
+// four end the program from outside, and take the program's files to delete with them
+// (dos::DeleteIfEndedHere).
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 void RestoreTerminalNow() {
@@ -57,6 +62,8 @@ void RestoreTerminalNow() {
 
 void OnFatalSignal(int sig) {
   RestoreTerminalNow();
+  for (int end : kEndSignals)
+    if (sig == end) dos::DeleteEndFiles();
   signal(sig, SIG_DFL);
   raise(sig);
 }

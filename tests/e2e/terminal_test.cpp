@@ -10,6 +10,7 @@
 #include "platform/pc/cp437.h"
 #include "tests/e2e/keys.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/scratch_dir.h"
 
 namespace e2e {
 namespace {
@@ -205,6 +206,31 @@ TEST(Terminal, TerminalIsRestoredOnEveryWayOut) {
       EXPECT_NE(s.Output().find(w.message), std::string::npos);
     }
   }
+}
+
+TEST(Terminal, AnEndFromOutsideDeletesTheListedFilesWhenEverTheyWereListed) {
+  testsupport::ScratchDir dir("velm-endfiles-e2e");
+  for (const char* mode : {"endfiles-early", "endfiles"}) {
+    for (int sig : {SIGHUP, SIGTERM}) {
+      SCOPED_TRACE(std::string(mode) + " " + std::to_string(sig));
+      PtySession s(Program(), {mode});
+      ASSERT_TRUE(s.WaitForText(1, 1, "files ready")) << s.ScreenText();
+      ASSERT_TRUE(dir.Exists("RUN.WRK") && dir.Exists("RUN.NDX"));
+      s.Signal(sig);
+      const int status = s.WaitExit();
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), sig);
+      EXPECT_FALSE(dir.Exists("RUN.WRK"));
+      EXPECT_FALSE(dir.Exists("RUN.NDX"));
+      ExpectSane(s);
+    }
+  }
+  // A program ended in its own way deletes its own files: the host deletes nothing then.
+  PtySession s(Program(), {"endfiles"});
+  ASSERT_TRUE(s.WaitForText(1, 1, "files ready"));
+  s.Type("x");
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_TRUE(dir.Exists("RUN.WRK"));
 }
 
 TEST(Terminal, StoppedProgramGivesTheTerminalBackAndTakesItAgain) {

@@ -8,6 +8,7 @@
 
 #include "platform/console/console.h"
 #include "platform/dos/chain.h"
+#include "platform/dos/end_files.h"
 #include "platform/host/program_runner.h"
 #include "platform/pc/bios_data.h"
 #include "platform/pc/machine.h"
@@ -200,6 +201,18 @@ void Rows50() {
   WaitKey();
 }
 
+// Two files of one run on the list of files to delete if the program ends here: listed
+// before the terminal is taken ("endfiles-early", as main does it) or after ("endfiles").
+constexpr const char* kRunFiles[] = {"RUN.WRK", "RUN.NDX"};
+void EndFiles(bool listed) {
+  for (const char* name : kRunFiles) {
+    if (!listed) dos::DeleteIfEndedHere(name);
+    if (std::FILE* f = std::fopen(name, "w")) std::fclose(f);
+  }
+  PutText(0, 0, "files ready", 0x07);
+  WaitKey();
+}
+
 void Program() {
   std::string mode = console::CommandLine();
   if (mode.empty()) {
@@ -217,6 +230,7 @@ void Program() {
   if (mode == "rows50") return Rows50();
   if (mode == "hidden") return HiddenFromTheStart();
   if (mode == "altmenu") return AltMenu();
+  if (mode == "endfiles" || mode == "endfiles-early") return EndFiles(mode == "endfiles-early");
   if (mode == "console-idle") {  // the console run-time's own key read
     PutText(0, 0, "idle ready", 0x07);
     while (console::WaitKey() != "q") {
@@ -246,6 +260,8 @@ void PartnerProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "endfiles-early")
+    for (const char* name : kRunFiles) dos::DeleteIfEndedHere(name);
 #ifdef VELM_E2E_PARTNER
   return host::RunProgram(argc, argv, PartnerProgram);
 #else

@@ -4,7 +4,11 @@
 #  - points up or across the layer table below (a folder includes only its own headers and
 #    those of folders of a lower rank; tools/ may include what they link),
 #  - names a header of a library the including target does not link, or
-#  - when a target links a library of the tree none of its files include.
+#  - when a target links a library of the tree none of its files include, or
+#  - when a file above platform/ (primitives/, widgets/, forms/, frame/, programs/) includes
+#    a header of the host system: a name ending in .h or within a folder (<unistd.h>,
+#    <signal.h>, <sys/stat.h>). Only platform/ knows the host; the C++ library's own headers
+#    (<string>, <cstdio>) are for everyone.
 # A target's files are its sources and, for its folder's library, the folder's headers.
 
 cmake_minimum_required(VERSION 3.25)
@@ -23,6 +27,9 @@ set(kLayers
     "programs/reports=50" "programs/utilities=50")
 
 include(${MANIFEST})
+
+# The folders whose code may not include a header of the host system.
+set(kHostFreeFolders "^(primitives|widgets|forms|frame|programs/[^/]+)$")
 
 # The rank of a folder, or "tool" for tools/, or "" when the table has no place for it.
 function(rank_of folder out)
@@ -68,6 +75,13 @@ foreach(t ${VELM_LAYER_TARGETS})
   foreach(f ${files})
     if(NOT EXISTS ${ROOT}/${f})
       continue()
+    endif()
+    if(dir MATCHES "${kHostFreeFolders}")
+      file(STRINGS ${ROOT}/${f} system REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]*(\\.h|/)[^>]*>")
+      foreach(line ${system})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*(<[^>]*>).*" "\\1" inc "${line}")
+        string(APPEND problems "${f}: includes ${inc}, a header of the host system, which only platform/ may use\n")
+      endforeach()
     endif()
     file(STRINGS ${ROOT}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line ${lines})

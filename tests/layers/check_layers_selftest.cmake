@@ -15,14 +15,17 @@ set(expected
     "platform/dos/dos.h: includes platform/dbase/db.h, which is not below platform/dos"
     "widgets/wid.h: includes platform/pc/pc.h, but wid does not link pc"
     "forms: form links wid but includes none of its headers"
-    "extras: extra has no place in the layer table")
+    "extras: extra has no place in the layer table"
+    "forms/form.h: includes <signal.h>, a header of the host system"
+    "forms/form.h: includes <sys/stat.h>, a header of the host system")
 foreach(e ${expected})
   string(FIND "${out}" "${e}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the layer check did not report \"${e}\":\n${out}")
   endif()
 endforeach()
-set(unexpected "includes platform/pc/pc.h, but prim" "includes primitives/prim.h, which")
+set(unexpected "includes platform/pc/pc.h, but prim" "includes primitives/prim.h, which" "includes <string>"
+    "includes <unistd.h>")
 foreach(e ${unexpected})
   string(FIND "${out}" "${e}" at)
   if(NOT at EQUAL -1)

@@ -1,0 +1,87 @@
+// What makes one report program what it is, its module-level state, and the two ends of its
+// life: the start, and the clean-up on every way out.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/config.h"
+#include "frame/filter.h"
+#include "frame/progress.h"
+#include "frame/records.h"
+#include "frame/slots.h"
+#include "programs/reports/report_file.h"
+#include "widgets/screen_settings.h"
+
+namespace reports {
+
+inline constexpr const char* kMenuProgram = "VELMMENU";
+inline constexpr const char* kProgramTitle = "MOTOR VELLUM 2.1";
+constexpr int16_t kPageLimit = 58;   // a page test writes a header when LineCount is above this
+constexpr int16_t kNoPageYet = 99;   // LineCount before the first header
+constexpr int16_t kHistorySlot = 4;
+constexpr int16_t kReportIndexSlot = 5;
+
+struct ReportDefinition {
+  const char* programName;  // "VELMRPT1"
+  const char* title;        // ReportTitle
+  const char* workFile;     // "VELM1PRT.WRK"
+  int16_t progressRow;
+  const frame::DataFileSpec* reportIndex;  // the category and vendor reports' index, else null
+  bool pageNumbers;
+};
+
+// The instruction lines above a pick list (rows 3 to 6, column 9).
+using PickTexts = std::array<const char*, 4>;
+
+struct ReportState {
+  explicit ReportState(const ReportDefinition& def);
+
+  const ReportDefinition& def;
+  std::string ReportTitle;
+  widgets::ScreenSettings ScreenSettings;
+  frame::ProgramConfig Config;
+  int16_t PickCapacity = frame::kMaxPickCapacity;
+  frame::SlotTable Table;
+  frame::RecordChoice Choice;
+  int16_t SummaryOnly = 0;
+  int16_t PageNo = 1;
+  int16_t LineCount = kNoPageYet;
+  bool GroupsOpen = false;
+  double RecordsRead = 0;
+  frame::ProgressBar Bar;
+  ReportFile Out;
+  std::vector<double> HighestMileage;  // 0 to ChosenVehicleCount; element 0 unused
+  // The category LookUpUnits looked up last in this pass, and whether it was found: the
+  // groups of one category follow each other, and its record stays in the category slot.
+  struct {
+    bool known = false, found = false;
+    std::string key;
+  } LastCategory;
+};
+
+// Whatever way the program leaves (chain, fatal error, an exception), the files of the table
+// are released, the work file is closed and deleted, and so is the report index.
+class CleanUpGuard {
+ public:
+  explicit CleanUpGuard(ReportState& s) : s_(s) {}
+  ~CleanUpGuard();
+  CleanUpGuard(const CleanUpGuard&) = delete;
+  CleanUpGuard& operator=(const CleanUpGuard&) = delete;
+
+ private:
+  ReportState& s_;
+};
+// The clean-up itself: files released, work file and report index deleted when present.
+// From the start of the report until then, the two files are on the list of files to delete
+// if the program ends here (a hang-up, a terminate: dos::DeleteIfEndedHere).
+void CleanUp(ReportState& s);
+
+// StartProgram, the slot table with its templates (and the report index copy).
+void StartReport(ReportState& s);
+
+// Back to the main menu with the clean-up done.
+[[noreturn]] void ReturnToMenu(ReportState& s);
+
+}  // namespace reports

@@ -1,0 +1,76 @@
+// The report pass and its control break.
+#include "programs/reports/report_walk.h"
+
+#include "frame/startup.h"
+#include "platform/dbase/dbase.h"
+
+namespace reports {
+
+void ReadAhead(frame::SlotTable& t, int16_t firstSlot) {
+  for (int16_t n = firstSlot; n <= t.SlotCount; ++n) {
+    int16_t status = 0;
+    if (t.Slot(n).dbfOpen) dbase::ReadAheadDBF(t.Slot(n).DbfHandle, status);
+  }
+}
+
+void BeginReportPass(ReportState& s, int16_t firstSlot, const std::string& label) {
+  s.GroupsOpen = false;
+  s.PageNo = 1;
+  s.LineCount = kNoPageYet;
+  s.Out.Create(s.def.workFile);
+  frame::OpenSlots(s.Table, firstSlot);
+  ReadAhead(s.Table, firstSlot);
+  s.Table.Fields.Clear();
+  frame::ShowWorking();
+  s.Bar.Draw(label);
+  s.RecordsRead = 0;
+  s.LastCategory.known = false;
+}
+
+bool WalkSlot(ReportState& s, int16_t slot, int keyLength, bool filter, const std::function<void()>& onSelected) {
+  frame::SlotTable& t = s.Table;
+  t.CurrentSlot = slot;
+  t.Current().SearchKey = std::string(static_cast<size_t>(keyLength), ' ');
+  t.Current().SearchMode = 3;
+  frame::GETBYKEY(t);
+  s.RecordsRead += 1;
+  if (t.HitFlag != "H") return false;
+  for (;;) {
+    std::string selectFlag = "X";
+    if (filter) frame::FilterRecord(t, slot, s.Choice, selectFlag);
+    if (selectFlag == "X") onSelected();
+    t.CurrentSlot = slot;
+    t.Current().SearchMode = 1;
+    frame::GETBYKEY(t);
+    if (t.HitFlag != "H") break;
+    s.RecordsRead += 1;
+    s.Bar.Advance(s.RecordsRead, t.Slot(slot).RecordCount);
+  }
+  return true;
+}
+
+void NothingToReport(ReportState& s) {
+  // CleanUp closes the slots, closes the work file and deletes it.
+  ReturnToMenu(s);
+}
+
+void EndReportPass(ReportState& s, int16_t firstSlot) {
+  frame::CloseSlots(s.Table, firstSlot);
+  s.Out.FormFeed();
+  s.Out.Close();
+}
+
+void ControlBreak(bool& groupsOpen, std::initializer_list<GroupLevel> levels) {
+  const GroupLevel* level = levels.begin();
+  const size_t count = levels.size();
+  size_t changed = 0;
+  if (groupsOpen) {
+    while (changed < count && level[changed].key == level[changed].group) ++changed;
+    for (size_t i = count; i-- > changed;)
+      if (level[i].close) level[i].close();
+  }
+  groupsOpen = true;
+  for (size_t i = changed; i < count; ++i) level[i].group = level[i].key;
+}
+
+}  // namespace reports
