@@ -308,11 +308,13 @@ void TerminalHost::Bell() {
 
 void TerminalHost::Pump(pc::Machine& machine, int waitMs) { Wait(machine, Now() + waitMs / 1000.0); }
 
-void TerminalHost::AwaitInput(pc::Machine& machine, int pollMs, double untilSeconds) {
+void TerminalHost::AwaitInput(pc::Machine& machine, int, double untilSeconds) {
   // A program that read or wrote a file since its last key read does work between its key
-  // reads (a viewer indexing its file, say): it gets the short wait, and carries on.
+  // reads (a viewer indexing its file, say): its key read takes in what came and does not
+  // wait, as a key read that finds no key returns at once; once it has nothing left to do
+  // it sleeps until input.
   const uint64_t operations = dos::FileOperations();
-  if (operations != fileOperations_) untilSeconds = std::min(untilSeconds, Now() + pollMs / 1000.0);
+  if (operations != fileOperations_) untilSeconds = std::min(untilSeconds, Now());
   fileOperations_ = operations;
   Wait(machine, untilSeconds);
 }
@@ -339,13 +341,7 @@ bool TerminalHost::TakeWakes() {
 void TerminalHost::Wait(pc::Machine& machine, double untilSeconds) {
   Working(false);
   ++pumps_;
-  // Alt goes up once the Alt key has been read: a menu that acts on release sees it.
-  // A terminal that reports releases says when it really does.
-  if (alt_ == Alt::kDown && !decoder_.keyReports() && machine.keyboard().Empty()) {
-    machine.keyboard().SetFlag(pc::bda::kAlt, false);
-    alt_ = Alt::kUp;
-  }
-  Deliver(machine);
+  bool delivered = Deliver(machine);
   const double start = Now();
   double waitUntil = untilSeconds;
   {
@@ -354,9 +350,12 @@ void TerminalHost::Wait(pc::Machine& machine, double untilSeconds) {
   }
   int pendingMs = decoder_.PendingTimeoutMs();
   if (pendingMs >= 0) waitUntil = std::min(waitUntil, lastByte_ + pendingMs / 1000.0);
-  // A key held back one pump (after its Alt) goes in with the next one, at once; keys
-  // waiting for room in a full buffer change nothing until the program reads.
-  if (!queue_.empty() && machine.keyboard().Count() < 15) waitUntil = start;
+  // What came in is acted on before the program sleeps: the wait that gave it, and the one
+  // after (a poll that looked at the shift state or the mouse before its key read sees
+  // the change only at the next poll), take no time. Events held back for a poll of their
+  // own come in with those waits; keys waiting for room in a full buffer, or for the
+  // program to read its Alt key, change nothing until the program reads.
+  if (delivered || deliveredBefore_) waitUntil = start;
   int timeout = -1;
   if (std::isfinite(waitUntil)) timeout = waitUntil <= start ? 0 : static_cast<int>(std::min((waitUntil - start) * 1000 + 0.999, 3.6e6));
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {restore.wakeRead, POLLIN, 0}};
@@ -372,7 +371,8 @@ void TerminalHost::Wait(pc::Machine& machine, double untilSeconds) {
     decoder_.Expire(events);
     Take(machine, events);
   }
-  Deliver(machine);
+  delivered = Deliver(machine) || delivered;
+  deliveredBefore_ = delivered;
   {
     std::lock_guard<std::mutex> lock(terminal_);
     if (deferred_ && Now() - lastDraw_ >= kMinFrameSeconds) DrawNow(machine);
@@ -408,15 +408,46 @@ void TerminalHost::Take(pc::Machine& machine, const std::vector<TerminalEvent>& 
   }
 }
 
-void TerminalHost::Deliver(pc::Machine& machine) {
-  while (!queue_.empty()) {
+bool TerminalHost::Deliver(pc::Machine& machine) {
+  bool delivered = false;
+  // A change the program must see in a poll of its own ends this wait's delivery: the
+  // rest comes in at the next wait.
+  auto holdRest = [&] {
+    heldAt_ = pumps_;
+    delivered = true;
+  };
+  while (heldAt_ != pumps_) {
+    if (alt_ == Alt::kDown) {
+      // Alt goes up once its key has been read: a menu that acts on the release sees it,
+      // and the keys after it come without Alt. A terminal that reports releases says
+      // when Alt really goes up.
+      if (decoder_.keyReports()) {
+        alt_ = Alt::kUp;
+      } else {
+        if (!machine.keyboard().Empty()) break;
+        machine.keyboard().SetFlag(pc::bda::kAlt, false);
+        alt_ = Alt::kUp;
+        holdRest();
+        break;
+      }
+    }
+    if (queue_.empty()) break;
     const TerminalEvent& e = queue_.front();
     if (e.kind == TerminalEvent::kMouse) {
       machine.mouse().HostMove(e.column * 8, e.row * 8);
-      machine.mouse().HostButtons(e.buttons);
+      delivered = true;
+      if (e.buttons != machine.mouse().Buttons()) {
+        // A press and its release read together still make a click: the program polls
+        // the button down before it goes up.
+        machine.mouse().HostButtons(e.buttons);
+        queue_.pop_front();
+        holdRest();
+        break;
+      }
     } else if (e.kind == TerminalEvent::kShift) {
       uint8_t flags = machine.keyboard().Flags();
       machine.keyboard().SetFlags(static_cast<uint8_t>((flags & ~e.known) | (e.flags & e.known)));
+      delivered = true;
     } else if (e.kind == TerminalEvent::kProtocol) {
       std::lock_guard<std::mutex> lock(terminal_);
       if (!decoder_.keyReports()) {
@@ -425,22 +456,31 @@ void TerminalHost::Deliver(pc::Machine& machine) {
         SetRestoreSequence();
       }
     } else {
+      // Alt from a terminal that sends only "Esc letter": the Alt bit goes down a poll
+      // before the key arrives, so a program that looks at the bit and then reads sees
+      // Alt held with its key.
       const bool guessAlt = e.alt && !decoder_.keyReports();
       if (guessAlt && alt_ == Alt::kUp) {
         machine.keyboard().SetFlag(pc::bda::kAlt, true);
         alt_ = Alt::kAnnounced;
-        altAnnouncedAt_ = pumps_;
-        return;  // the key itself comes with the next pump
+        holdRest();
+        break;
       }
-      if (guessAlt && alt_ == Alt::kAnnounced && altAnnouncedAt_ == pumps_) return;
-      if (!machine.keyboard().Push(e.key)) return;  // full: the rest waits for room
+      if (!machine.keyboard().Push(e.key)) break;  // full: the rest waits for room
       if (e.key == kInsKey) {  // the BIOS keeps the Insert state as the key toggles it
         machine.keyboard().SetFlag(pc::bda::kInsert, (machine.keyboard().Flags() & pc::bda::kInsert) == 0);
       }
-      if (guessAlt) alt_ = Alt::kDown;
+      delivered = true;
+      if (alt_ == Alt::kAnnounced) {
+        alt_ = Alt::kDown;
+        queue_.pop_front();
+        holdRest();
+        break;
+      }
     }
     queue_.pop_front();
   }
+  return delivered;
 }
 
 }  // namespace host

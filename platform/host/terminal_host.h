@@ -74,7 +74,9 @@ class TerminalHost : public pc::HostLink {
   void PresenterLoop();
   // The program works (the presenter's clock runs) or waits (it stops).
   void Working(bool working);
-  void Deliver(pc::Machine& machine);
+  // Queued events into the keyboard buffer and the mouse driver; true when the program was
+  // given anything.
+  bool Deliver(pc::Machine& machine);
   void ReadInput(pc::Machine& machine);
   // Decoded events into the queue.
   void Take(pc::Machine& machine, const std::vector<TerminalEvent>& events);
@@ -94,13 +96,13 @@ class TerminalHost : public pc::HostLink {
   std::deque<TerminalEvent> queue_;  // decoded, waiting for room in the keyboard buffer
   termios shellModes_{};
   bool hasShellModes_ = false;
-  // Alt from a terminal that sends only "Esc letter": the Alt bit goes down one pump before
-  // the key arrives, so a program that looks at the bit and then reads sees Alt held with
-  // its key, and goes up once the key has been read.
+  // Alt from a terminal that sends only "Esc letter": announced (the bit down, the key still
+  // to come), down (the key in the buffer), up.
   enum class Alt : uint8_t { kUp, kAnnounced, kDown };
   Alt alt_ = Alt::kUp;
-  uint64_t pumps_ = 0;
-  uint64_t altAnnouncedAt_ = 0;
+  uint64_t pumps_ = 0;            // waits so far
+  uint64_t heldAt_ = 0;           // the wait whose delivery ended early
+  bool deliveredBefore_ = false;  // the last wait gave the program something
   bool deferred_ = false;
   double lastDraw_ = -1;
   double lastByte_ = 0;
