@@ -13,7 +13,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/dos/fd_io.h"
 #include "platform/pc/cp437.h"
@@ -57,6 +59,30 @@ constexpr const char* kAltAsEscOff = "\x1b[?1036l\x1b[?1036r";
 
 short PairFor(int fg, int bg) { return static_cast<short>(fg * 8 + bg); }
 
+// The code page's line drawing and other glyphs that the terminal's own line-drawing set
+// has, by the set's letter (ncurses' acs_map): a terminal whose locale cannot show them
+// draws them so. Double and mixed lines become single ones, the shades its checkerboard.
+struct AcsGlyph {
+  char32_t unicode;
+  char letter;
+};
+constexpr AcsGlyph kAcsGlyphs[] = {
+    {U'─', 'q'}, {U'═', 'q'}, {U'│', 'x'}, {U'║', 'x'},
+    {U'┌', 'l'}, {U'╔', 'l'}, {U'╒', 'l'}, {U'╓', 'l'},
+    {U'┐', 'k'}, {U'╗', 'k'}, {U'╕', 'k'}, {U'╖', 'k'},
+    {U'└', 'm'}, {U'╚', 'm'}, {U'╘', 'm'}, {U'╙', 'm'},
+    {U'┘', 'j'}, {U'╝', 'j'}, {U'╛', 'j'}, {U'╜', 'j'},
+    {U'├', 't'}, {U'╠', 't'}, {U'╞', 't'}, {U'╟', 't'},
+    {U'┤', 'u'}, {U'╣', 'u'}, {U'╡', 'u'}, {U'╢', 'u'},
+    {U'┬', 'w'}, {U'╦', 'w'}, {U'╤', 'w'}, {U'╥', 'w'},
+    {U'┴', 'v'}, {U'╩', 'v'}, {U'╧', 'v'}, {U'╨', 'v'},
+    {U'┼', 'n'}, {U'╬', 'n'}, {U'╪', 'n'}, {U'╫', 'n'},
+    {U'░', 'a'}, {U'▒', 'a'}, {U'▓', 'a'}, {U'█', '0'}, {U'■', '0'},
+    {U'♦', '`'}, {U'°', 'f'}, {U'±', 'g'}, {U'·', '~'}, {U'∙', '~'}, {U'≤', 'y'}, {U'≥', 'z'},
+    {U'π', '{'}, {U'£', '}'}, {U'↑', '-'}, {U'↓', '.'}, {U'←', ','}, {U'→', '+'},
+    {U'▲', '-'}, {U'▼', '.'}, {U'◄', ','}, {U'►', '+'},
+};
+
 std::string Cap(const char* name) {
   char* s = tigetstr(const_cast<char*>(name));
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
@@ -76,19 +102,51 @@ bool TerminalHasColours() {
 }
 
 bool NcursesDisplay::Open(bool continued, bool colours) {
+  refusal_.clear();
   if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO)) return false;
-  // The glyphs go out as UTF-8: the user's locale when it is one, else the C one that is.
+  ChooseLocale();
+  if (!ChooseTerminalType() || !OpenMemoryFile() || !StartCurses()) return false;
+  SetModes();
+  SetUpGlyphs();
+  AskAltAsEscPrefix();
+  if (colours) SetUpColours();
+  SetUpCursorShapes();
+  if (continued) ContinueScreen();
+  Put(kMouseOn);
+  if (altAsEsc_) Put(continued ? kAltAsEscAgain : kAltAsEscOn);
+  Emit();
+  tracker_.Forget();
+  notice_ = false;
+  return true;
+}
+
+void NcursesDisplay::ChooseLocale() {
+  // The glyphs go out as UTF-8 where the user's locale is a UTF-8 one; any other locale
+  // is kept, and shows what it can (SetUpGlyphs).
   std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+bool NcursesDisplay::ChooseTerminalType() {
   // A terminal type this system does not know: the common one nearly every terminal
-  // answers to.
+  // answers to. One that cannot place the cursor cannot show a screen at all.
   int err = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK)
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
     setenv("TERM", "xterm", 1);
-  else
-    del_curterm(cur_term);
-  // ncurses writes into a memory file; Emit passes it on. The terminal's modes are ours to
-  // set (the host does), its size is read here.
+    return true;
+  }
+  const bool addressable = !Cap("cup").empty();
+  del_curterm(cur_term);
+  if (!addressable) {
+    const char* term = std::getenv("TERM");
+    refusal_ = std::string("This program needs a terminal that can place the cursor, of at least 80 x 25 characters; ") +
+               "TERM=" + (term ? term : "") + " cannot.";
+  }
+  return addressable;
+}
+
+bool NcursesDisplay::OpenMemoryFile() {
+  // ncurses writes into a memory file; Emit passes it on.
   outFd_ = memfd_create("velm-terminal", MFD_CLOEXEC);
   out_ = outFd_ >= 0 ? fdopen(outFd_, "w") : nullptr;
   if (out_ == nullptr) {
@@ -97,6 +155,10 @@ bool NcursesDisplay::Open(bool continued, bool colours) {
     return false;
   }
   setvbuf(out_, nullptr, _IONBF, 0);
+  return true;
+}
+
+bool NcursesDisplay::StartCurses() {
   screen_ = newterm(nullptr, out_, stdin);
   if (screen_ == nullptr) {
     std::fclose(out_);
@@ -106,6 +168,11 @@ bool NcursesDisplay::Open(bool continued, bool colours) {
   }
   open_ = true;
   SizeFromTerminal();
+  return true;
+}
+
+void NcursesDisplay::SetModes() {
+  // The terminal's modes are ours to set (the host does); these are ncurses' view of them.
   raw();
   noecho();
   nonl();
@@ -113,10 +180,37 @@ bool NcursesDisplay::Open(bool continued, bool colours) {
   intrflush(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
+}
+
+void NcursesDisplay::SetUpGlyphs() {
+  for (int b = 0; b < 256; ++b) {
+    const char32_t c = pc::Cp437ToUnicode(static_cast<uint8_t>(b));
+    glyphs_[static_cast<size_t>(b)] = utf8_ || c < 0x80 ? Glyph{static_cast<wchar_t>(c), A_NORMAL} : LocalGlyph(c);
+  }
+}
+
+NcursesDisplay::Glyph NcursesDisplay::LocalGlyph(char32_t c) {
+  // What the locale itself can show (a Latin-1 one its accented letters), else the
+  // terminal's line-drawing set, else a question mark.
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  if (std::wcrtomb(bytes, static_cast<wchar_t>(c), &state) != static_cast<size_t>(-1))
+    return Glyph{static_cast<wchar_t>(c), A_NORMAL};
+  for (const AcsGlyph& g : kAcsGlyphs) {
+    if (g.unicode != c) continue;
+    const chtype acs = acs_map[static_cast<unsigned char>(g.letter)];
+    return Glyph{static_cast<wchar_t>(acs & A_CHARTEXT), static_cast<uint32_t>(acs & A_ATTRIBUTES)};
+  }
+  return Glyph{L'?', A_NORMAL};
+}
+
+void NcursesDisplay::AskAltAsEscPrefix() {
   // Terminals with xterm's 8-bit input switch are asked for Alt as an ESC prefix instead:
   // an Alt key sent as a character above 127 could not be told from typed text.
   altAsEsc_ = Cap("smm").find("?1034h") != std::string::npos;
-  if (colours) SetUpColours();
+}
+
+void NcursesDisplay::SetUpCursorShapes() {
   cursorOn_ = Cap("cnorm");
   cursorOff_ = Cap("civis");
   // Cursor shapes: the terminal's own strings when it names them, else the common request
@@ -137,26 +231,21 @@ bool NcursesDisplay::Open(bool continued, bool colours) {
     shapeUnderline_ = "\x1b[?2c";
     shapeReset_ = "\x1b[?0c";
   }
-  if (continued) {
-    // Nothing is cleared: the cells are sent over what the terminal shows already. The
-    // terminal is in the alternate screen since the first program of the chain: ncurses'
-    // start-up strings (which would switch to it again, clearing it) go nowhere, and the
-    // cursor is put where ncurses then believes it is.
-    clearok(curscr, FALSE);
-    clearok(newscr, FALSE);
-    clearok(stdscr, FALSE);
-    wmove(stdscr, 0, 0);
-    wnoutrefresh(stdscr);
-    doupdate();
-    Emit(false);
-    Put("\x1b[H");
-  }
-  Put(kMouseOn);
-  if (altAsEsc_) Put(continued ? kAltAsEscAgain : kAltAsEscOn);
-  Emit();
-  tracker_.Forget();
-  notice_ = false;
-  return true;
+}
+
+void NcursesDisplay::ContinueScreen() {
+  // Nothing is cleared: the cells are sent over what the terminal shows already. The
+  // terminal is in the alternate screen since the first program of the chain: ncurses'
+  // start-up strings (which would switch to it again, clearing it) go nowhere, and the
+  // cursor is put where ncurses then believes it is.
+  clearok(curscr, FALSE);
+  clearok(newscr, FALSE);
+  clearok(stdscr, FALSE);
+  wmove(stdscr, 0, 0);
+  wnoutrefresh(stdscr);
+  doupdate();
+  Emit(false);
+  Put("\x1b[H");
 }
 
 void NcursesDisplay::SizeFromTerminal() {
@@ -254,7 +343,8 @@ bool NcursesDisplay::Fits(int rows) const { return LINES >= rows && COLS >= kFra
 void NcursesDisplay::Cell(int row, int column, uint8_t character, uint8_t attribute) {
   attr_t attrs = A_NORMAL;
   short pair = 0;
-  wchar_t glyph[2] = {static_cast<wchar_t>(pc::Cp437ToUnicode(character)), 0};
+  const Glyph& shown = glyphs_[character];
+  wchar_t glyph[2] = {shown.character, 0};
   const int fg = attribute & 0x0F, bg = (attribute >> 4) & 0x07;
   if (mono_ || colours_ == Colours::kNone) {
     // Monochrome text: 00h (and its intense and blinking forms) hidden, 70h reverse,
@@ -262,6 +352,7 @@ void NcursesDisplay::Cell(int row, int column, uint8_t character, uint8_t attrib
     if ((fg & 7) == 0 && bg == 0) {
       glyph[0] = L' ';
     } else {
+      attrs |= shown.attributes;
       if ((fg & 7) == 0 && bg == 7) attrs |= A_REVERSE;
       else if ((fg & 7) == 1) attrs |= A_UNDERLINE;
       if (!mono_ && bg != 0 && (fg & 7) != 0) attrs |= A_REVERSE;  // colour on a plain terminal
@@ -270,9 +361,10 @@ void NcursesDisplay::Cell(int row, int column, uint8_t character, uint8_t attrib
     }
   } else {
     int shownFg = fg;
-    if (fg == 0 && bg == 0) {
+    if (fg == 0 && bg == 0)
       glyph[0] = L' ';  // black on black: nothing to see, nor to copy from the terminal
-    }
+    else
+      attrs |= shown.attributes;
     if (colours_ == Colours::kEight) {
       if (shownFg & kIntense) attrs |= A_BOLD;
       shownFg &= 7;
@@ -302,7 +394,7 @@ bool NcursesDisplay::ShowNotice(int rows) {
   if (notice_) return false;
   erase();
   std::string text = "This program needs a window of at least 80 x " + std::to_string(rows) +
-                     " characters; please enlarge it.";
+                     " characters; please enlarge it. Ctrl-C ends the program.";
   int y = 0, x = 0;
   for (char ch : text) {
     if (x >= COLS) x = 0, ++y;

@@ -7,6 +7,7 @@
 // produces, our own requests included, reaches the terminal in one write(). A terminal
 // smaller than the screen gets a notice instead. Not thread-safe: one caller at a time.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -33,6 +34,9 @@ class NcursesDisplay : private ScreenSink {
   // Leaves ncurses: the terminal's own screen, cursor and modes come back.
   void Close();
   bool open() const { return open_; }
+  // Why Open refused a terminal it found (one that cannot place the cursor); empty when
+  // it did not, or found none.
+  const std::string& refusal() const { return refusal_; }
 
   // Brings the terminal up to date with a frame of the machine's shown screen; true when
   // anything was sent.
@@ -56,7 +60,23 @@ class NcursesDisplay : private ScreenSink {
   std::string RestoreSequence() const;
 
  private:
+  // The steps of Open, in order.
+  void ChooseLocale();
+  bool ChooseTerminalType();
+  bool OpenMemoryFile();
+  bool StartCurses();
+  void SetModes();
+  void SetUpGlyphs();
+  void AskAltAsEscPrefix();
   void SetUpColours();
+  void SetUpCursorShapes();
+  void ContinueScreen();
+  struct Glyph {
+    wchar_t character;
+    uint32_t attributes;  // ncurses' attributes: the line-drawing set's, or none
+  };
+  // How a character outside ASCII shows in a locale that is not UTF-8.
+  static Glyph LocalGlyph(char32_t c);
   void SizeFromTerminal();
   void Cell(int row, int column, uint8_t character, uint8_t attribute) override;
   void Cursor(int row, int column, bool visible, bool block) override;
@@ -76,6 +96,9 @@ class NcursesDisplay : private ScreenSink {
   Colours colours_ = Colours::kNone;
   bool cursorShapes_ = false;  // the terminal takes cursor shape requests
   bool altAsEsc_ = false;      // the terminal was asked to send Alt as an ESC prefix
+  bool utf8_ = true;            // the locale's characters are UTF-8
+  std::array<Glyph, 256> glyphs_{};  // each byte of video memory as it is shown
+  std::string refusal_;        // why Open refused the terminal, for the user
   ScreenTracker tracker_;
   bool mono_ = false;          // of the frame being drawn
   bool notice_ = false;

@@ -86,7 +86,7 @@ int RunProgram(int argc, char** argv, void (*entry)()) {
   TerminalHost terminal;
   if (!terminal.Open(continued && handOver.hasShellModes ? &handOver.shellModes : nullptr, continued,
                      !profile.monochromeController())) {
-    std::fprintf(stderr, "This program needs a terminal.\n");
+    std::fprintf(stderr, "%s\n", terminal.refusal().empty() ? "This program needs a terminal." : terminal.refusal().c_str());
     return 1;
   }
   machine->AttachHost(&terminal);

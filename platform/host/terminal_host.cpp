@@ -29,6 +29,7 @@ namespace {
 constexpr double kBellGapSeconds = 0.5;  // one bell for a whole tune
 constexpr size_t kMaxQueued = 4096;      // typed ahead beyond the keyboard buffer
 constexpr uint16_t kInsKey = pc::KeyWord(0, 82);
+constexpr uint8_t kCtrlC = 3;
 
 // What a signal handler needs to put the terminal back: plain storage, written before the
 // handlers are installed and only read by them.
@@ -396,13 +397,15 @@ void TerminalHost::ReadInput(pc::Machine& machine) {
 
 void TerminalHost::Take(pc::Machine& machine, const std::vector<TerminalEvent>& events) {
   // Keys and clicks made while the too-small notice hides the screen are dropped: they
-  // would act on a screen the user cannot see.
+  // would act on a screen the user cannot see. Ctrl-C there ends the program as an
+  // interrupt does.
   bool hidden;
   {
     std::lock_guard<std::mutex> lock(terminal_);
     hidden = !display_.Fits(machine.ShownRows());
   }
   for (const auto& e : events) {
+    if (hidden && e.kind == TerminalEvent::kKey && (e.key & 0xFF) == kCtrlC) raise(SIGINT);
     if (hidden && (e.kind == TerminalEvent::kKey || e.kind == TerminalEvent::kMouse)) continue;
     if (queue_.size() < kMaxQueued) queue_.push_back(e);
   }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,8 @@ class TerminalHost : public pc::HostLink {
   // Sends what is still to be shown and leaves the terminal as it is, for the next program
   // of a chain to carry on with.
   void HandOver(pc::Machine& machine);
+  // Why Open refused the terminal it found, for the user; empty when it found none.
+  const std::string& refusal() const { return display_.refusal(); }
   const termios& shellModes() const { return shellModes_; }
   bool hasShellModes() const { return hasShellModes_; }
 

@@ -1,11 +1,14 @@
-// Keys and clicks as terminals send them, through the real programs: Alt as an ESC prefix
-// (xterm, the Linux console, screen, and tmux's own encoding of the keys typed into it),
-// a click whose press and release come in one read, and Ctrl-C on the too-small notice.
+// Keys, clicks and terminals as users have them, through the real programs: Alt as an ESC
+// prefix (xterm, the Linux console, screen, and tmux's own encoding of the keys typed into
+// it), a click whose press and release come in one read, Ctrl-C on the too-small notice, a
+// terminal that cannot place the cursor, and a locale without the line-drawing glyphs.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -172,6 +175,83 @@ TEST_F(TerminalInputE2e, APressAndItsReleaseInOneReadAreAClick) {
   ASSERT_TRUE(report->WaitUntil([&] { return RowWith(*report, "truck") != 0; }, 10000)) << report->ScreenText();
   const int first = RowWith(*report, "truck"), second = RowWith(*report, "VAN");
   EXPECT_TRUE(ClickMovesHighlight(*report, first, second, 27)) << "the highlight on VAN\n" << report->ScreenText();
+}
+
+void ExpectEndedAsAnInterrupt(PtySession& s) {
+  const int status = s.WaitExit();
+  EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  const termios t = s.Modes();
+  EXPECT_TRUE(t.c_lflag & ICANON);
+  EXPECT_TRUE(t.c_lflag & ECHO);
+  EXPECT_TRUE(s.CursorVisible());
+  EXPECT_FALSE(s.MouseReporting());
+  EXPECT_FALSE(s.AltScreen());
+}
+
+// An 80 x 24 terminal: the notice shows, and Ctrl-C ends the program there as an interrupt
+// would: the terminal put back, the report's work file removed, nothing written.
+TEST_F(TerminalInputE2e, CtrlCOnTheTooSmallNoticeEndsTheProgramAsAnInterrupt) {
+  const testsupport::ScratchDir& work = system_.dir();
+  auto menu = Start("VELMMENU", "xterm", 24);
+  ASSERT_TRUE(menu->WaitUntil([&] { return menu->ScreenText().find("please enlarge it") != std::string::npos; }))
+      << menu->ScreenText();
+  menu->Type("q");
+  menu->Type(keys::kEsc);
+  menu->Type(keys::Ctrl('c'));
+  ExpectEndedAsAnInterrupt(*menu);
+  EXPECT_EQ(work.Read("VELMCONF.CNF"), "MOTORVELLUM 2.1\r\n\r\n500\r\n");
+
+  Fleet();
+  auto report = Start("VELMRPT5", "xterm");
+  ASSERT_TRUE(report->WaitForText(3, 9, "Select the vehicle(s)", 10000)) << report->ScreenText();
+  report->Type(" ");
+  report->Type(keys::kEsc);
+  ASSERT_TRUE(report->WaitForText(25, 17, "USE PgUp, PgDn, ", 10000)) << report->ScreenText();
+  ASSERT_TRUE(work.Exists("VELM5PRT.WRK"));
+  report->Resize(24, 80);
+  ASSERT_TRUE(report->WaitUntil([&] { return report->ScreenText().find("please enlarge it") != std::string::npos; }));
+  report->Type(keys::Ctrl('c'));
+  ExpectEndedAsAnInterrupt(*report);
+  EXPECT_FALSE(work.Exists("VELM5PRT.WRK"));
+}
+
+// A terminal that cannot place the cursor gets one line that says what the programs need,
+// and the program ends without touching the data files.
+TEST_F(TerminalInputE2e, ADumbTerminalGetsOneLineAndNoDataFileIsTouched) {
+  const testsupport::ScratchDir& work = system_.dir();
+  ASSERT_FALSE(work.Exists("VEHICMST.DBF"));
+  auto s = Start("VELMVEHC", "dumb");
+  const int status = s->WaitExit();
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+  const std::string out = s->Output();
+  EXPECT_NE(out.find("needs a terminal that can place the cursor"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no screen sent";
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_FALSE(work.Exists("VEHICMST.DBF")) << "not made from its template";
+}
+
+// A locale that cannot show the code page's line drawing (LANG=C): the boxes are drawn
+// with the terminal's own line-drawing set, and nothing but ASCII goes out.
+TEST_F(TerminalInputE2e, BoxesInALocaleWithoutTheGlyphsAreTheTerminalsLineDrawing) {
+  PtySession::Options o;
+  o.workingDirectory = system_.dir().path().string();
+  o.env["LANG"] = "C";
+  o.env["LC_ALL"] = "C";
+  o.env["LC_CTYPE"] = "C";
+  // screen's line-drawing set is the one shifted in (xterm's run-length repeat of a
+  // character, which ncurses uses without UTF-8, the test's terminal emulator gets wrong)
+  o.term = "screen";
+  PtySession s((SystemWorkDir::BinDir() / "VELMMENU").string(), {}, o);
+  ASSERT_TRUE(MenuShown(s)) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForText(3, 3, "Update History")) << s.ScreenText();
+  // the ENTER DATA box: its double top corners and line become single ones
+  EXPECT_EQ(s.Cell(2, 1).glyph, U'┌') << s.ScreenText();
+  EXPECT_EQ(s.Cell(2, 2).glyph, U'─');
+  EXPECT_EQ(s.Cell(2, 19).glyph, U'┐');
+  EXPECT_EQ(s.Cell(3, 1).glyph, U'│');
+  const std::string& out = s.Output();
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      << "nothing but ASCII";
 }
 
 // tmux in between: the keys are typed into tmux, which sends them on in its own form.
