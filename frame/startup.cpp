@@ -106,6 +106,7 @@ bool NeedsReorganize(int16_t status) {
     case dbase::kKeyMismatch:
     case dbase::kBadRecordNumber:
     case dbase::kRecordOutOfRange:
+    case dbase::kJournalUnusable:
       return true;
     default:
       return false;

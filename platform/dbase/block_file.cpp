@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include "platform/dbase/file_names.h"
-#include "platform/dbase/replacement.h"
 
 namespace dbase {
 namespace {
@@ -104,6 +104,20 @@ bool HasKeptMark(uint64_t device, uint64_t inode) {
   for (const KeptMark& m : KeptMarks())
     if (m.device == device && m.inode == inode) return true;
   return false;
+}
+
+// Marks on files since deleted or replaced (renamed over) guard nothing: their descriptors go.
+void DropMarksOfGoneFiles() {
+  auto& marks = KeptMarks();
+  for (auto it = marks.begin(); it != marks.end();) {
+    struct stat st {};
+    if (::fstat(it->fd, &st) != 0 || st.st_nlink == 0) {
+      ::close(it->fd);
+      it = marks.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void DropKeptMark(uint64_t device, uint64_t inode) {
@@ -192,7 +206,8 @@ Status StatusFromErrno(int error) {
     case EACCES: case EPERM: case EROFS: return kAccessDenied;
     case EMFILE: case ENFILE: return kTooManyFiles;
     case ENOSPC: case EDQUOT: case EFBIG: return kDiskFull;
-    case EISDIR: return kNotDbase;
+    case EEXIST: return kAccessDenied;
+    case EISDIR: case ELOOP: return kNotDbase;
     default: return kIoError;
   }
 }
@@ -207,14 +222,23 @@ Status BlockFile::Create(const std::string& name, Sharing sharing) {
   return OpenAs(name, O_RDWR | O_CREAT, sharing);
 }
 
+Status BlockFile::CreateNew(const std::string& path) {
+  Close();
+  path_ = path;
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd_ < 0) return StatusFromErrno(errno);
+  writable_ = written_ = true;
+  return Join(Sharing::kPlain);
+}
+
 Status BlockFile::OpenAs(const std::string& name, int flags, Sharing sharing) {
   Close();
   for (int attempt = 0;; ++attempt) {
     path_ = FindName(name);
-    if (sharing != Sharing::kPlain) {
-      if (Status s = FinishReplacement(DirectoryOf(path_)); s != kOk) return s;
-    }
-    fd_ = ::open(path_.c_str(), flags | O_CLOEXEC, 0666);
+    // The library's side files are never reached through a link, and a FIFO in their
+    // place does not hold the open up.
+    const int plain = sharing == Sharing::kPlain ? O_NOFOLLOW | O_NONBLOCK : 0;
+    fd_ = ::open(path_.c_str(), flags | plain | O_CLOEXEC, 0666);
     if (fd_ < 0) return StatusFromErrno(errno);
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -241,6 +265,7 @@ Status BlockFile::Join(Sharing sharing) {
   sharing_ = sharing;
   RegisterForkHandlers();
   if (sharing == Sharing::kPlain) return kOk;
+  DropMarksOfGoneFiles();
   bool heldHere = false;
   for (BlockFile* other : OpenFiles()) {
     if (other->pid_ == pid_ && other->device_ == device_ && other->inode_ == inode_) {
@@ -536,6 +561,14 @@ Status BlockFile::Remove(const std::string& path) {
   return kOk;
 }
 
+Status BlockFile::RemoveDirectory(const std::string& path) {
+  if (gFileOpHook) {
+    if (int error = gFileOpHook(FileOp::kRemove, path); error != 0) return StatusFromErrno(error);
+  }
+  if (::rmdir(path.c_str()) != 0 && errno != ENOENT) return StatusFromErrno(errno);
+  return kOk;
+}
+
 Status BlockFile::SyncDirectory(const std::string& directory) {
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return StatusFromErrno(errno);
@@ -545,6 +578,35 @@ Status BlockFile::SyncDirectory(const std::string& directory) {
 }
 
 std::string BlockFile::ResolveName(const std::string& name) { return FindName(name); }
+
+size_t BlockFile::KeptMarkCount() { return KeptMarks().size(); }
+
+DirectoryLock::~DirectoryLock() { Release(); }
+
+Status DirectoryLock::Take(const std::string& directory, int waitMs) {
+  Release();
+  fd_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return StatusFromErrno(errno);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (error != EWOULDBLOCK && error != EINTR) {
+      Release();
+      return StatusFromErrno(error);
+    }
+    if (std::chrono::steady_clock::now() >= until) {
+      Release();
+      return kFileInUse;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return kOk;
+}
+
+void DirectoryLock::Release() {
+  if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
+  fd_ = -1;
+}
 
 void BlockFile::DropKeptMarks() {
   for (const KeptMark& m : KeptMarks()) ::close(m.fd);

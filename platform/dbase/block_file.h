@@ -50,11 +50,14 @@ class BlockFile {
     kPlain,      // the library's own side files: no marks, no waiting
   };
   // Opens an existing file; the name is found without regard to case when no file has
-  // exactly that name. A replacement left half done in the file's directory is finished
-  // first (replacement.h).
+  // exactly that name. A plain open never follows a symbolic link and does not wait for
+  // the other end of a FIFO; whatever is not a regular file is kNotDbase.
   Status Open(const std::string& name, bool writable, Sharing sharing = Sharing::kShared);
   // Opens for reading and writing, creating the file when missing; contents are kept.
   Status Create(const std::string& name, Sharing sharing = Sharing::kShared);
+  // Makes a new plain file by exactly this path; fails (kAccessDenied for an existing
+  // name, link or not) when anything has the name.
+  Status CreateNew(const std::string& path);
   // Flushes to disk when anything was written, then closes.
   Status Close();
   // For a file made for this run and thrown away after it: Close need not flush it.
@@ -109,6 +112,7 @@ class BlockFile {
   // directory's entries to disk. Removing a missing file is no failure.
   static Status Rename(const std::string& from, const std::string& to);
   static Status Remove(const std::string& path);
+  static Status RemoveDirectory(const std::string& path);  // an empty one
   static Status SyncDirectory(const std::string& directory);
   // The name as given when such a file exists, else the one entry of its directory that
   // matches without regard to case, else the name as given.
@@ -117,6 +121,8 @@ class BlockFile {
   // For a program that ends without leaving its process (the tests run one program after
   // another in one): the kInUse marks it kept on files it closed go.
   static void DropKeptMarks();
+  // The kInUse marks kept now (a mark goes by itself once its file is deleted or replaced).
+  static size_t KeptMarkCount();
 
   // How long an open waits for an exclusive holder to let go (30 seconds unless changed).
   static void SetJoinWait(int milliseconds);
@@ -163,6 +169,22 @@ class BlockFile {
   uint64_t lastCheckNs_ = 0;
   Status (*beforeSharing_)(void*) = nullptr;
   void* beforeSharingContext_ = nullptr;
+};
+
+// The lock of a directory's replacement (replacement.h): an exclusive flock on the
+// directory itself, so it needs no file of its own. Released when dropped.
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  ~DirectoryLock();
+  // Waits up to `waitMs` milliseconds for another holder to let go: kFileInUse then.
+  Status Take(const std::string& directory, int waitMs);
+  void Release();
+
+ private:
+  int fd_ = -1;
 };
 
 // Held by every library operation and by the watcher.

@@ -13,6 +13,7 @@
 #include "platform/dbase/file_names.h"
 #include "platform/dbase/ndx_tree.h"
 #include "platform/dbase/read_ahead.h"
+#include "platform/dbase/replacement.h"
 
 namespace dbase {
 namespace {
@@ -28,10 +29,24 @@ struct OpenFile {
   bool InUse() const { return table || index || held; }
 };
 
-// The open parameters (dbase.h).
-constexpr int16_t kPackOption = 4;
-constexpr int16_t kHoldIndex = 4;
-constexpr int16_t kStartEmpty = 6;
+constexpr int kReopens = 16;  // opens made again because a replacement came between
+
+// Runs `open` once a replacement left half done in the file's directory is finished
+// (replacement.h). When a journal has appeared by the time the open is through (a
+// replacement was committed while it waited), `undo` closes what it opened and the open
+// is made again, so that no file is ever used beside a replacement half done. The
+// reorganiser's own opens (`replacing`) hold files no replacement can be under.
+template <typename Open, typename Undo>
+Status OpenSettled(const std::string& name, bool replacing, Open open, Undo undo) {
+  const std::string directory = DirectoryOf(name);
+  for (int attempt = 0; attempt < kReopens; ++attempt) {
+    if (Status s = RecoverDirectory(directory, replacing); s != kOk) return s;
+    if (Status s = open(); s != kOk) return s;
+    if (replacing || !JournalPresent(directory)) return kOk;
+    undo();
+  }
+  return kFileInUse;
+}
 
 // The exclusive hold of a file about to be replaced; null with the status set otherwise.
 std::unique_ptr<BlockFile> Hold(const std::string& name, int16_t& status) {
@@ -264,6 +279,7 @@ void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const in
              const int16_t& option) {
   if (int16_t fault = FaultAt(Operation::kOpenDBF); fault != 0) { status = fault; return; }
   OpGuard guard(status);
+  gLastTable = 0;  // whatever this open does, no index opened after it pairs with an earlier file
   if (access < 0 || access > 3 || (option != 0 && option != kPackOption) || (option == kPackOption && access == 0)) {
     status = kBadParameter;
     return;
@@ -275,9 +291,18 @@ void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const in
     return;
   }
   std::unique_ptr<BlockFile> held;
-  if (option == kPackOption && !(held = Hold(name, status))) return;
-  auto table = std::make_unique<DbfTable>();
-  if (Status s = table->Open(name, access != 0); s != kOk) {
+  std::unique_ptr<DbfTable> table;
+  auto open = [&]() -> Status {
+    int16_t s = kOk;
+    if (option == kPackOption && !(held = Hold(name, s))) return static_cast<Status>(s);
+    table = std::make_unique<DbfTable>();
+    return table->Open(name, access != 0);
+  };
+  auto undo = [&] {
+    table.reset();
+    held.reset();
+  };
+  if (Status s = OpenSettled(name, option == kPackOption, open, undo); s != kOk) {
     status = s;
     return;
   }
@@ -317,6 +342,10 @@ void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const in
              const int16_t& reserved, const int16_t& create) {
   if (int16_t fault = FaultAt(Operation::kOpenNDX); fault != 0) { status = fault; return; }
   OpGuard guard(status);
+  // The data file opened just before, when this index is to be its pair; no later open
+  // pairs with it, whatever this one does.
+  const int16_t table = access != 0 && create != kHoldIndex ? gLastTable : 0;
+  gLastTable = 0;
   if (access < 0 || access > 3 || check < 0 || check > 1 || reserved != 0 ||
       (create != 0 && create != kHoldIndex && create != kStartEmpty) || (create != 0 && access == 0)) {
     status = kBadParameter;
@@ -332,24 +361,34 @@ void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const in
     status = s;
     return;
   }
+  const bool replacing = create == kHoldIndex || create == kStartEmpty;
   if (create == kHoldIndex) {
-    gLastTable = 0;  // a held index is no data file's pair
-    if ((slot->held = Hold(name, status))) handle = h;
+    std::unique_ptr<BlockFile> held;
+    auto open = [&]() -> Status {
+      int16_t s = kOk;
+      held = Hold(name, s);
+      return static_cast<Status>(s);
+    };
+    status = OpenSettled(name, replacing, open, [&] { held.reset(); });
+    if (status == kOk) {
+      *slot = OpenFile{};
+      slot->held = std::move(held);
+      handle = h;
+    }
     return;
   }
-  if (create == kStartEmpty) {
-    if (Status s = NdxTree::Create(name, expression, keyLength); s != kOk) {
-      status = s;
-      return;
+  std::unique_ptr<NdxTree> index;
+  auto open = [&]() -> Status {
+    if (create == kStartEmpty) {
+      if (Status s = NdxTree::Create(name, expression, keyLength); s != kOk) return s;
     }
-  }
-  auto index = std::make_unique<NdxTree>();
-  if (Status s = index->Open(name, access != 0, expression, keyLength, check == 1); s != kOk) {
+    index = std::make_unique<NdxTree>();
+    return index->Open(name, access != 0, expression, keyLength, check == 1);
+  };
+  if (Status s = OpenSettled(name, replacing, open, [&] { index.reset(); }); s != kOk) {
     status = s;
     return;
   }
-  const int16_t table = access != 0 ? gLastTable : 0;
-  gLastTable = 0;
   *slot = OpenFile{};
   slot->index = std::move(index);
   slot->nameHash = NameHash(name);
@@ -677,6 +716,7 @@ void ErrorMSG(const int16_t& status, std::string& text) { text = FailureText(sta
 
 int16_t CreateDBF(const std::string& name, const std::vector<FieldSpec>& fields) {
   auto guard = LibraryLock();
+  if (Status s = RecoverDirectory(DirectoryOf(name), false); s != kOk) return s;
   std::vector<FieldDesc> descs;
   for (const FieldSpec& f : fields) {
     if (f.width < 1 || f.width > 255 || f.decimals < 0 || f.decimals > 255) return kBadParameter;
@@ -687,6 +727,7 @@ int16_t CreateDBF(const std::string& name, const std::vector<FieldSpec>& fields)
 
 int16_t CreateNDX(const std::string& name, const std::string& expression, int keyLength) {
   auto guard = LibraryLock();
+  if (Status s = RecoverDirectory(DirectoryOf(name), false); s != kOk) return s;
   return NdxTree::Create(name, expression, keyLength);
 }
 

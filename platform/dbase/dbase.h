@@ -37,12 +37,26 @@
 // appends to it, gives the record its key first, unless the record is marked deleted ("*"
 // in its flag byte or its DELETE field). A program that closes the pair, appends again or
 // rewrites the record without adding the key meant the record to have none.
+//
+// This header is what programs may use of the library: the operations, the open
+// parameters, the statuses (status.h), the bulk index writer (ndx_bulk.h) and the
+// replacement of a pair by its rebuilt files. The rest of platform/dbase is the library's
+// own; how its parts keep files sound and shared is written down in PROTOCOL.md.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/dbase/ndx_bulk.h"
+#include "platform/dbase/status.h"
+
 namespace dbase {
+
+// The open parameters above, by name.
+inline constexpr int16_t kSharedAccess = 3;  // OpenDBF, OpenNDX access: read and write, shared
+inline constexpr int16_t kPackOption = 4;    // OpenDBF option: packing, the file held exclusively
+inline constexpr int16_t kHoldIndex = 4;     // OpenNDX create: the index held exclusively, not read
+inline constexpr int16_t kStartEmpty = 6;    // OpenNDX create: the index written anew without keys
 
 void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, const int16_t& access,
              const int16_t& option);
@@ -131,5 +145,33 @@ struct IoCounts {
   size_t cachedBlocks;
 };
 IoCounts CurrentIoCounts();
+
+// Replacing files (the reorganiser): a packed data file and its rebuilt index put in place
+// of the old pair as one step, both or neither, whatever fails and wherever the program is
+// killed (replacement.h, PROTOCOL.md).
+struct FileMove {
+  std::string from, to;  // names in one directory, found without regard to case
+};
+// The reorganiser's work files for a data file (".DBF" or ".DEL": "...RWK") and an index
+// (".NDX" or ".DEX": "...RWX"): the only files a replacement moves, each onto its own.
+std::string DataWorkName(const std::string& dataFile);
+std::string IndexWorkName(const std::string& indexFile);
+// Puts each `from` (a work file) in place of its `to`. On a failure `step` names what failed
+// ("RENAME VEHICMST.RWK VEHICMST.DBF") and `committed` says whether the journal was on
+// disk by then: if not, nothing was moved; if so, the moves still to make are made by the
+// next open of any file of the directory. One replacement at a time in a directory: another
+// one at work is waited for (kFileInUse when that takes too long).
+Status ReplaceFiles(const std::vector<FileMove>& moves, std::string& step, bool& committed);
+// A journal in `directory` that cannot be followed (damaged, too large, not a regular file,
+// not readable, or moving anything but a work file onto its own file) is renamed
+// REPLACE.BAD, so that the reorganiser can replace pairs again; every other program's open
+// there stays refused (kJournalUnusable) while REPLACE.BAD is there. `setAside` tells
+// whether there is one now, `why` what is wrong with it. A journal that may be followed is
+// carried out.
+Status SetAsideJournal(const std::string& directory, std::string& why, bool& setAside);
+// Deletes REPLACE.BAD, once every pair of the directory has been rebuilt.
+Status RetireJournal(const std::string& directory);
+// Deletes a file by name (found without regard to case); a missing one is no failure.
+Status RemoveFile(const std::string& name);
 
 }  // namespace dbase

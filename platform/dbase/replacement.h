@@ -1,38 +1,32 @@
-// Files put in place of others as one step: the reorganiser's packed data file and rebuilt
-// index go in place of the old pair, both or neither, whatever fails and wherever the
-// program is killed. The moves are first written to a journal beside the files and only
-// then carried out; every open of the library (block_file.h) first looks for a journal,
-// and one whose writer is gone is carried out to its end before the open goes on. So a
-// replacement is all done from the moment its journal is on disk, and nothing before.
-//
-// The journal, REPLACE.JNL, text lines ending in CR LF, written as REPLACE.JN$ and renamed
-// when complete; its writer holds an exclusive lock on its first byte:
-//   REPLACE
-//   <from> <to>     one line a move, names within the journal's directory
-//   END
+// Files put in place of others as one step, through a journal in their directory: the
+// writing side (ReplaceFiles, declared in dbase.h for the reorganiser) and the recovery that
+// every open of the library runs first. The rules are those of PROTOCOL.md (invariants 5
+// to 8); in short:
+//   - REPLACE.JNL, text lines ending in CR LF: "REPLACE", one "<from> <to>" line a move,
+//     "END". It is written in full as REPLACE.JN$ (made new, never through a link), flushed,
+//     and renamed: the replacement is done from that rename on, and nothing before it.
+//   - A journal is followed only when it is a regular file of at most kMaxJournalBytes,
+//     whole, with at most two moves, each a plain name of the directory moving the
+//     reorganiser's work file onto the data file or index it was made for. Anything else is
+//     not followed and stops every ordinary open in the directory (kJournalUnusable, its
+//     name and what is wrong told by ErrorMSG) until the reorganiser has set it aside as
+//     REPLACE.BAD, rebuilt every pair, and deleted it.
+//   - One replacement at a time in a directory: the writer, and whoever carries a journal
+//     out, holds the directory's lock (DirectoryLock) throughout.
 #pragma once
 #include <string>
-#include <vector>
 
 #include "platform/dbase/status.h"
 
 namespace dbase {
 
-struct FileMove {
-  std::string from, to;  // names in one directory, found without regard to case
-};
+// Before an open in `directory`: a journal left by a writer that is gone is carried out (a
+// writer still at work is waited for, kFileInUse when that takes too long). With
+// `replacing` (the reorganiser's opens) a journal that cannot be followed, or one set aside,
+// is left alone; for any other open it is kJournalUnusable.
+Status RecoverDirectory(const std::string& directory, bool replacing);
 
-// Puts each `from` in place of its `to`. On a failure `step` names what failed
-// ("RENAME VEHICMST.RWK VEHICMST.DBF") and `committed` says whether the journal was on
-// disk by then: if not, nothing was moved; if so, the moves still to make are made by the
-// next open of any file of the directory.
-Status ReplaceFiles(const std::vector<FileMove>& moves, std::string& step, bool& committed);
-
-// Carries out a replacement whose writer is gone, in `directory`; waits for a writer still
-// at work (kFileInUse when that takes too long). kOk when there is none.
-Status FinishReplacement(const std::string& directory);
-
-// Deletes a file by name (found without regard to case); a missing one is no failure.
-Status RemoveFile(const std::string& name);
+// Whether `directory` holds a journal now (an open that found one after it opened looks again).
+bool JournalPresent(const std::string& directory);
 
 }  // namespace dbase

@@ -48,6 +48,7 @@ std::string StatusText(int status) {
     case kDuplicateEntry: return "key already in the index for this record";
     case kTooManyFields: return "more than 128 fields";
     case kFileInUse: return "file in use by another program";
+    case kJournalUnusable: return "files half replaced: run Reorganize Files";
     default: return "unknown data-file error " + std::to_string(status);
   }
 }

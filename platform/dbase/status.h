@@ -35,6 +35,7 @@ enum Status : int16_t {
   kDuplicateEntry = 24,   // that key with that record number is already in the index
   kTooManyFields = 25,    // more than 128 fields in a data file
   kFileInUse = 26,        // another program keeps the file and does not give it back
+  kJournalUnusable = 27,  // a replacement journal in the directory that is not followed
 };
 
 // The text of a status; unknown values get a text naming the number.

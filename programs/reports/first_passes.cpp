@@ -5,7 +5,6 @@
 
 #include "frame/startup.h"
 #include "platform/dbase/dbase.h"
-#include "platform/dbase/ndx_bulk.h"
 #include "programs/reports/report_dialogs.h"
 #include "programs/reports/report_layout.h"
 #include "programs/reports/report_walk.h"

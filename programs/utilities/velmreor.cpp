@@ -11,8 +11,6 @@
 #include "frame/startup.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
-#include "platform/dbase/ndx_bulk.h"
-#include "platform/dbase/replacement.h"
 #include "primitives/dosfile.h"
 #include "primitives/mouse.h"
 #include "programs/utilities/velmprge.h"
@@ -45,10 +43,11 @@ namespace {
 
 constexpr const char* kMenuProgram = "VELMMENU";
 constexpr size_t kMaxRows = 50;
-constexpr int16_t kOpenAccess = 3;     // read and write
-constexpr int16_t kPackOption = 4;     // packing: the file to this program alone
-constexpr int16_t kStartEmpty = 6;     // the index is written anew, without keys
-constexpr int16_t kHoldIndex = 4;      // the index to this program alone, not read
+constexpr const char* kDataDirectory = ".";
+constexpr int16_t kOpenAccess = dbase::kSharedAccess;
+using dbase::kHoldIndex;
+using dbase::kPackOption;
+using dbase::kStartEmpty;
 constexpr int16_t kErrorExitCode = 1;
 
 // The names of the data file and index one ReorganizeFile works on (the files themselves,
@@ -343,6 +342,22 @@ bool ReorganizeRound(const ReorgRow& row, int16_t ReorgSweep) {
   return prim::FileExists(deleted.dataName) == 0 || ReorganizeFile(row, deleted, ReorgSweep);
 }
 
+// A replacement journal that cannot be followed (a damaged one, or one that moves anything
+// but a work file onto its own file) is set aside, told, and every pair is rebuilt from its
+// data file before it is deleted: which pair it concerned cannot be known. True when one
+// is set aside.
+bool SetAsideJournal() {
+  std::string why;
+  bool setAside = false;
+  if (const int16_t status = dbase::SetAsideJournal(kDataDirectory, why, setAside); status != 0) {
+    Message(status, " on RENAME REPLACE.JNL REPLACE.BAD in reorg", "", true);
+  }
+  if (!setAside) return false;
+  console::PrintLine(" " + why + ": EVERY FILE IS REORGANIZED.");
+  WaitForEnter();
+  return true;
+}
+
 // The mode: the command line upper-cased, or ALL after a purge.
 std::string ReadMode() {
   std::string ReorgMode = Trim(Upper(console::CommandLine()));
@@ -392,19 +407,27 @@ int16_t CountReorgTable() {
   return rows;
 }
 
-std::string PackWorkName(const std::string& dataFile) { return WithExtension(dataFile, "RWK"); }
-std::string IndexWorkName(const std::string& indexFile) { return WithExtension(indexFile, "RWX"); }
+std::string PackWorkName(const std::string& dataFile) { return dbase::DataWorkName(dataFile); }
+std::string IndexWorkName(const std::string& indexFile) { return dbase::IndexWorkName(indexFile); }
 
 void ReorgMain() {
   widgets::ScreenSettings settings;
   frame::StartUp(settings);
-  const std::string ReorgMode = ReadMode();
+  const bool journalSetAside = SetAsideJournal();
+  const std::string ReorgMode = journalSetAside ? "ALL" : ReadMode();
   const std::vector<int16_t> chosen = ChooseRows(ReorgMode, settings);
   if (chosen.empty()) console::Chain(kMenuProgram);
   bool allDone = true;
   for (int16_t ReorgSweep = 0; ReorgSweep <= 1; ++ReorgSweep) {
     for (int16_t row : chosen) {
       allDone = ReorganizeRound(ReorgTable[static_cast<size_t>(row - 1)], ReorgSweep) && allDone;
+    }
+  }
+  // A journal set aside goes once every pair is rebuilt; until then no other program opens
+  // a file here.
+  if (allDone && journalSetAside) {
+    if (const int16_t status = dbase::RetireJournal(kDataDirectory); status != 0) {
+      Message(status, " on DELETE REPLACE.BAD in reorg", "", true);
     }
   }
   // A purge's hand-over stays while any pair is left, so the next start does them all again.

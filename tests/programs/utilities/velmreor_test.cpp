@@ -239,7 +239,7 @@ TEST_F(ReorganiserTest, KilledPartWayByInjectedFaultsTheOldFilesStayWholeAndTheN
   } cases[] = {
       {"every write of the data-file library fails with ENOSPC",
        [](const fs::path&) { dbase::BlockFile::FailWritesFrom(1, ENOSPC); }},
-      {"the tenth write on fails with EIO", [](const fs::path&) { dbase::BlockFile::FailWritesFrom(10, EIO); }},
+      {"the ninth write on fails with EIO", [](const fs::path&) { dbase::BlockFile::FailWritesFrom(9, EIO); }},
       {"the working index cannot be made",
        [](const fs::path& dir) { fs::create_directory(dir / "VEHICNDX.RWX"); }},
   };
@@ -407,6 +407,66 @@ TEST_F(ReorganiserTest, APackedFileIsNeverUsedWithTheOldIndexWhileTheIndexCannot
   dbase::CloseDBF(dbf, st, 0);
   dbase::CloseNDX(ndx, st);
   EXPECT_EQ(Records("VEHICMST.DBF", 1).size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// `VELMREOR ALL` killed at its fourth rename (the vehicle file replaced, its new index not
+// yet), and the journal then damaged: no program opens a file of the directory (the open
+// tells the journal's name), the reorganiser, started without ALL, tells it, packs and
+// re-indexes every pair from its data file and deletes it; then every key names its own
+// record, as the library and Perl's XBase read them.
+TEST_F(ReorganiserTest, ADamagedJournalIsToldAndEveryPairIsRebuiltBeforeAnyProgramWritesAgain) {
+  const std::string damages[] = {"cut END", "random bytes", "a folder"};
+  for (const std::string& damage : damages) {
+    SCOPED_TRACE(damage);
+    MakeAllFiles();
+    dbase::BlockFile::DropKeptMarks();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(30);
+      ArmFaults({0, 4, 0, true});  // copy, journal, VEHICMST.RWK: killed at VEHICNDX.RWX
+      console::SetCommandLine("ALL");
+      _exit(Run(ReorgMain) == "VELMMENU" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(scratch_.Exists("REPLACE.JNL"));
+    ASSERT_TRUE(scratch_.Exists("VEHICNDX.RWX"));
+    const fs::path journal = dir_ / "REPLACE.JNL";
+    const std::string text = scratch_.Read("REPLACE.JNL");
+    if (damage == "cut END") {
+      scratch_.Write("REPLACE.JNL", text.substr(0, text.find("END")));
+    } else if (damage == "random bytes") {
+      scratch_.Write("REPLACE.JNL", std::string("\x13\xf0 REPLACE\r\n\x01\x02", 14));
+    } else {
+      fs::remove(journal);
+      fs::create_directory(journal);
+    }
+    for (const auto& pair : kPairs) {
+      int16_t h = 0, st = -1;
+      std::string message;
+      dbase::OpenDBF(h, st, pair[0], 3, 0);
+      dbase::ErrorMSG(st, message);
+      EXPECT_EQ(st, dbase::kJournalUnusable) << pair[0];
+      EXPECT_NE(message.find("REPLACE.JNL"), std::string::npos) << message;
+    }
+    host::HeadlessPc pc;
+    pc.host().Enter();  // the notice of the journal
+    for (int i = 0; i < 12; ++i) pc.host().Enter();
+    console::SetCommandLine("");
+    EXPECT_EQ(Run(ReorgMain), "VELMMENU");
+    const size_t unanswered = pc.host().Pending();
+    pc::SetMachine(&pc_.machine());
+    EXPECT_EQ(unanswered, 12u) << "one notice, then no question and no failure";
+    ExpectAllPacked();
+    ExpectOtherReadersSeeThemPacked();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "REPLACE.BAD")));
+  }
 }
 
 }  // namespace
