@@ -5,20 +5,38 @@
 
 namespace dbase {
 
-// The block of record `number` into b, read when it is not kept or ends before the record.
-Status RecordReadAhead::Load(DbfTable& table, uint32_t number, size_t& b) {
+// Where record `number` is served from: its block, read when it is not kept or ends before
+// the record, or, past the limit, the file.
+Status RecordReadAhead::Load(DbfTable& table, uint32_t number, size_t& b, bool& kept) {
+  kept = false;
   const uint32_t length = table.RecordLength();
   if (perBlock_ == 0) perBlock_ = static_cast<uint32_t>(std::max<size_t>(1, kBlockBytes / length));
+  inOrder_ = inOrder_ && (lastNumber_ == 0 || number == lastNumber_ || number == lastNumber_ + 1);
+  lastNumber_ = number;
   b = (number - 1) / perBlock_;
   const uint32_t first = static_cast<uint32_t>(b * perBlock_) + 1;
-  if (b < blocks_.size() && blocks_[b].records > number - first) return kOk;
+  const bool held = b < blocks_.size() && blocks_[b].records > 0;
+  if (held && blocks_[b].records > number - first) {
+    kept = true;
+    return kOk;
+  }
   // Read as much of the block as the file holds now (again when it has grown since).
   uint32_t count = 0;
   if (Status s = table.RecordCount(count); s != kOk) return s;
   if (number > count) return kRecordOutOfRange;
   const uint32_t records = std::min(perBlock_, count - first + 1);
-  if (keptBytes_ + size_t{records} * length > kKeptBytes) {
-    if (Status s = Forget(table); s != kOk) return s;
+  const size_t bytes = size_t{records} * length;
+  if (!held) {
+    if (inOrder_) {
+      while (!loaded_.empty()) {
+        if (Status s = Drop(table, loaded_.front()); s != kOk) return s;
+      }
+    } else if (keptBytes_ + bytes > keptLimit_) {
+      if (loaded_.empty() || b != lastLoaded_ + 1) return kOk;  // around the blocks
+      while (!loaded_.empty() && keptBytes_ + bytes > keptLimit_) {
+        if (Status s = Drop(table, loaded_.front()); s != kOk) return s;
+      }
+    }
   }
   if (b >= blocks_.size()) blocks_.resize(b + 1);
   Block& block = blocks_[b];
@@ -26,14 +44,40 @@ Status RecordReadAhead::Load(DbfTable& table, uint32_t number, size_t& b) {
     if (Status s = table.RewriteRun(first, block.bytes); s != kOk) return s;
     block.changed = false;
   }
-  keptBytes_ -= block.bytes.size();
+  if (held) {
+    keptBytes_ -= block.bytes.size();
+  } else {
+    block.bytes.swap(spare_);
+    loaded_.push_back(b);
+  }
   block.records = 0;
   if (Status s = table.ReadRun(first, records, block.bytes); s != kOk) {
     block.bytes.clear();
+    loaded_.erase(std::find(loaded_.begin(), loaded_.end(), b));
     return s;
   }
   block.records = records;
   keptBytes_ += block.bytes.size();
+  lastLoaded_ = b;
+  kept = true;
+  return kOk;
+}
+
+Status RecordReadAhead::Drop(DbfTable& table, size_t b) {
+  Block& block = blocks_[b];
+  if (block.changed) {
+    if (Status s = table.RewriteRun(static_cast<uint32_t>(b * perBlock_) + 1, block.bytes); s != kOk) return s;
+    block.changed = false;
+  }
+  keptBytes_ -= block.bytes.size();
+  block.records = 0;
+  spare_ = std::move(block.bytes);
+  block.bytes = std::string();
+  if (!loaded_.empty() && loaded_.front() == b) {
+    loaded_.pop_front();
+  } else {
+    loaded_.erase(std::find(loaded_.begin(), loaded_.end(), b));
+  }
   return kOk;
 }
 
@@ -41,7 +85,14 @@ Status RecordReadAhead::Read(DbfTable& table, uint32_t number, std::string& reco
   const uint32_t length = table.RecordLength();
   if (number == 0 || length == 0) return table.Read(number, record);
   size_t b = 0;
-  if (Status s = Load(table, number, b); s != kOk) return s;
+  bool kept = false;
+  if (Status s = Load(table, number, b, kept); s != kOk) return s;
+  if (!kept) {
+    ++readsAround_;
+    if (Status s = table.ReadRun(number, 1, around_); s != kOk) return s;
+    record.assign(around_);
+    return kOk;
+  }
   const uint32_t first = static_cast<uint32_t>(b * perBlock_) + 1;
   record.assign(blocks_[b].bytes, size_t{number - first} * length, length);
   return kOk;
@@ -67,7 +118,9 @@ Status RecordReadAhead::Rewrite(DbfTable& table, uint32_t number, const std::str
   if (number == 0) return kRecordOutOfRange;
   size_t b = 0;
   if (writeBehind_) {
-    if (Status s = Load(table, number, b); s != kOk) return s;
+    bool kept = false;
+    if (Status s = Load(table, number, b, kept); s != kOk) return s;
+    if (!kept) return table.Rewrite(number, record);
   } else {
     if (Status s = table.Rewrite(number, record); s != kOk) return s;
     b = (number - 1) / std::max<uint32_t>(perBlock_, 1);
@@ -82,7 +135,7 @@ Status RecordReadAhead::Rewrite(DbfTable& table, uint32_t number, const std::str
 }
 
 Status RecordReadAhead::Flush(DbfTable& table) {
-  for (size_t b = 0; b < blocks_.size(); ++b) {
+  for (size_t b : loaded_) {
     Block& block = blocks_[b];
     if (!block.changed) continue;
     if (Status s = table.RewriteRun(static_cast<uint32_t>(b * perBlock_) + 1, block.bytes); s != kOk) return s;
@@ -94,6 +147,8 @@ Status RecordReadAhead::Flush(DbfTable& table) {
 Status RecordReadAhead::Forget(DbfTable& table) {
   const Status s = Flush(table);
   blocks_.clear();
+  loaded_.clear();
+  spare_ = std::string();
   keptBytes_ = 0;
   return s;
 }

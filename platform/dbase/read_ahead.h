@@ -1,12 +1,24 @@
 // Records of a data file served from large blocks read ahead, for a pass that reads the file
-// through: one read brings the records of a block, and a block once read stays (up to a
-// limit of memory), so a walk in key order over the same file reads each block once too.
-// What another program writes into a record after its block was read is not seen until the
-// read-ahead is forgotten. Rewrites through the same handle change the kept copy as well;
-// with write-behind (a working copy that no other program opens) they reach the file a
-// block at a time, when the block leaves, at Flush, or when the read-ahead ends.
+// through: one read brings the records of a block.
+//
+// What is kept, and when a read goes around the blocks:
+// - A pass that has read record after record in order (each the one after the last) keeps
+//   only the block it is in: the blocks behind it are let go when it moves on.
+// - Any other pass (a walk in key order, whose record numbers come in no order) keeps every
+//   block it reads, up to kKeptBytes, so a block is read once however often its records are
+//   asked for. Once that much is kept, a block that follows the last one read replaces the
+//   one kept longest; a record of any other block not kept is read alone from the file,
+//   around the blocks, which stay as they are.
+// A record comes from a kept block as the file held it when the block was read: what another
+// program writes into it afterwards is not seen while the block is kept (a record read around
+// the blocks is as the file holds it at that read). A block that ends before a record the
+// file now holds (it grew since) is read again. Rewrites through the same handle change the
+// kept copy as well; with write-behind (a working copy that no other program opens) they
+// reach the file a block at a time, when the block leaves, at Flush, or when the read-ahead
+// ends, and a rewrite of a record no block keeps goes straight to the file.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -18,9 +30,10 @@ class RecordReadAhead {
  public:
   // Bytes of records a block holds, and the bytes of blocks kept at most.
   static constexpr size_t kBlockBytes = 256 * 1024;
-  static constexpr size_t kKeptBytes = 64 * 1024 * 1024;
+  static constexpr size_t kKeptBytes = 96 * 1024 * 1024;
 
-  explicit RecordReadAhead(bool writeBehind = false) : writeBehind_(writeBehind) {}
+  explicit RecordReadAhead(bool writeBehind = false, size_t keptBytes = kKeptBytes)
+      : writeBehind_(writeBehind), keptLimit_(keptBytes) {}
 
   // Record `number` (1 to the count) into `record`, which is left alone on failure.
   Status Read(DbfTable& table, uint32_t number, std::string& record);
@@ -35,18 +48,34 @@ class RecordReadAhead {
   // Writes what was changed, then drops every block read.
   Status Forget(DbfTable& table);
 
+  // Blocks kept now, and records read around them so far: for the tests and benchmarks.
+  size_t KeptBlocks() const { return loaded_.size(); }
+  uint64_t ReadsAround() const { return readsAround_; }
+
  private:
   struct Block {
     std::string bytes;  // the records of the block that the file held when it was read
     uint32_t records = 0;
     bool changed = false;
   };
-  Status Load(DbfTable& table, uint32_t number, size_t& b);
+  // Where record `number` is to be served from: its kept block `b` (kOk, kept true), or the
+  // file itself (kOk, kept false).
+  Status Load(DbfTable& table, uint32_t number, size_t& b, bool& kept);
+  // Writes block b when changed and lets it go; its room is kept for the next block read.
+  Status Drop(DbfTable& table, size_t b);
 
   bool writeBehind_;
-  std::vector<Block> blocks_;
+  size_t keptLimit_;
+  std::vector<Block> blocks_;  // by block number; records 0 for one not kept
+  std::deque<size_t> loaded_;  // the kept blocks, the one read first in front
+  std::string spare_;          // the room of the block let go last
+  std::string around_;         // a record read around the blocks
+  size_t lastLoaded_ = SIZE_MAX;  // the block read last
   size_t keptBytes_ = 0;
   uint32_t perBlock_ = 0;
+  uint32_t lastNumber_ = 0;  // the record read last (0: none yet)
+  bool inOrder_ = true;      // every read so far was of the record after the one before
+  uint64_t readsAround_ = 0;
 };
 
 }  // namespace dbase
