@@ -2,6 +2,7 @@
 #include "platform/dbase/read_ahead.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dbase {
 
@@ -38,6 +39,7 @@ Status RecordReadAhead::Load(DbfTable& table, uint32_t number, size_t& b, bool& 
       }
     }
   }
+  const bool squeezed = !inOrder_ && uint64_t{count} * length > keptLimit_;
   if (b >= blocks_.size()) blocks_.resize(b + 1);
   Block& block = blocks_[b];
   if (block.changed) {  // grown since: what was changed goes to the file first
@@ -45,22 +47,98 @@ Status RecordReadAhead::Load(DbfTable& table, uint32_t number, size_t& b, bool& 
     block.changed = false;
   }
   if (held) {
-    keptBytes_ -= block.bytes.size();
+    keptBytes_ -= block.Kept();
   } else {
-    block.bytes.swap(spare_);
+    if (!squeezed) block.bytes.swap(spare_);
     loaded_.push_back(b);
   }
   block.records = 0;
-  if (Status s = table.ReadRun(first, records, block.bytes); s != kOk) {
+  if (Status s = table.ReadRun(first, records, squeezed ? around_ : block.bytes); s != kOk) {
     block.bytes.clear();
+    block.at.clear();
     loaded_.erase(std::find(loaded_.begin(), loaded_.end(), b));
     return s;
   }
+  if (squeezed) {
+    Squeeze(around_, length, records, block);
+  } else {
+    block.at.clear();
+  }
   block.records = records;
-  keptBytes_ += block.bytes.size();
+  keptBytes_ += block.Kept();
   lastLoaded_ = b;
   kept = true;
   return kOk;
+}
+
+// Each run of three blanks or more as kRun and its length; kRun itself as kRun and 0.
+void RecordReadAhead::SqueezeRecord(const char* p, uint32_t length, std::string& out) {
+  for (uint32_t i = 0; i < length;) {
+    const char c = p[i];
+    if (c == ' ') {
+      uint32_t n = 1;
+      while (n < 255 && i + n < length && p[i + n] == ' ') ++n;
+      if (n >= 3) {
+        out.push_back(kRun);
+        out.push_back(static_cast<char>(n));
+        i += n;
+        continue;
+      }
+    }
+    out.push_back(c);
+    if (c == kRun) out.push_back('\0');
+    ++i;
+  }
+}
+
+void RecordReadAhead::Squeeze(const std::string& raw, uint32_t length, uint32_t records, Block& block) {
+  std::string& out = squeezing_;
+  out.clear();
+  block.at.resize(size_t{records} + 1);
+  for (uint32_t r = 0; r < records; ++r) {
+    block.at[r] = static_cast<uint32_t>(out.size());
+    SqueezeRecord(raw.data() + size_t{r} * length, length, out);
+  }
+  block.at[records] = static_cast<uint32_t>(out.size());
+  block.bytes.assign(out);
+}
+
+// Record `at` of a squeezed block replaced by `record`.
+void RecordReadAhead::Resqueeze(Block& block, uint32_t at, const std::string& record) {
+  squeezing_.clear();
+  SqueezeRecord(record.data(), static_cast<uint32_t>(record.size()), squeezing_);
+  const uint32_t old = block.at[at + 1] - block.at[at];
+  keptBytes_ -= block.Kept();
+  block.bytes.replace(block.at[at], old, squeezing_);
+  const uint32_t now = static_cast<uint32_t>(squeezing_.size());
+  for (size_t i = at + 1; i < block.at.size(); ++i) block.at[i] = block.at[i] - old + now;
+  keptBytes_ += block.Kept();
+}
+
+// Record `at` of a squeezed block as the file held it.
+void RecordReadAhead::Unsqueeze(const Block& block, uint32_t at, uint32_t length, std::string& record) {
+  record.resize(length);
+  const char* p = block.bytes.data() + block.at[at];
+  const char* const end = block.bytes.data() + block.at[at + 1];
+  char* o = record.data();
+  char* const last = o + length;
+  while (p < end) {
+    const void* run = std::memchr(p, kRun, static_cast<size_t>(end - p));
+    const char* stop = run ? static_cast<const char*>(run) : end;
+    const size_t n = std::min(static_cast<size_t>(stop - p), static_cast<size_t>(last - o));
+    std::memcpy(o, p, n);
+    o += n;
+    p = stop;
+    if (p + 1 >= end) break;
+    const size_t blanks = std::min<size_t>(static_cast<uint8_t>(p[1]), static_cast<size_t>(last - o));
+    if (p[1] == 0 && o < last) {
+      *o++ = kRun;
+    } else {
+      std::memset(o, ' ', blanks);
+      o += blanks;
+    }
+    p += 2;
+  }
 }
 
 Status RecordReadAhead::Drop(DbfTable& table, size_t b) {
@@ -69,10 +147,11 @@ Status RecordReadAhead::Drop(DbfTable& table, size_t b) {
     if (Status s = table.RewriteRun(static_cast<uint32_t>(b * perBlock_) + 1, block.bytes); s != kOk) return s;
     block.changed = false;
   }
-  keptBytes_ -= block.bytes.size();
+  keptBytes_ -= block.Kept();
   block.records = 0;
-  spare_ = std::move(block.bytes);
+  if (block.at.empty()) spare_ = std::move(block.bytes);
   block.bytes = std::string();
+  block.at = std::vector<uint32_t>();
   if (!loaded_.empty() && loaded_.front() == b) {
     loaded_.pop_front();
   } else {
@@ -93,8 +172,13 @@ Status RecordReadAhead::Read(DbfTable& table, uint32_t number, std::string& reco
     record.assign(around_);
     return kOk;
   }
-  const uint32_t first = static_cast<uint32_t>(b * perBlock_) + 1;
-  record.assign(blocks_[b].bytes, size_t{number - first} * length, length);
+  const uint32_t at = number - static_cast<uint32_t>(b * perBlock_) - 1;
+  const Block& block = blocks_[b];
+  if (block.at.empty()) {
+    record.assign(block.bytes, size_t{at} * length, length);
+  } else {
+    Unsqueeze(block, at, length, record);
+  }
   return kOk;
 }
 
@@ -105,10 +189,10 @@ void RecordReadAhead::Prefetch(uint32_t number) const {
   const Block& block = blocks_[b];
   const uint32_t at = number - static_cast<uint32_t>(b * perBlock_) - 1;
   if (at >= block.records) return;
-  const size_t length = block.bytes.size() / block.records;
-  const char* first = block.bytes.data() + size_t{at} * length;
+  const size_t length = block.at.empty() ? block.bytes.size() / block.records : block.at[at + 1] - block.at[at];
+  const char* first = block.bytes.data() + (block.at.empty() ? size_t{at} * length : block.at[at]);
   for (size_t offset = 0; offset < length; offset += 64) __builtin_prefetch(first + offset);
-  __builtin_prefetch(first + length - 1);
+  if (length > 0) __builtin_prefetch(first + length - 1);
 }
 
 Status RecordReadAhead::Rewrite(DbfTable& table, uint32_t number, const std::string& record) {
@@ -129,6 +213,13 @@ Status RecordReadAhead::Rewrite(DbfTable& table, uint32_t number, const std::str
   Block& block = blocks_[b];
   const uint32_t at = number - static_cast<uint32_t>(b * perBlock_) - 1;
   if (at >= block.records) return kOk;
+  if (!block.at.empty()) {  // a squeezed block is never written from: the record goes through
+    if (writeBehind_) {
+      if (Status s = table.Rewrite(number, record); s != kOk) return s;
+    }
+    Resqueeze(block, at, record);
+    return kOk;
+  }
   block.bytes.replace(size_t{at} * length, length, record);
   block.changed = block.changed || writeBehind_;
   return kOk;

@@ -6,16 +6,19 @@
 //   only the block it is in: the blocks behind it are let go when it moves on.
 // - Any other pass (a walk in key order, whose record numbers come in no order) keeps every
 //   block it reads, up to kKeptBytes, so a block is read once however often its records are
-//   asked for. Once that much is kept, a block that follows the last one read replaces the
-//   one kept longest; a record of any other block not kept is read alone from the file,
-//   around the blocks, which stay as they are.
+//   asked for. When the file is larger than that, its blocks are kept squeezed (each run of
+//   blanks as two bytes), so that the records of most files still fit. Once the limit is
+//   reached, a block that follows the last one read replaces the one kept longest; a record
+//   of any other block not kept is read alone from the file, around the blocks, which stay
+//   as they are.
 // A record comes from a kept block as the file held it when the block was read: what another
 // program writes into it afterwards is not seen while the block is kept (a record read around
 // the blocks is as the file holds it at that read). A block that ends before a record the
 // file now holds (it grew since) is read again. Rewrites through the same handle change the
 // kept copy as well; with write-behind (a working copy that no other program opens) they
 // reach the file a block at a time, when the block leaves, at Flush, or when the read-ahead
-// ends, and a rewrite of a record no block keeps goes straight to the file.
+// ends. A rewrite of a record that no block keeps, or that a squeezed block keeps, goes
+// straight to the file (and into the squeezed block).
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -50,26 +53,35 @@ class RecordReadAhead {
 
   // Blocks kept now, and records read around them so far: for the tests and benchmarks.
   size_t KeptBlocks() const { return loaded_.size(); }
+  size_t KeptBytes() const { return keptBytes_; }
   uint64_t ReadsAround() const { return readsAround_; }
 
  private:
   struct Block {
     std::string bytes;  // the records of the block that the file held when it was read
+    std::vector<uint32_t> at;  // squeezed: where each record starts in bytes, and the end
     uint32_t records = 0;
     bool changed = false;
+    size_t Kept() const { return bytes.size() + at.size() * sizeof(uint32_t); }
   };
   // Where record `number` is to be served from: its kept block `b` (kOk, kept true), or the
   // file itself (kOk, kept false).
   Status Load(DbfTable& table, uint32_t number, size_t& b, bool& kept);
   // Writes block b when changed and lets it go; its room is kept for the next block read.
   Status Drop(DbfTable& table, size_t b);
+  static constexpr char kRun = '\xFF';
+  static void SqueezeRecord(const char* record, uint32_t length, std::string& out);
+  void Squeeze(const std::string& raw, uint32_t length, uint32_t records, Block& block);
+  void Resqueeze(Block& block, uint32_t at, const std::string& record);
+  static void Unsqueeze(const Block& block, uint32_t at, uint32_t length, std::string& record);
 
   bool writeBehind_;
   size_t keptLimit_;
   std::vector<Block> blocks_;  // by block number; records 0 for one not kept
   std::deque<size_t> loaded_;  // the kept blocks, the one read first in front
   std::string spare_;          // the room of the block let go last
-  std::string around_;         // a record read around the blocks
+  std::string around_;         // a record read around the blocks, or a block to squeeze
+  std::string squeezing_;      // a block being squeezed
   size_t lastLoaded_ = SIZE_MAX;  // the block read last
   size_t keptBytes_ = 0;
   uint32_t perBlock_ = 0;
