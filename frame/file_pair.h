@@ -14,8 +14,9 @@
 
 namespace frame {
 
-// The index open parameter that walks the whole tree at the open, so that a damaged index
-// is refused there and told, never read as one that ends early.
+// The index open parameter that checks the tree at the open (a small index whole, a large
+// one as it is read), so that a damaged index is refused and told, never read as one that
+// ends early.
 constexpr int16_t kCheckTree = 1;
 
 inline constexpr DataFileSpec kNoFiles = {"", "", "", "", "", 0, 0};

@@ -16,8 +16,11 @@
 //             the file replaced meanwhile opens the new one
 //   OpenNDX(handle, status, name, access, check, expression, length, reserved, create)
 //     access  as for OpenDBF
-//     check   0 open as it is; 1 walk the whole tree first, so a damaged index is refused
-//             at the open rather than at the look-up that meets the damage
+//     check   0 open as it is; 1 check the tree first: an index of up to 2,048 blocks
+//             (1 MiB) is walked whole, so a damaged one is refused at the open rather than
+//             at the look-up that meets the damage; a larger one has its root checked, and
+//             its other blocks are checked as operations first read them (as with 0), so
+//             that the open costs the same however many keys the index holds
 //     expression, length  must be the file's (blanks and case in the expression do not
 //             count); kKeyMismatch otherwise
 //     reserved  0

@@ -150,7 +150,10 @@ Status NdxTree::Open(const std::string& name, bool writable, std::string_view ex
   hasPosition_ = posPathValid_ = false;
   Op op(*this, false);
   if (op.status() != kOk) return op.status();
-  return checkTree ? WalkAll() : kOk;
+  if (!checkTree) return kOk;
+  if (nextFree_ <= kWholeCheckBlocks) return WalkAll();
+  BlockRef root;
+  return Fetch(root_, root);
 }
 
 Status NdxTree::Close() {

@@ -55,7 +55,11 @@ class NdxTree {
   static Status Create(const std::string& name, std::string_view expression, int keyLength);
 
   // Opens an index; kKeyMismatch unless its key expression (compared without blanks and
-  // case) and length are the caller's. With `checkTree` every block is walked and checked.
+  // case) and length are the caller's. Every block is checked when an operation first reads
+  // it. With `checkTree` an index of up to kWholeCheckBlocks blocks is walked and checked
+  // whole at the open; of a larger one only the root is, so that the open costs what is
+  // read from the index, not its whole size.
+  static constexpr uint32_t kWholeCheckBlocks = 2048;
   Status Open(const std::string& name, bool writable, std::string_view expression, int keyLength,
               bool checkTree);
   Status Close();

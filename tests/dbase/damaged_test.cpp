@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/dbase/block_file.h"
+#include "platform/dbase/ndx_bulk.h"
 #include "platform/dbase/status.h"
 #include "tests/dbase/dbase_fixture.h"
 
@@ -194,6 +195,52 @@ TEST_F(DbaseTest, DamagedIndexesGiveAStatus) {
     dbase::CloseNDX(h, st);
     dbase::OpenNDX(h, st, Path("BAD.NDX"), 3, 1, "VEHICLE", 15, 0, 0);
     EXPECT_EQ(st, dbase::kIndexCorrupt) << c.name << ": open with the full check";
+  }
+}
+
+// An index larger than the open walks whole: the open reads its header and root only, and
+// damage further down is told by the operation that reads it; damage in the root still
+// at the open.
+TEST_F(DbaseTest, ALargeIndexIsCheckedAsItIsRead) {
+  dbase::NdxBulk keys(15);
+  constexpr uint32_t kKeys = 60000;  // some 2,900 blocks
+  for (uint32_t i = 1; i <= kKeys; ++i) ASSERT_EQ(keys.Add("K" + std::to_string(100000 + i), i), 0);
+  ASSERT_EQ(keys.Write(Path("BIG.NDX"), "VEHICLE", true), 0);
+  const Bytes good = Read(Path("BIG.NDX"));
+  ASSERT_GT(good.size() / 512, 2048u + 1);
+  const auto get32 = [](const Bytes& b, size_t at) {
+    return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+  };
+  const size_t root = get32(good, 0) * size_t{512};
+  size_t leaf = root;
+  while (get32(good, leaf + 4) != 0) leaf = get32(good, leaf + 4) * size_t{512};
+  struct Case {
+    const char* name;
+    size_t offset;  // 0: sound
+    uint8_t byte;
+    int16_t open, walk;
+  } cases[] = {
+      {"sound", 0, 0, 0, dbase::kEndOfIndex},
+      {"key count beyond a block in the first leaf", leaf, 0xC8, 0, dbase::kIndexCorrupt},
+      {"child beyond the file in the root", root + 7, 0x7F, dbase::kIndexCorrupt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = good;
+    if (c.offset) bytes[c.offset] = c.byte;
+    Write(Path("BIG.NDX"), bytes);
+    int16_t h = 0, st = -1;
+    const uint64_t reads = dbase::BlockFile::ReadCount();
+    dbase::OpenNDX(h, st, Path("BIG.NDX"), 3, 1, "VEHICLE", 15, 0, 0);
+    EXPECT_LE(dbase::BlockFile::ReadCount() - reads, 3u) << "the header and the root";
+    EXPECT_EQ(st, c.open);
+    if (st != 0) continue;
+    size_t entries = 0;
+    EXPECT_EQ(WalkStatus(h, entries), c.walk);
+    if (c.walk == dbase::kEndOfIndex) {
+      EXPECT_EQ(entries, kKeys);
+    }
+    dbase::CloseNDX(h, st);
   }
 }
 

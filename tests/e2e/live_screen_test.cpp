@@ -30,7 +30,7 @@ constexpr const char* kFilled = "\xC2\xBB";  // the bar's filled cell, as the te
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kHistoryRecords = 40000;
 #else
-constexpr int kHistoryRecords = 150000;
+constexpr int kHistoryRecords = 300000;
 #endif
 
 // Appends `count` records to a data file made from its template, each keyed in its index.
