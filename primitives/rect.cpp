@@ -5,7 +5,6 @@
 #include "primitives/rect.h"
 
 #include <algorithm>
-#include <array>
 
 #include "primitives/mouse.h"
 #include "primitives/screen_page.h"
@@ -15,22 +14,6 @@ namespace prim {
 namespace {
 
 constexpr uint8_t kBlank = 32;
-
-// The six line characters of a box: top-left, horizontal, top-right, vertical, bottom-left,
-// bottom-right (code page 437).
-using BoxChars = std::array<uint8_t, 6>;
-constexpr std::array<BoxChars, 4> kBoxStyles = {{
-    {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9},  // 1 single
-    {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC},  // 2 double
-    {0xD5, 0xCD, 0xB8, 0xB3, 0xD4, 0xBE},  // 3 double horizontal, single vertical
-    {0xD6, 0xC4, 0xB7, 0xBA, 0xD3, 0xBD},  // 4 single horizontal, double vertical
-}};
-
-BoxChars CharsForStyle(int16_t style) {
-  if (style >= kBoxSingle && style <= kBoxDoubleVertical) return kBoxStyles[style - 1];
-  const auto c = static_cast<uint8_t>(style & 0xFF);
-  return {c, c, c, c, c, c};
-}
 
 bool Inverted(int top, int left, int bottom, int right) { return top > bottom || left > right; }
 
@@ -46,19 +29,21 @@ void PutBoxCell(const ScreenPage& page, int row, int column, uint8_t character,
 void DrawBox(const ScreenPage& page, int top, int left, int bottom, int right, int16_t style,
              int16_t attribute) {
   if (Inverted(top, left, bottom, right)) return;
-  const BoxChars c = CharsForStyle(style);
-  auto edgeRow = [&](int row, uint8_t first, uint8_t last) {
-    PutBoxCell(page, row, left, first, attribute);
-    for (int column = left + 1; column < right; ++column)
-      PutBoxCell(page, row, column, c[1], attribute);
-    if (right > left) PutBoxCell(page, row, right, last, attribute);
+  const BoxChars c = BoxCharsOf(style);
+  auto put = [&](int row, int column, char character) {
+    PutBoxCell(page, row, column, static_cast<uint8_t>(character), attribute);
   };
-  edgeRow(top, c[0], c[2]);
+  auto edgeRow = [&](int row, char first, char last) {
+    put(row, left, first);
+    for (int column = left + 1; column < right; ++column) put(row, column, c.horizontal);
+    if (right > left) put(row, right, last);
+  };
+  edgeRow(top, c.topLeft, c.topRight);
   for (int row = top + 1; row < bottom; ++row) {
-    PutBoxCell(page, row, left, c[3], attribute);
-    if (right > left) PutBoxCell(page, row, right, c[3], attribute);
+    put(row, left, c.vertical);
+    if (right > left) put(row, right, c.vertical);
   }
-  if (bottom > top) edgeRow(bottom, c[4], c[5]);
+  if (bottom > top) edgeRow(bottom, c.bottomLeft, c.bottomRight);
 }
 
 void PaintAttrs(const ScreenPage& page, int top, int left, int bottom, int right,

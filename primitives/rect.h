@@ -15,6 +15,24 @@ constexpr int16_t kBoxDouble = 2;
 constexpr int16_t kBoxDoubleHorizontal = 3;  // double horizontal, single vertical lines
 constexpr int16_t kBoxDoubleVertical = 4;    // single horizontal, double vertical lines
 
+// The six line characters of a box (code page 437), for the widgets that draw their frames
+// a row at a time.
+struct BoxChars {
+  char topLeft, horizontal, topRight, vertical, bottomLeft, bottomRight;
+};
+// The characters of a style; any other value gives its low byte for all six.
+constexpr BoxChars BoxCharsOf(int16_t style) {
+  constexpr BoxChars kStyles[] = {
+      {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9'},  // 1 single
+      {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC'},  // 2 double
+      {'\xD5', '\xCD', '\xB8', '\xB3', '\xD4', '\xBE'},  // 3 double horizontal, single vertical
+      {'\xD6', '\xC4', '\xB7', '\xBA', '\xD3', '\xBD'},  // 4 single horizontal, double vertical
+  };
+  if (style >= kBoxSingle && style <= kBoxDoubleVertical) return kStyles[style - 1];
+  const char c = static_cast<char>(style & 0xFF);
+  return {c, c, c, c, c, c};
+}
+
 // A saved cell: character in the low byte, attribute in the high byte, as in video memory.
 // A saved-cell buffer holds a rectangle's cells row by row, top row first, each row left to
 // right, with no gaps and no header: RectCellCount cells.

@@ -22,13 +22,8 @@ constexpr int16_t kScreenColumns = 80;
 constexpr int16_t kShadowAttribute = 8;
 constexpr uint8_t kOpenBracket = 91;
 
-// Frame characters.
-constexpr char kTopLeft = static_cast<char>(201);
-constexpr char kTopRight = static_cast<char>(187);
-constexpr char kBottomLeft = static_cast<char>(200);
-constexpr char kBottomRight = static_cast<char>(188);
-constexpr char kHorizontal = static_cast<char>(205);
-constexpr char kVertical = static_cast<char>(186);
+// The frame: a double box.
+constexpr prim::BoxChars kFrame = prim::BoxCharsOf(prim::kBoxDouble);
 constexpr char kUpArrow = 24;
 constexpr char kDownArrow = 25;
 constexpr char kTrack = static_cast<char>(178);
@@ -148,7 +143,7 @@ void Redraw(const Call& c) {
 }
 
 char RightBorderCell(const Menu& m, int16_t row) {
-  if (!m.scrolling) return kVertical;
+  if (!m.scrolling) return kFrame.vertical;
   if (row == m.firstRow) return kUpArrow;
   if (row == m.lastItemRow) return kDownArrow;
   return kTrack;
@@ -161,20 +156,20 @@ void DrawItemRow(const Call& c, int16_t row) {
     c.lines[static_cast<size_t>(n)] = std::string(static_cast<size_t>(m.textWidth), static_cast<char>(kSeparatorChar));
   std::string field = Line(c, n).substr(0, static_cast<size_t>(m.textWidth + 1));
   field.resize(static_cast<size_t>(m.textWidth + 1), ' ');
-  prim::PrintAtRowColPage0(std::string{kVertical, ' '}, row, m.leftColumn, c.settings.FrameColor);
+  prim::PrintAtRowColPage0(std::string{kFrame.vertical, ' '}, row, m.leftColumn, c.settings.FrameColor);
   prim::PrintAtRowColPage0(field, row, static_cast<int16_t>(m.leftColumn + 2), c.settings.ItemColor);
   char border = RightBorderCell(m, row);
   prim::PrintAtRowColPage0(std::string(1, border), row, m.rightColumn,
-                           border == kVertical ? c.settings.FrameColor : m.scrollColor);
+                           border == kFrame.vertical ? c.settings.FrameColor : m.scrollColor);
 }
 
 void DrawBox(const Call& c) {
   Menu& m = c.m;
-  std::string rule(static_cast<size_t>(m.textWidth + 2), kHorizontal);
+  std::string rule(static_cast<size_t>(m.textWidth + 2), kFrame.horizontal);
   prim::MouseHide();
-  prim::PrintAtRowColPage0(kTopLeft + rule + kTopRight, m.topRow, m.leftColumn, c.settings.FrameColor);
+  prim::PrintAtRowColPage0(kFrame.topLeft + rule + kFrame.topRight, m.topRow, m.leftColumn, c.settings.FrameColor);
   for (int16_t row = m.firstRow; row <= m.lastItemRow; ++row) DrawItemRow(c, row);
-  prim::PrintAtRowColPage0(kBottomLeft + rule + kBottomRight, static_cast<int16_t>(m.lastItemRow + 1),
+  prim::PrintAtRowColPage0(kFrame.bottomLeft + rule + kFrame.bottomRight, static_cast<int16_t>(m.lastItemRow + 1),
                            m.leftColumn, c.settings.FrameColor);
   prim::PaintAttrRect(m.firstRow, static_cast<int16_t>(m.rightColumn + 1), static_cast<int16_t>(m.lastItemRow + 1),
                       static_cast<int16_t>(m.rightColumn + 2), kShadowAttribute);

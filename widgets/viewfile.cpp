@@ -141,12 +141,8 @@ namespace {
 using view::Viewer;
 namespace keys = prim::keys;
 
-constexpr char kTopLeft = static_cast<char>(201);
-constexpr char kTopRight = static_cast<char>(187);
-constexpr char kBottomLeft = static_cast<char>(200);
-constexpr char kBottomRight = static_cast<char>(188);
-constexpr char kHorizontal = static_cast<char>(205);
-constexpr char kVertical = static_cast<char>(186);
+// The frame: a double box.
+constexpr prim::BoxChars kFrame = prim::BoxCharsOf(prim::kBoxDouble);
 constexpr char kUpArrow = 24;
 constexpr char kDownArrow = 25;
 constexpr char kLeftArrow = 27;
@@ -171,7 +167,7 @@ void Overwrite(std::string& target, size_t position, const std::string& text) {
 
 std::string TopBorder(const std::string& name, int16_t textWidth) {
   std::string border =
-      kTopLeft + std::string(static_cast<size_t>(textWidth), kHorizontal) + kTopRight;
+      kFrame.topLeft + std::string(static_cast<size_t>(textWidth), kFrame.horizontal) + kFrame.topRight;
   size_t length = border.size();
   if (name.size() + 6 < length)
     Overwrite(border, (length - name.size() - 4) / 2, "[ " + name + " ]");
@@ -194,17 +190,17 @@ void DrawFrame(Viewer& v) {
   int16_t right = RightColumn(v);
   for (int i = 1; i <= v.textRows; ++i) {
     int16_t row = static_cast<int16_t>(v.topRow + i);
-    prim::PrintAtRowColPage0(std::string(1, kVertical), row, v.leftColumn, v.textColor);
+    prim::PrintAtRowColPage0(std::string(1, kFrame.vertical), row, v.leftColumn, v.textColor);
     if (!HasVerticalBar(v)) {
-      prim::PrintAtRowColPage0(std::string(1, kVertical), row, right, v.textColor);
+      prim::PrintAtRowColPage0(std::string(1, kFrame.vertical), row, right, v.textColor);
       continue;
     }
     char cell = i == 1 ? kUpArrow : i == v.textRows ? kDownArrow : i == 2 ? kThumb : kTrack;
     prim::PrintAtRowColPage0(std::string(1, cell), row, right, v.reverseColor);
   }
-  std::string bottom = std::string{kBottomLeft, kLeftArrow, kThumb} +
+  std::string bottom = std::string{kFrame.bottomLeft, kLeftArrow, kThumb} +
                        std::string(static_cast<size_t>(v.textWidth - 3), kTrack) + kRightArrow +
-                       kBottomRight;
+                       kFrame.bottomRight;
   prim::PrintAtRowColPage0(bottom, BottomRow(v), v.leftColumn, v.textColor);
   prim::PaintAttrRectPage0(BottomRow(v), static_cast<int16_t>(v.leftColumn + 1), BottomRow(v),
                            static_cast<int16_t>(v.leftColumn + v.textWidth), v.reverseColor);

@@ -61,6 +61,8 @@ void RunCategoryReportPass(ReportState& s) {
   report.Run();
 }
 
-void CategoryReportMain() { RunCategoryGroupsReport(kCategoryReport, kCategoryPick, kVehiclePick, RunCategoryReportPass); }
+void CategoryReportMain() {
+  RunCategoryGroupsReport(kCategoryReport, kCategoryPick, kVehiclePick, RunCategoryReportPass);
+}
 
 }  // namespace reports
