@@ -27,6 +27,7 @@
 #include "tests/support/fault_hook.h"
 #include "tests/support/form_damage.h"
 #include "tests/support/program_run.h"
+#include "tests/support/read_records.h"
 #include "tests/support/dbview.h"
 #include "tests/support/scratch_dir.h"
 
@@ -88,26 +89,7 @@ class HistoryProgramTest : public testsupport::ProgramFixture {
   }
 
   std::vector<Record> Records(const frame::DataFileSpec& f = frame::kHistoryFile) {
-    std::vector<Record> records;
-    int16_t dbf = 0, st = -1, i1 = 0, i2 = 0, fields = 0, length = 0;
-    dbase::OpenDBF(dbf, st, f.dbfName, 0, 0);
-    if (st != 0) return records;
-    double count = 0;
-    std::string text, buffer;
-    dbase::StatusDBF(dbf, st, i1, i2, count, fields, length, text);
-    for (double n = 1;; ++n) {
-      dbase::GetREC(dbf, st, n, buffer);
-      if (st != 0) break;
-      Record r;
-      for (int16_t k = 1; k <= fields; ++k) {
-        std::string value;
-        dbase::GetFLD(dbf, st, k, "", value, buffer);
-        r.push_back(value);
-      }
-      records.push_back(r);
-    }
-    dbase::CloseDBF(dbf, st, 0);
-    return records;
+    return testsupport::ReadRecords(f.dbfName);
   }
   // The history index in key order: full key -> record number.
   Keys HistoryKeys() {

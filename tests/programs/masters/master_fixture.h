@@ -19,6 +19,7 @@
 #include "primitives/video.h"
 #include "tests/support/append_records.h"
 #include "tests/support/program_run.h"
+#include "tests/support/read_records.h"
 #include "tests/support/scratch_dir.h"
 
 namespace mastertest {
@@ -89,23 +90,9 @@ class MasterFixture : public testsupport::ProgramFixture {
   }
 
   static std::vector<Record> Records(const FileSpec& spec) {
-    std::vector<Record> records;
-    int16_t dbf = 0, st = -1;
-    dbase::OpenDBF(dbf, st, spec.dbf, 0, 0);
+    int16_t st = -1;
+    std::vector<Record> records = testsupport::ReadRecords(spec.dbf, spec.fieldCount, &st);
     EXPECT_EQ(st, 0);
-    std::string buffer;
-    for (double n = 1;; ++n) {
-      dbase::GetREC(dbf, st, n, buffer);
-      if (st != 0) break;
-      Record r;
-      for (int16_t k = 1; k <= spec.fieldCount; ++k) {
-        std::string value;
-        dbase::GetFLD(dbf, st, k, "", value, buffer);
-        r.push_back(value);
-      }
-      records.push_back(r);
-    }
-    dbase::CloseDBF(dbf, st, 0);
     return records;
   }
   // The index in key order: key without trailing blanks -> record number.

@@ -18,6 +18,7 @@
 #include "primitives/video.h"
 #include "tests/support/append_records.h"
 #include "tests/support/program_run.h"
+#include "tests/support/read_records.h"
 #include "tests/support/scratch_dir.h"
 
 namespace utiltest {
@@ -76,24 +77,9 @@ class UtilityTest : public testsupport::ProgramFixture {
 
   // Every record of a data file, fields 1 to `fieldCount` as stored.
   static std::vector<Record> Records(const std::string& name, int16_t fieldCount) {
-    std::vector<Record> records;
-    int16_t dbf = 0, st = -1;
-    dbase::OpenDBF(dbf, st, name, 0, 0);
+    int16_t st = -1;
+    std::vector<Record> records = testsupport::ReadRecords(name, fieldCount, &st);
     EXPECT_EQ(st, 0) << name;
-    if (st != 0) return records;
-    std::string buffer;
-    for (double n = 1;; ++n) {
-      dbase::GetREC(dbf, st, n, buffer);
-      if (st != 0) break;
-      Record r;
-      for (int16_t k = 1; k <= fieldCount; ++k) {
-        std::string value;
-        dbase::GetFLD(dbf, st, k, "", value, buffer);
-        r.push_back(value);
-      }
-      records.push_back(r);
-    }
-    dbase::CloseDBF(dbf, st, 0);
     return records;
   }
 
