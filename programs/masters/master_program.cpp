@@ -56,13 +56,7 @@ bool Change() {
     ShowError(s.Files.NdxStatus);
     return false;
   }
-  if (!s.recordRead) return false;
-  s.ModeText = kUpdatingText;
-  EDITDATA();
-  if (s.FormState.LastKey == prim::keys::kEsc.code()) return false;
-  WRITEDATA();
-  CLOSEDATA();
-  return true;
+  return ChangeFound();
 }
 
 // One menu round; true when the list is to be built again.
@@ -132,6 +126,17 @@ void RunMenu() {
   widgets::VertMenu(s.MenuLines, s.CurrentLine, kMenuWidth, lowestRow, s.ExitKey, s.CallMode,
                     s.ScreenSettings);
   prim::MouseHide();
+}
+
+bool ChangeFound() {
+  MasterState& s = state;
+  if (!s.recordRead) return false;
+  s.ModeText = kUpdatingText;
+  EDITDATA();
+  if (s.FormState.LastKey == prim::keys::kEsc.code()) return false;
+  WRITEDATA();
+  CLOSEDATA();
+  return true;
 }
 
 // A change of the files needs both open; otherwise the user is told and nothing is done.

@@ -88,6 +88,10 @@ bool AskAndDelete();
 // The add from the ADD entry, refused while the menu is full; true when the menu is to be
 // built again.
 bool Add();
+// The record the last FINDDATA hit, changed through the form and written back, the files
+// closed, unless it could not be read or Esc left the form; true when the menu is to be
+// built again.
+bool ChangeFound();
 
 // The menu loop's error screen (ErrorText and LibErrorText, and the advice under them when
 // there is one), and the error display: LibErrorText and the advice from the status, then

@@ -187,15 +187,7 @@ bool EnterOnCategory() {
   if (!FilesUsable()) return false;
   s.Files.SearchKey = linkState.CurrentVehicle + linkState.CurrentCategory;
   FINDDATA();
-  if (s.HitFlag == "H") {
-    if (!s.recordRead) return false;
-    s.ModeText = kUpdatingText;
-    EDITDATA();
-    if (s.FormState.LastKey == prim::keys::kEsc.code()) return false;
-    WRITEDATA();
-    CLOSEDATA();
-    return true;
-  }
+  if (s.HitFlag == "H") return ChangeFound();
   s.AddMode = 1;
   s.ModeText = kAddingText;
   ADDDATA();
