@@ -8,6 +8,10 @@
 
 namespace frame {
 
+// The status line's text for a number refused by LayOutFormNumber: the width of the forms'
+// 30-character status line.
+inline constexpr const char* kNumberDoesNotFit = " THIS NUMBER DOES NOT FIT !   ";
+
 // False when the text holds an overflow mark, the number does not fit the picture, or it lies
 // outside the form field's limits (a blank text, or a field that is not of a number type,
 // passes the limits). `laidOut` gets the picture's text either way.

@@ -51,7 +51,6 @@ constexpr NumberField kNumberFields[] = {
 constexpr int16_t kVolumeRow = 15, kVolumeFirstColumn = 36, kVolumeLastColumn = 45;
 constexpr int16_t kWhiteOnBlue = 31;
 constexpr int16_t kMonochromeConversion = 3;
-inline constexpr const char* kNumberDoesNotFit = " THIS NUMBER DOES NOT FIT !    ";
 
 std::string& Field(int16_t field) { return State().FormText(field, forms::kTextColumn); }
 
@@ -77,7 +76,7 @@ bool NumbersFit() {
     if (NumberFieldValue(n, laidOut)) continue;
     s.FormState.CurrentField = n.formField;
     s.CallMode = 1;
-    Field(kStatusField) = kNumberDoesNotFit;
+    Field(kStatusField) = frame::kNumberDoesNotFit;
     console::Beep();
     return false;
   }

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int16_t kDuplicateTune = 6;
 constexpr int16_t kMonochromeConversion = 3;
-inline constexpr const char* kNumberDoesNotFit = " THIS NUMBER DOES NOT FIT !    ";
 
 std::string& Row(int16_t row) { return State().FormText(row, forms::kTextColumn); }
 int16_t StatusRow() { return State().table->statusRow; }
@@ -59,7 +58,7 @@ bool NumberRowsFit() {
     if (NumberRowValue(n, laidOut)) continue;
     s.FormState.CurrentField = n.formRow;
     s.CallMode = 1;
-    Row(StatusRow()) = kNumberDoesNotFit;
+    Row(StatusRow()) = frame::kNumberDoesNotFit;
     console::Beep();
     return false;
   }

@@ -9,6 +9,7 @@
 
 #include "forms/field_values.h"
 #include "forms/form_file.h"
+#include "frame/form_numbers.h"
 #include "primitives/dates.h"
 #include "tests/support/scratch_dir.h"
 
@@ -52,6 +53,28 @@ TEST(ShippedFormsTest, NumberAndDateLimitsMatchWhatTheProgramsKeep) {
     std::string shown(static_cast<size_t>(f.LastColumn - f.FirstColumn + 1), ' ');
     forms::FormatNumberField(c.upper, f, shown);
     EXPECT_EQ(shown.find('%'), std::string::npos) << "the upper limit is shown as " << shown;
+  }
+}
+
+// The status line each record program writes its notices into holds the added notice of a
+// refused number whole.
+TEST(ShippedFormsTest, TheStatusLineHoldsTheRefusedNumbersNotice) {
+  const struct {
+    const char* form;
+    int16_t field;
+  } cases[] = {{"VELMHIST", 14}, {"VELMVEHC", 7}, {"VELMCATG", 7}, {"VELMVHCT", 8}};
+  testsupport::ScratchDir dir("shipped-forms");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    for (const char* ext : {".Frm", ".SCR"})
+      fs::copy_file(fs::path(VELM_DATA_DIR) / (std::string(c.form) + ext), dir.path() / (std::string(c.form) + ext));
+    const int16_t n = forms::CountFormFields(c.form);
+    ASSERT_GE(n, c.field);
+    forms::FieldTable table(static_cast<size_t>(n) + 1);
+    forms::FormText text(n, 2);
+    forms::LoadFormFile(c.form, 0, table, text);
+    const forms::FieldRecord& f = table[static_cast<size_t>(c.field)];
+    EXPECT_LE(std::string(frame::kNumberDoesNotFit).size(), static_cast<size_t>(f.LastColumn - f.FirstColumn + 1));
   }
 }
 
