@@ -353,7 +353,7 @@ bool SetAsideJournal() {
     Message(status, " on RENAME REPLACE.JNL REPLACE.BAD in reorg", "", true);
   }
   if (!setAside) return false;
-  console::PrintLine(" " + why + ": EVERY FILE IS REORGANIZED.");
+  frame::PrintMessageLine(" " + why + ": EVERY FILE IS REORGANIZED.");
   WaitForEnter();
   return true;
 }

@@ -51,6 +51,11 @@ std::vector<std::string> DamageTexts() {
     texts.push_back(DamageText(dbase::kDataFileDamaged, "VEHICMST.DBF", "", check));
   texts.push_back(DamageText(dbase::kDataFileDamaged, "VEHICMST.DBF", "record", "cut short by the file's end"));
   texts.push_back(DamageText(dbase::kNotDbase, "VEHICMST.DBF", "", "shorter than a header"));
+  // A replacement journal that is not followed, as a planted one may name anything.
+  for (const char* why : {"moves /home/office/shared/fleet/data/HISTFILE.RWK onto HISTFILE.DBF, not a work file onto "
+                          "its own file",
+                          "damaged: not REPLACE, moves and END", "files still to be rebuilt by Reorganize Files"})
+    texts.push_back(DamageText(dbase::kJournalUnusable, "REPLACE.JNL", "", why));
   dbase::ForgetDamage();
   return texts;
 }
@@ -170,6 +175,8 @@ TEST_F(MessageFitTest, MessagesAtTheCursorStartARowOfTheirOwnAndReadWholeWithinT
       "error  5 on RENAME REPLACE.JN$ REPLACE.JNL in reorg",
       "error  2 on DELETE VELMPRGE.DAT in reorg",
       "error  5 looking for VEHICMST.DBF",
+      " REPLACE.JNL: moves HISTFILE.RWK onto HISTINDX.NDX, not a work file onto its own file: EVERY FILE IS "
+      "REORGANIZED.",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
