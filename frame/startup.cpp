@@ -3,6 +3,7 @@
 #include "frame/startup.h"
 
 #include "frame/notice.h"
+#include "frame/wait_notice.h"
 #include "platform/console/console.h"
 #include "platform/dbase/status.h"
 #include "primitives/mouse.h"
@@ -67,6 +68,7 @@ void StartUp(widgets::ScreenSettings& settings) {
   prim::MouseReset(status);
   settings.MousePresent = status;
   ChooseScreenSet(settings, prim::DetectVideoAdapter(), widgets::MonochromeRequested());
+  TellWaits();
 }
 
 void StartProgram(widgets::ScreenSettings& settings, ProgramConfig& config, int16_t& PickCapacity) {

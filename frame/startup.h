@@ -11,8 +11,9 @@
 
 namespace frame {
 
-// Resets the mouse, detects the adapter and fills `settings`. The command line is the
-// console's (console::CommandLine()).
+// Resets the mouse, detects the adapter and fills `settings`; from then on the data-file
+// library's waits for other programs are told on the screen (wait_notice.h). The command
+// line is the console's (console::CommandLine()).
 void StartUp(widgets::ScreenSettings& settings);
 // The start of a program that reads the hand-over file: StartUp, ReadConfig, and
 // PickCapacity from the file's third line.

@@ -243,6 +243,15 @@ std::string Inkey() {
   return "";
 }
 
+std::string KeyWithin(int waitMs) {
+  pc::Machine& m = pc::M();
+  uint16_t key = 0;
+  if (m.keyboard().Pop(key)) return KeyText(key);
+  m.Idle(waitMs);
+  if (m.keyboard().Pop(key)) return KeyText(key);
+  return "";
+}
+
 std::string WaitKey() {
   for (;;) {
     std::string key = Inkey();

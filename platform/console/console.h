@@ -83,6 +83,10 @@ std::string PictureText(std::string_view picture, double value);
 // host input), one character for an ordinary key, or character 0 and the scan code for an
 // extended key.
 std::string Inkey();
+// A key read in the same form that shows the screen and waits for host input at most
+// `waitMs` milliseconds, for a program busy with something else than its keys (the read
+// above may sleep until input comes when the program does nothing between its reads).
+std::string KeyWithin(int waitMs);
 // Blocking read of one key in the same form (never empty).
 std::string WaitKey();
 // Line input: shows the prompt at the cursor, echoes typed characters, Backspace edits,

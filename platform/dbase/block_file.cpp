@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -70,7 +71,6 @@ constexpr uint64_t kInUseMark = kPresence + 2;
 constexpr uint64_t kSoleCheckNs = 2'000'000;  // a sole user looks for newcomers this often
 constexpr unsigned kTakeOverEvery = 32;         // shared operations between take-over tries
 constexpr int kReopens = 16;                    // opens of a name replaced while waiting
-int gJoinWaitMs = 30'000;                       // how long a newcomer waits to be let in
 int (*gFileOpHook)(BlockFile::FileOp, const std::string&) = nullptr;
 void (*gOpenHook)(const std::string&) = nullptr;
 
@@ -300,9 +300,9 @@ Status BlockFile::Join(Sharing sharing) {
   // The knock: an open and close that wakes a sole user's watcher, now that the presence
   // mark is there for it to see.
   if (int knock = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC); knock >= 0) ::close(knock);
-  if (Status s = TryLock(kSoleMark, 1, LockKind::kShared, gJoinWaitMs); s != kOk) {
+  if (Status s = Lock(kSoleMark, 1, LockKind::kShared, WaitFor::kOpen); s != kOk) {
     Release(false);
-    return s == kRecordLocked ? kFileInUse : s;
+    return s;
   }
   sole_ = false;
   sharedOps_ = 0;
@@ -319,8 +319,7 @@ Status BlockFile::TakeInUse(Sharing sharing) {
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return kOk;
     return errno == EAGAIN || errno == EACCES ? kFileInUse : StatusFromErrno(errno);
   }
-  Status s = TryLock(kInUseMark, 1, LockKind::kShared, gJoinWaitMs);
-  return s == kRecordLocked ? kFileInUse : s;
+  return Lock(kInUseMark, 1, LockKind::kShared, WaitFor::kOpen);
 }
 
 bool BlockFile::StillNamed() const {
@@ -512,30 +511,54 @@ Status BlockFile::Sync() {
   return kOk;
 }
 
-Status BlockFile::Lock(uint64_t offset, uint64_t length, LockKind kind) {
+Status BlockFile::TryLock(uint64_t offset, uint64_t length, LockKind kind) {
   if (fd_ < 0) return kBadHandle;
   struct flock fl = Range(kind == LockKind::kShared ? F_RDLCK : F_WRLCK, offset, length);
-  while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
+  while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+    if (errno == EAGAIN || errno == EACCES) return kRecordLocked;
     if (errno != EINTR) return StatusFromErrno(errno);
   }
   return kOk;
 }
 
-Status BlockFile::TryLock(uint64_t offset, uint64_t length, LockKind kind, int waitMs) {
-  if (fd_ < 0) return kBadHandle;
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+// Tries again and again, the pause between tries growing from a tenth of a millisecond to
+// ten (most holders are in the middle of one operation), while `attempt` finds the thing
+// held (kRecordLocked), until it gives another outcome, the limit runs out or the observer
+// stops the wait (kRecordLocked then). Meanwhile the program's taken-over files that others
+// wait for are given back: the watcher cannot run while this waits, and the one holding us
+// up may be waiting for a file of ours.
+static Status WaitWhileHeld(const Wait& wait, const std::function<Status()>& attempt) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto limit = std::chrono::milliseconds(wait.limitMs);
+  auto pause = std::chrono::microseconds(100);
+  WaitObserver* told = nullptr;
+  Status s = kRecordLocked;
   for (;;) {
-    struct flock fl = Range(kind == LockKind::kShared ? F_RDLCK : F_WRLCK, offset, length);
-    if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return kOk;
-    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return StatusFromErrno(errno);
-    if (std::chrono::steady_clock::now() >= until) return kRecordLocked;
-    // The watcher cannot run while this waits: give back, meanwhile, what others wait for
-    // (the one holding us up may be waiting for a file of ours).
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited >= limit) break;
     for (BlockFile* f : OpenFiles()) {
-      if (f->sole_ && f->pid_ == static_cast<int>(::getpid())) f->GiveBackIfWanted();
+      if (f->Sole() && f->Pid() == static_cast<int>(::getpid())) f->GiveBackIfWanted();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (WaitObserver* observer = CurrentWaitObserver()) {
+      told = observer;
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(waited).count();
+      if (!observer->Waiting(wait, static_cast<int>(ms))) break;
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, limit - waited));
+    pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
+    if ((s = attempt()) != kRecordLocked) break;
   }
+  if (told) told->WaitOver(wait);
+  return s;
+}
+
+Status BlockFile::Lock(uint64_t offset, uint64_t length, LockKind kind, WaitFor what, int limitMs,
+                       uint32_t record) {
+  Status s = TryLock(offset, length, kind);
+  if (s != kRecordLocked) return s;
+  s = WaitWhileHeld({what, BaseName(path_), record, limitMs < 0 ? JoinWait() : limitMs},
+                    [&] { return TryLock(offset, length, kind); });
+  return s == kRecordLocked && what != WaitFor::kRecordLock ? kFileInUse : s;
 }
 
 Status BlockFile::Unlock(uint64_t offset, uint64_t length) {
@@ -587,20 +610,18 @@ Status DirectoryLock::Take(const std::string& directory, int waitMs) {
   Release();
   fd_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return StatusFromErrno(errno);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    if (error != EWOULDBLOCK && error != EINTR) {
-      Release();
-      return StatusFromErrno(error);
+  const auto attempt = [this] {
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) return kRecordLocked;
+      if (errno != EINTR) return StatusFromErrno(errno);
     }
-    if (std::chrono::steady_clock::now() >= until) {
-      Release();
-      return kFileInUse;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return kOk;
+    return kOk;
+  };
+  Status s = attempt();
+  if (s == kRecordLocked) s = WaitWhileHeld({WaitFor::kReplacement, BaseName(directory), 0, waitMs}, attempt);
+  if (s == kOk) return kOk;
+  Release();
+  return s == kRecordLocked ? kFileInUse : s;
 }
 
 void DirectoryLock::Release() {
@@ -613,8 +634,6 @@ void BlockFile::DropKeptMarks() {
   KeptMarks().clear();
 }
 
-void BlockFile::SetJoinWait(int milliseconds) { gJoinWaitMs = milliseconds; }
-int BlockFile::JoinWait() { return gJoinWaitMs; }
 void BlockFile::SetFileOpHook(int (*hook)(FileOp, const std::string&)) { gFileOpHook = hook; }
 void BlockFile::SetOpenHook(void (*hook)(const std::string&)) { gOpenHook = hook; }
 

@@ -34,6 +34,7 @@
 #include <string>
 
 #include "platform/dbase/status.h"
+#include "platform/dbase/waits.h"
 
 namespace dbase {
 
@@ -76,10 +77,13 @@ class BlockFile {
   Status Sync();
 
   enum class LockKind { kShared, kExclusive };
-  // Waits for the lock.
-  Status Lock(uint64_t offset, uint64_t length, LockKind kind);
-  // Tries for up to `waitMs` milliseconds; kRecordLocked when another holder keeps it.
-  Status TryLock(uint64_t offset, uint64_t length, LockKind kind, int waitMs);
+  // Waits for the lock while another program holds it, for at most `limitMs` (JoinWait()
+  // when negative), telling the wait observer (waits.h). When the limit runs out or the
+  // observer stops the wait: kRecordLocked for a record lock, else kFileInUse.
+  Status Lock(uint64_t offset, uint64_t length, LockKind kind, WaitFor what = WaitFor::kOperation,
+              int limitMs = -1, uint32_t record = 0);
+  // Takes the lock at once or not at all: kRecordLocked when another holder keeps it.
+  Status TryLock(uint64_t offset, uint64_t length, LockKind kind);
   Status Unlock(uint64_t offset, uint64_t length);
 
   enum class OpMode {
@@ -124,9 +128,6 @@ class BlockFile {
   // The kInUse marks kept now (a mark goes by itself once its file is deleted or replaced).
   static size_t KeptMarkCount();
 
-  // How long an open waits for an exclusive holder to let go (30 seconds unless changed).
-  static void SetJoinWait(int milliseconds);
-  static int JoinWait();
   // True while the name the file was opened by still names this file.
   bool StillNamed() const;
 

@@ -16,7 +16,6 @@ constexpr uint64_t kCountOffset = 4;   // the append lock covers the record coun
 constexpr uint64_t kCountLength = 4;
 constexpr uint64_t kMarkOffset = 16;  // the pending-append mark: record, then the index's hash
 constexpr uint64_t kAppendLock = (uint64_t{1} << 62) - 1;  // far beyond any record
-int gRecordLockWaitMs = 5000;
 
 using pc::Get16;
 using pc::Get32;
@@ -62,8 +61,6 @@ Status ParseFields(const std::vector<uint8_t>& header, std::vector<FieldDesc>& f
 }
 
 }  // namespace
-
-void SetRecordLockWait(int milliseconds) { gRecordLockWaitMs = milliseconds; }
 
 Status DbfTable::Open(const std::string& name, bool writable) {
   if (Status s = file_.Open(name, writable); s != kOk) return s;
@@ -279,9 +276,9 @@ Status DbfTable::ClearMarkLater() {
 Status DbfTable::PayMark() { return clearOwed_ ? ClearMark() : kOk; }
 
 Status DbfTable::LockAppends(bool wait) {
-  Status s = file_.TryLock(kAppendLock, 1, BlockFile::LockKind::kExclusive, 0);
-  if (s == kRecordLocked) s = wait ? file_.Lock(kAppendLock, 1, BlockFile::LockKind::kExclusive) : kFileInUse;
-  return s;
+  if (wait) return file_.Lock(kAppendLock, 1, BlockFile::LockKind::kExclusive, WaitFor::kAppend);
+  Status s = file_.TryLock(kAppendLock, 1, BlockFile::LockKind::kExclusive);
+  return s == kRecordLocked ? kFileInUse : s;
 }
 
 void DbfTable::UnlockAppends() { file_.Unlock(kAppendLock, 1); }
@@ -373,8 +370,8 @@ Status DbfTable::LockRecords(uint32_t first, uint32_t count) {
   if (first == 0 || count == 0 || first > records) return kRecordOutOfRange;
   // A program that locks records expects others: it shares the file while it holds any.
   if (Status s = file_.GiveBack(); s != kOk) return s;
-  Status s = file_.TryLock(RecordOffset(first), uint64_t{count} * recordLength_,
-                           BlockFile::LockKind::kExclusive, gRecordLockWaitMs);
+  Status s = file_.Lock(RecordOffset(first), uint64_t{count} * recordLength_, BlockFile::LockKind::kExclusive,
+                        WaitFor::kRecordLock, RecordLockWait(), first);
   if (s == kOk) {
     ++recordLocks_;
     file_.SetShareOnly(true);

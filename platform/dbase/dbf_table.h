@@ -31,9 +31,6 @@
 
 namespace dbase {
 
-// How long LockREC waits for another program's lock to go (5 seconds unless changed).
-void SetRecordLockWait(int milliseconds);
-
 class DbfTable {
  public:
   // Opens and checks the header against the file; kNotDbase, kTooManyFields or
@@ -85,7 +82,8 @@ class DbfTable {
   Status ClearMarkLater();
   Status PayMark();
   // The lock that one pending append at a time holds, from its record to its key. With
-  // `wait` false, kFileInUse when another holder has it.
+  // `wait` it waits for another holder as long as JoinWait() (waits.h); either way
+  // kFileInUse when another holder keeps it.
   Status LockAppends(bool wait);
   void UnlockAppends();
   // The same lock for this handle's own pending append; not taken while the file is taken

@@ -195,7 +195,7 @@ Status ReplaceFiles(const std::vector<FileMove>& moves, std::string& step, bool&
   step = std::string("WRITE ") + kJournalDraft;
   if (!CheckMoves(named).empty()) return kBadParameter;
   DirectoryLock lock;
-  if (Status s = lock.Take(directory, BlockFile::JoinWait()); s != kOk) return s;
+  if (Status s = lock.Take(directory, JoinWait()); s != kOk) return s;
   // A journal a killed writer left is finished first; one that cannot be followed keeps
   // its name, and this replacement waits for the reorganiser to set it aside.
   std::string unusable;
@@ -211,7 +211,7 @@ Status RecoverDirectory(const std::string& directory, bool replacing) {
   const Entry journal = Look(PathIn(directory, kJournal), st);
   if (journal != Entry::kNone) {
     DirectoryLock lock;
-    if (Status s = lock.Take(directory, BlockFile::JoinWait()); s != kOk) return s;
+    if (Status s = lock.Take(directory, JoinWait()); s != kOk) return s;
     std::string unusable;
     if (Status s = FinishLocked(directory, unusable); s != kOk) return s;
     if (!unusable.empty() && !replacing) return Unusable(directory, kJournal, unusable);
@@ -234,7 +234,7 @@ Status SetAsideJournal(const std::string& directory, std::string& why, bool& set
   setAside = false;
   why.clear();
   DirectoryLock lock;
-  if (Status s = lock.Take(directory, BlockFile::JoinWait()); s != kOk) return s;
+  if (Status s = lock.Take(directory, JoinWait()); s != kOk) return s;
   std::string unusable;
   if (Status s = FinishLocked(directory, unusable); s != kOk) return s;
   if (!unusable.empty()) {

@@ -418,10 +418,10 @@ TEST_F(ConcurrencyTest, AnOpenWaitsForAnExclusiveHolderAndThenOpensTheFileThatRe
     alarm(30);
     if (!Await(held[0])) _exit(2);
     int16_t dbf = 0, st = -1;
-    dbase::BlockFile::SetJoinWait(50);
+    dbase::SetJoinWait(50);
     dbase::OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
     if (st != dbase::kFileInUse) _exit(3);
-    dbase::BlockFile::SetJoinWait(30'000);
+    dbase::SetJoinWait(30'000);
     dbase::BlockFile::SetOpenHook([](const std::string&) { Signal(openedFd); });
     dbase::OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
     if (st != 0) _exit(4);

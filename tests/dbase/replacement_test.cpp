@@ -69,7 +69,7 @@ class ReplacementTest : public DbaseTest {
   }
   void TearDown() override {
     dbase::BlockFile::SetFileOpHook(nullptr);
-    dbase::BlockFile::SetJoinWait(30'000);
+    dbase::SetJoinWait(30'000);
     dbase::BlockFile::DropKeptMarks();
     dir_ = root_;
     DbaseTest::TearDown();
@@ -251,7 +251,7 @@ TEST_F(ReplacementTest, OneReplacementAtATimeInADirectory) {
       ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
       ASSERT_TRUE(WIFSTOPPED(status));
       const auto stopped = Tree(root_);
-      dbase::BlockFile::SetJoinWait(50);
+      dbase::SetJoinWait(50);
       bool committed = true;
       EXPECT_EQ(replace("VEHICMST", "VEHICNDX", committed), dbase::kFileInUse);
       EXPECT_FALSE(committed);
@@ -260,7 +260,7 @@ TEST_F(ReplacementTest, OneReplacementAtATimeInADirectory) {
         EXPECT_EQ(OpenStatus(text), dbase::kFileInUse) << "an open waits for the replacement at work";
       }
       EXPECT_EQ(Tree(root_), stopped) << "the second touched nothing";
-      dbase::BlockFile::SetJoinWait(30'000);
+      dbase::SetJoinWait(30'000);
       if (kill) {
         ::kill(first, SIGKILL);
         ASSERT_EQ(::waitpid(first, &status, 0), first);
