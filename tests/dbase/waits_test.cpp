@@ -125,7 +125,9 @@ TEST_F(WaitTest, EachWaitIsToldAndEndsWhenStoppedOrWhenItsLimitRunsOut) {
       EXPECT_EQ(recorder_.seen.what, c.what);
       EXPECT_EQ(recorder_.seen.file, "HISTFILE.DBF");
       EXPECT_EQ(recorder_.seen.limitMs, stopped ? 30'000 : 60);
-      if (c.what == dbase::WaitFor::kRecordLock) EXPECT_EQ(recorder_.seen.record, 1u);
+      if (c.what == dbase::WaitFor::kRecordLock) {
+        EXPECT_EQ(recorder_.seen.record, 1u);
+      }
       EXPECT_EQ(Count(dbf), before) << "nothing was added";
       EXPECT_EQ(Walk(ndx).size(), static_cast<size_t>(before));
       dbase::CloseDBF(other, st, 0);
