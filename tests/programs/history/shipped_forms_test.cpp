@@ -8,8 +8,10 @@
 #include <string>
 
 #include "forms/field_values.h"
+#include "forms/form_boxes.h"
 #include "forms/form_file.h"
 #include "frame/form_numbers.h"
+#include "frame/notice.h"
 #include "primitives/dates.h"
 #include "tests/support/scratch_dir.h"
 
@@ -75,6 +77,28 @@ TEST(ShippedFormsTest, TheStatusLineHoldsTheRefusedNumbersNotice) {
     forms::LoadFormFile(c.form, 0, table, text);
     const forms::FieldRecord& f = table[static_cast<size_t>(c.field)];
     EXPECT_LE(std::string(frame::kNumberDoesNotFit).size(), static_cast<size_t>(f.LastColumn - f.FirstColumn + 1));
+  }
+}
+
+// The help of every field shows whole in the form's message box, which takes four lines of
+// 64 characters broken between words.
+TEST(ShippedFormsTest, EveryHelpTextFitsTheMessageBox) {
+  testsupport::ScratchDir dir("shipped-forms");
+  for (const char* form : {"VELMHIST", "VELMVEHC", "VELMCATG", "VELMVHCT"}) {
+    SCOPED_TRACE(form);
+    for (const char* ext : {".Frm", ".SCR"})
+      fs::copy_file(fs::path(VELM_DATA_DIR) / (std::string(form) + ext), dir.path() / (std::string(form) + ext));
+    const int16_t n = forms::CountFormFields(form);
+    ASSERT_GT(n, 0);
+    forms::FieldTable table(static_cast<size_t>(n) + 1);
+    forms::FormText text(n, 2);
+    forms::LoadFormFile(form, 0, table, text);
+    for (int16_t k = 1; k <= n; ++k) {
+      const std::string help = text(k, forms::kHelpColumn);
+      EXPECT_LE(frame::BreakBetweenWords(help, forms::kMessageBoxMaxWidth).size(),
+                static_cast<size_t>(forms::kMessageBoxMaxLines))
+          << "field " << k << ": " << help;
+    }
   }
 }
 
