@@ -83,7 +83,8 @@ BoxFrame ShowBoxedTexts(BoxFrame frame, const std::vector<BoxText>& texts, bool 
   if (blankInside && frame.right - frame.left > 1)
     for (int r = frame.top + 1; r < frame.bottom; ++r)
       PrintAt(r, frame.left + 1, std::string(static_cast<size_t>(frame.right - frame.left - 1), ' '));
-  for (const Placed& p : placed) PrintAt(p.row - up, p.column, p.text);
+  for (const Placed& p : placed)
+    if (p.row - up <= kScreenRows) PrintAt(p.row - up, p.column, p.text);  // a box taller than the screen
   NoticeBox(frame.top, frame.left, frame.bottom, frame.right);
   return frame;
 }
