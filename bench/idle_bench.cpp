@@ -3,8 +3,9 @@
 // took and how often their threads woke (the run counts of /proc/PID/task/*/schedstat,
 // or their context switches where the kernel keeps no such statistics), the key wait's own
 // thread apart from the others (the presenter, the data-file library's watcher); the
-// write() calls a highlight move in the menu costs; and a chain from the menu to the first
-// frame of the vehicle program.
+// viewer on a file of 16,382 lines from its first frame: how long its background indexing
+// keeps it working, and how often it wakes after; the write() calls a highlight move in the
+// menu costs; and a chain from the menu to the first frame of the vehicle program.
 //
 //   idle_bench [seconds idle, 10 unless given]
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +129,45 @@ void Idle(const char* name, Child& c, double seconds) {
               (after.otherThreads - before.otherThreads) / took);
 }
 
+// The program's key wait thread so far (its schedstat): seconds on the CPU and times it ran.
+struct KeyThread {
+  double cpu = -1;
+  long runs = 0;
+};
+KeyThread KeyThreadNow(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+  long long onCpu = 0, waiting = 0;
+  KeyThread k;
+  if (in >> onCpu >> waiting >> k.runs) k.cpu = static_cast<double>(onCpu) / 1e9;
+  return k;
+}
+
+constexpr int kViewerLines = 16382;
+
+// Seconds from now until the program's key wait thread last worked (woke, or was on the
+// CPU for more than a tenth of a 5 ms look) before a quiet half second; 30 when it was
+// never quiet so long in 30 seconds, -1 without scheduler statistics.
+double BusyFor(Child& c) {
+  const auto start = Clock::now();
+  KeyThread last = KeyThreadNow(c.pid);
+  if (last.cpu < 0) return -1;
+  double busyUntil = 0, at = 0;
+  for (double quiet = 0; quiet < 0.5 && at < 30;) {
+    Read(c, 5);
+    const KeyThread now = KeyThreadNow(c.pid);
+    const double was = at;
+    at = std::chrono::duration<double>(Clock::now() - start).count();
+    if (now.runs != last.runs || now.cpu - last.cpu > (at - was) / 10) {
+      busyUntil = at;
+      quiet = 0;
+    } else {
+      quiet += at - was;
+    }
+    last = now;
+  }
+  return std::min(busyUntil, 30.0);
+}
+
 void Stop(Child& c) {
   kill(c.pid, SIGTERM);
   waitpid(c.pid, nullptr, 0);
@@ -216,6 +257,23 @@ int main(int argc, char** argv) {
   Type(manual, "\x1b[H");
   Idle("viewer (the manual)", manual, seconds);
   Stop(manual);
+
+  // The viewer on the biggest file it takes, from its first frame: the background indexing
+  // at full speed, then sleep until input.
+  const fs::path big = dir / "big";
+  fs::create_directories(big);
+  {
+    std::ofstream doc(big / "VELMMAN.DOC", std::ios::binary);
+    for (int line = 1; line <= kViewerLines; ++line)
+      doc << "Line " << line << " of a report as long as the viewer takes, with some text after it.\r\n";
+  }
+  fs::copy_file(dir / "VELMCONF.CNF", big / "VELMCONF.CNF");
+  Child viewer = Start(bin / "VELMMANL", big);
+  if (WaitFor(viewer, "USE PgUp") < 0) return std::fprintf(stderr, "the viewer did not start\n"), 1;
+  const double indexed = BusyFor(viewer);
+  std::printf("viewer on a %d-line file: indexed %.3f s after its first frame\n", kViewerLines, indexed);
+  Idle("viewer, then idle", viewer, seconds);
+  Stop(viewer);
 
   Child history = Start(bin / "VELMHIST", dir);
   // Each step: what to wait for, then the keys that answer it.
