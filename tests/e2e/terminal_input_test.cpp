@@ -93,8 +93,11 @@ void AltLetterInTheMainMenu(PtySession& s, const std::function<void(const std::s
   type(keys::Alt('v'));
   EXPECT_TRUE(s.WaitUntil([&] { return s.ScreenText().find("ENTER DATA  REPORTS") == std::string::npos; }, 5000))
       << "Alt-V starts the vendor report at once\n" << s.ScreenText();
-  EXPECT_TRUE(s.WaitUntil([&] { return s.ScreenText().find("YOU MUST SET UP CATEGORIES") != std::string::npos; }, 10000))
-      << s.ScreenText();
+  auto started = [&] {
+    const std::string text = s.ScreenText();
+    return text.find("VENDOR REPORT") != std::string::npos || text.find("YOU MUST SET UP CATEGORIES") != std::string::npos;
+  };
+  EXPECT_TRUE(s.WaitUntil(started, 10000)) << s.ScreenText();
 }
 
 TEST_F(TerminalInputE2e, AltLetterInTheMainMenuActsAtOnceInEveryTerminal) {
@@ -105,44 +108,50 @@ TEST_F(TerminalInputE2e, AltLetterInTheMainMenuActsAtOnceInEveryTerminal) {
   }
 }
 
-// Alt-C clears a field and Alt-R puts its text back, each at once: in the viewer's search
-// field, offered the last search's text, and in a form's field.
-TEST_F(TerminalInputE2e, AltCAndAltRActAtOnceInTheViewersSearchAndInAForm) {
+// Alt-C clears the viewer's search field, offered the last search's text, and Alt-R puts
+// the text back, each at once.
+void AltCAndAltRInTheViewersSearch(PtySession& s) {
+  ASSERT_TRUE(s.WaitForText(25, 17, "USE PgUp, PgDn, ", 10000)) << s.ScreenText();
+  // End indexes the whole file: after it the program does no file work between keys
+  const std::string top = s.RowText(2);
+  s.Type(keys::kEnd);
+  ASSERT_TRUE(s.WaitUntil([&] { return s.RowText(2) != top; })) << s.ScreenText();
+  s.Type(keys::kHome);
+  ASSERT_TRUE(s.WaitUntil([&] { return s.RowText(2) == top; })) << s.ScreenText();
+  s.Type(keys::F(3));
+  ASSERT_TRUE(s.WaitForText(6, 11, " Enter Search Text: ")) << s.ScreenText();
+  s.Type(std::string("description") + keys::kEnter);
+  s.Type(keys::F(3));
+  auto offered = [&](bool text) {
+    return s.WaitUntil([&] { return (s.RowText(6).find("DESCRIPTION") != std::string::npos) == text; });
+  };
+  ASSERT_TRUE(offered(true)) << s.ScreenText();
+  s.Type(keys::Alt('c'));
+  EXPECT_TRUE(offered(false)) << "Alt-C\n" << s.ScreenText();
+  s.Type(keys::Alt('r'));
+  EXPECT_TRUE(offered(true)) << "Alt-R\n" << s.ScreenText();
+}
+
+// Alt-C clears the history program's date field at once.
+void AltCInADateField(PtySession& s) {
+  ASSERT_TRUE(s.WaitForText(4, 9, "Select the vehicle", 10000)) << s.ScreenText();
+  s.Type(keys::kEnter);
+  ASSERT_TRUE(s.WaitForText(4, 9, "Select the category")) << s.ScreenText();
+  s.Type(keys::kEnter);
+  ASSERT_TRUE(s.WaitForText(10, 18, "ENTER THE BEGINNING DATE - ")) << s.ScreenText();
+  s.Type("0101");
+  ASSERT_TRUE(s.WaitUntil([&] { return s.RowText(10).find("01/01/") != std::string::npos; })) << s.ScreenText();
+  s.Type(keys::Alt('c'));
+  EXPECT_TRUE(s.WaitUntil([&] { return s.RowText(10).find("01/01/") == std::string::npos; }))
+      << "Alt-C in the date field\n" << s.ScreenText();
+}
+
+TEST_F(TerminalInputE2e, AltCAndAltRActAtOnceInTheViewersSearchAndInADateField) {
+  Fleet();
   for (const char* term : kTerminals) {
     SCOPED_TRACE(term);
-    auto s = Start("VELMMANL", term);
-    ASSERT_TRUE(s->WaitForText(25, 17, "USE PgUp, PgDn, ", 10000)) << s->ScreenText();
-    // End indexes the whole file: after it the program does no file work between keys
-    const std::string top = s->RowText(2);
-    s->Type(keys::kEnd);
-    ASSERT_TRUE(s->WaitUntil([&] { return s->RowText(2) != top; })) << s->ScreenText();
-    s->Type(keys::kHome);
-    ASSERT_TRUE(s->WaitUntil([&] { return s->RowText(2) == top; })) << s->ScreenText();
-    s->Type(keys::F(3));
-    ASSERT_TRUE(s->WaitForText(6, 11, " Enter Search Text: ")) << s->ScreenText();
-    s->Type(std::string("description") + keys::kEnter);
-    s->Type(keys::F(3));
-    auto offered = [&](bool text) {
-      return s->WaitUntil([&] { return (s->RowText(6).find("DESCRIPTION") != std::string::npos) == text; });
-    };
-    ASSERT_TRUE(offered(true)) << s->ScreenText();
-    s->Type(keys::Alt('c'));
-    EXPECT_TRUE(offered(false)) << "Alt-C\n" << s->ScreenText();
-    s->Type(keys::Alt('r'));
-    EXPECT_TRUE(offered(true)) << "Alt-R\n" << s->ScreenText();
-
-    Fleet();
-    auto h = Start("VELMHIST", term);
-    ASSERT_TRUE(h->WaitForText(4, 9, "Select the vehicle", 10000)) << h->ScreenText();
-    h->Type(keys::kEnter);
-    ASSERT_TRUE(h->WaitForText(4, 9, "Select the category")) << h->ScreenText();
-    h->Type(keys::kEnter);
-    ASSERT_TRUE(h->WaitForText(10, 18, "ENTER THE BEGINNING DATE - ")) << h->ScreenText();
-    h->Type("0101");
-    ASSERT_TRUE(h->WaitUntil([&] { return h->RowText(10).find("01/01/") != std::string::npos; })) << h->ScreenText();
-    h->Type(keys::Alt('c'));
-    EXPECT_TRUE(h->WaitUntil([&] { return h->RowText(10).find("01/01/") == std::string::npos; }))
-        << "Alt-C in the date field\n" << h->ScreenText();
+    AltCAndAltRInTheViewersSearch(*Start("VELMMANL", term));
+    AltCInADateField(*Start("VELMHIST", term));
   }
 }
 
@@ -281,11 +290,14 @@ class Tmux {
   fs::path dir_;
 };
 
-TEST_F(TerminalInputE2e, AltLetterThroughTmuxsOwnKeys) {
+TEST_F(TerminalInputE2e, AltKeysThroughTmuxsOwnKeys) {
   if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+  Fleet();
   Tmux tmux(system_.dir().path());
-  auto s = tmux.Start((SystemWorkDir::BinDir() / "VELMMENU").string());
-  AltLetterInTheMainMenu(*s, [&](const std::string& keys) { s->Type(keys); });
+  auto menu = tmux.Start((SystemWorkDir::BinDir() / "VELMMENU").string());
+  AltLetterInTheMainMenu(*menu, [&](const std::string& keys) { menu->Type(keys); });
+  AltCAndAltRInTheViewersSearch(*tmux.Start((SystemWorkDir::BinDir() / "VELMMANL").string()));
+  AltCInADateField(*tmux.Start((SystemWorkDir::BinDir() / "VELMHIST").string()));
 }
 
 }  // namespace
