@@ -77,10 +77,15 @@ void OpenPair(FilePair& p, const PairMessages& messages) {
   if (p.DbfStatus != 0) fail(PairStep::kOpenData, p.DbfStatus, f.dbfName);
   p.NdxHandle = 0;
   p.NdxStatus = 0;
-  dbase::OpenNDX(p.NdxHandle, p.NdxStatus, f.ndxName, p.NdxOpenParam, p.NdxOpenMode, f.keyExpression, f.keyLength,
-          p.NdxOption1, p.NdxOption2);
-  p.ndxOpen = p.NdxStatus == 0;
-  if (p.NdxStatus != 0) fail(PairStep::kOpenIndex, p.NdxStatus, f.ndxName);
+  p.ndxOpen = false;
+  // The index is tried only beside its own data file: opened after another, or after none,
+  // it could be taken for another file's pair.
+  if (p.dbfOpen) {
+    dbase::OpenNDX(p.NdxHandle, p.NdxStatus, f.ndxName, p.NdxOpenParam, p.NdxOpenMode, f.keyExpression, f.keyLength,
+                   p.NdxOption1, p.NdxOption2);
+    p.ndxOpen = p.NdxStatus == 0;
+    if (p.NdxStatus != 0) fail(PairStep::kOpenIndex, p.NdxStatus, f.ndxName);
+  }
   int16_t status = 0, headerLength = 0, version = 0;
   std::string updated;
   p.RecordCount = 0;

@@ -63,7 +63,8 @@ std::string RecordProgramText(PairStep step, int16_t status, const std::string& 
 
 // Opens the data file, then the index, and measures the data file (RecordCount, FieldCount,
 // RecordLength; all 0 when the measure fails). Each failure is told; when the tell returns,
-// the next step is still tried, and `usable` is false.
+// the next step is still tried, but the index only when its data file opened, and `usable`
+// is false.
 void OpenPair(FilePair& p, const PairMessages& messages);
 // Closes the data file, then the index, each only when it is open (a handle that did not
 // open may be another file's by now); each failure is told. The pair is not usable after.

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <thread>
@@ -312,6 +314,43 @@ TEST_F(DurabilityTest, AppendOfAKilledProgramIsSettledByTheOtherAtItsNextAppend)
   EXPECT_EQ(entries[0].second, 2) << "the child's record got its key";
   EXPECT_EQ(entries[0].first, Fit("TRUCK1", 38));
   CloseHistory(dbf, ndx);
+}
+
+// An index opened after a failed open is no earlier file's pair: a data file opened, then
+// another that fails, or an index open that fails, then an index for the other: an append
+// to the first carries no mark naming that index (its header's bytes 16-27 stay as they
+// were), and a program stopped after it leaves nothing for the next open to settle.
+TEST_F(DurabilityTest, AFailedOpenLeavesNoPairingBehind) {
+  ASSERT_EQ(dbase::CreateNDX(Path("B.NDX"), kHistExpr, 38), 0);
+  const std::function<void()> between[] = {
+      [&] {
+        int16_t h = 0, st = -1;
+        dbase::OpenDBF(h, st, Path("B.DBF"), 3, 0);
+        EXPECT_EQ(st, dbase::kFileNotFound);
+      },
+      [&] {
+        int16_t h = 0, st = -1;
+        dbase::OpenNDX(h, st, Path("C.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+        EXPECT_EQ(st, dbase::kFileNotFound);
+      },
+  };
+  for (const auto& fail : between) {
+    int16_t dbf = 0, ndx = 0, st = -1;
+    dbase::OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
+    ASSERT_EQ(st, 0);
+    fail();
+    dbase::OpenNDX(ndx, st, Path("B.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+    ASSERT_EQ(st, 0);
+    std::string buffer(233, ' ');
+    double rec = 0;
+    dbase::PutREC(dbf, st, rec, buffer);
+    ASSERT_EQ(st, 0);
+    std::ifstream in(Path("HISTFILE.DBF"), std::ios::binary);
+    char head[32] = {};
+    in.read(head, sizeof head);
+    EXPECT_EQ(std::string(head + 16, 12), std::string(12, '\0')) << "no mark for B.NDX";
+    CloseHistory(dbf, ndx);
+  }
 }
 
 // A program whose key add failed and that then drops the record (marks it deleted) has

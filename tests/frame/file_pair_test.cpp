@@ -45,18 +45,19 @@ struct FilePairTest : ::testing::Test {
   }
 };
 
-TEST_F(FilePairTest, EachFailedOpenStepIsToldAndTheNextStillRuns) {
+TEST_F(FilePairTest, EachFailedOpenStepIsToldAndTheNextStillRunsButTheIndexNeedsItsDataFile) {
   struct Case {
     Operation fails;
     std::vector<std::string> texts;  // every step told, in order
     bool dbfOpen, ndxOpen;
   };
   const Case cases[] = {
-      // Without the data file its measure fails too, and is told as well.
+      // Without the data file its index is not tried (it would be no file's pair); the
+      // measure fails too, and is told as well.
       {Operation::kOpenDBF,
        {"error  2 on .DBF open for CATEGMST.DBF", "error  3 in StatusDBF for CATEGMST.DBF"},
        false,
-       true},
+       false},
       {Operation::kOpenNDX, {"error  2 on .NDX open for CATEGNDX.NDX"}, true, false},
       {Operation::kStatusDBF, {"error  2 in StatusDBF for CATEGMST.DBF"}, true, true},
   };
