@@ -25,7 +25,8 @@ struct OpenFile {
   std::unique_ptr<RecordReadAhead> readAhead;  // set by ReadAheadDBF
   int16_t partner = 0;    // the index of a data file opened as a pair with it, or its data file
   uint32_t pending = 0;   // data file: the appended record whose key is awaited
-  uint64_t nameHash = 0;  // index: its file name's, as a pending-append mark names it
+  uint32_t deleting = 0;  // data file: the record rewritten as deleted whose key is to go
+  uint32_t nameHash = 0;  // index: its file name's, as a pending mark names it
   bool InUse() const { return table || index || held; }
 };
 
@@ -160,11 +161,11 @@ class OpGuard {
 };
 
 // FNV-1a over the file name without its folder, in upper case.
-uint64_t NameHash(const std::string& path) {
-  uint64_t h = 14695981039346656037ull;
+uint32_t NameHash(const std::string& path) {
+  uint32_t h = 2166136261u;
   for (const char c : BaseName(path)) {
     h ^= static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(c)));
-    h *= 1099511628211ull;
+    h *= 16777619u;
   }
   return h;
 }
@@ -198,10 +199,11 @@ bool MarkedDeleted(const DbfTable& table, const std::string& buffer) {
   return (!buffer.empty() && buffer[0] == '*') || (field && GetFieldValue(*field, buffer) == "*");
 }
 
-// A pending append that names the index and was left by a program stopped between the
-// record and its key: the record gets its key (or, gone by a cut, the mark goes). Called
-// with the pair's append lock held.
-Status Settle(DbfTable& table, NdxTree& index, uint64_t nameHash) {
+// A pending mark that names the index, left by a program stopped between a record and its
+// index entry, brings the two into agreement: an appended record gets its key unless it
+// was dropped ("*"); a record rewritten as deleted loses its key. A record gone by a cut
+// needs nothing; the mark goes. Called with the pair's append lock held.
+Status Settle(DbfTable& table, NdxTree& index, uint32_t nameHash) {
   DbfTable::Mark mark;
   if (Status s = table.ReadMark(mark); s != kOk) return s;
   if (mark.record == 0 || mark.index != nameHash) return kOk;
@@ -210,12 +212,42 @@ Status Settle(DbfTable& table, NdxTree& index, uint64_t nameHash) {
   if (mark.record <= count) {
     std::string buffer, key;
     if (Status s = table.Read(mark.record, buffer); s != kOk) return s;
-    if (MarkedDeleted(table, buffer)) return table.ClearMark();  // dropped by its program
+    const bool deleted = MarkedDeleted(table, buffer);
+    const bool append = mark.kind == DbfTable::MarkKind::kAppend;
+    if (append == deleted) return table.ClearMark();  // a dropped append, a deletion undone: nothing owed
     if (!KeyOfRecord(table, index, buffer, key)) return kOk;  // not ours to work out
-    Status s = index.Insert(key, mark.record);
-    if (s != kOk && s != kDuplicateEntry) return s;
+    Status s = append ? index.Insert(key, mark.record) : index.Remove(key, mark.record);
+    if (s != kOk && s != kDuplicateEntry && s != kNotFound) return s;
   }
   return table.ClearMark();
+}
+
+// A record rewritten as deleted in a paired file, before its key is removed: marked, under
+// the append lock, from before the rewrite until DeleteKEY. Not marked while another
+// program appends (the lock is taken), or while a mark of another's is still to be settled.
+Status StartDeletion(OpenFile& f, uint32_t record) {
+  if (f.table->LockAppends(false) != kOk) return kOk;
+  DbfTable::Mark mark;
+  Status s = f.table->ReadMark(mark);
+  if (s == kOk && mark.record == 0) {
+    s = f.table->RaiseMark({record, FileOf(f.partner).nameHash, DbfTable::MarkKind::kDelete, false});
+    if (s == kOk) {
+      f.deleting = record;
+      return kOk;
+    }
+  }
+  f.table->UnlockAppends();
+  return s;
+}
+
+// The deletion's mark goes: its key was removed, or its program went on without removing
+// it (and so meant it to stay).
+Status EndDeletion(OpenFile& f) {
+  if (f.deleting == 0) return kOk;
+  f.deleting = 0;
+  const Status s = f.table->ClearMark();
+  f.table->UnlockAppends();
+  return s;
 }
 
 // A data file and the index opened for writing after it form a pair: an append left half
@@ -243,8 +275,8 @@ Status SettleAtOpen(OpenFile& table, OpenFile& index, bool startEmpty) {
 Status AppendPaired(int16_t handle, const std::string& buffer, uint32_t& added) {
   OpenFile& f = FileOf(handle);
   OpenFile& index = FileOf(f.partner);
-  Status s = kOk;
-  if (f.pending == 0) {
+  Status s = EndDeletion(f);
+  if (s == kOk && f.pending == 0) {
     for (const OpenFile& other : Files()) {  // waiting for a handle of this program would never end
       if (other.table && &other != &f && other.pending && other.table->Path() == f.table->Path()) return kFileInUse;
     }
@@ -265,6 +297,33 @@ Status AppendPaired(int16_t handle, const std::string& buffer, uint32_t& added) 
   }
   f.table->EndPending();
   return s;
+}
+
+// A rewrite in place. In a pair, a deletion awaiting its key's removal before it is over
+// (its program went on: the key stays), and a record rewritten as deleted is marked until
+// its key is removed. A rewrite of the record whose key could not be added settles it.
+Status RewritePaired(int16_t handle, uint32_t record, const std::string& buffer) {
+  OpenFile& f = FileOf(handle);
+  DbfTable& table = *f.table;
+  if (Status s = EndDeletion(f); s != kOk) return s;
+  if (Status s = table.PayMark(); s != kOk) return s;
+  const bool paired = f.partner && table.Writable();
+  DbfTable::Mark mark;
+  bool settles = false;
+  if (paired) {
+    if (Status s = table.ReadMark(mark); s != kOk) return s;
+    settles = mark.record == record && mark.kind == DbfTable::MarkKind::kAppend;
+  }
+  if (paired && !settles && f.pending == 0 && buffer.size() == table.RecordLength() && MarkedDeleted(table, buffer)) {
+    if (Status s = StartDeletion(f, record); s != kOk) return s;
+  }
+  RecordReadAhead* readAhead = ReadAheadOf(handle);
+  Status s = readAhead ? readAhead->Rewrite(table, record, buffer) : table.Rewrite(record, buffer);
+  if (s != kOk) {
+    EndDeletion(f);  // nothing was deleted
+    return s;
+  }
+  return settles ? table.ClearMark() : kOk;
 }
 
 // A data file's mark cleared for good before a write that could take a key away.
@@ -323,7 +382,9 @@ void CloseDBF(const int16_t& handle, int16_t& status, const int16_t&) {
     return;
   }
   OpenFile& f = FileOf(handle);
+  const Status ended = EndDeletion(f);
   Status cleared = f.pending ? table->ClearMark() : table->PayMark();
+  if (cleared == kOk) cleared = ended;
   table->EndPending();
   if (f.partner) FileOf(f.partner).partner = 0;
   if (gLastTable == handle) gLastTable = 0;
@@ -418,6 +479,7 @@ void CloseNDX(const int16_t& handle, int16_t& status) {
   }
   if (file->partner) {
     OpenFile& table = FileOf(file->partner);
+    EndDeletion(table);
     if (table.pending) table.table->ClearMark();  // closed without the key: it was meant to have none
     table.table->PayMark();
     table.table->EndPending();
@@ -460,7 +522,7 @@ void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount) 
     status = kBadHandle;
   } else if (!ToRecord(recordCount, count)) {
     status = kRecordOutOfRange;
-  } else if ((status = table->PayMark()) == kOk &&
+  } else if ((status = EndDeletion(FileOf(handle))) == kOk && (status = table->PayMark()) == kOk &&
              (status = ReadAheadOf(handle) ? ReadAheadOf(handle)->Forget(*table) : kOk) == kOk) {
     status = table->Cut(count);
     DbfTable::Mark mark;
@@ -521,12 +583,8 @@ void PutREC(const int16_t& handle, int16_t& status, double& recordNumber, const 
     status = FileOf(handle).partner && table->Writable() ? AppendPaired(handle, buffer, added)
                                                           : table->Append(buffer, added);
     if (status == kOk) recordNumber = added;
-  } else if ((status = table->PayMark()) == kOk &&
-             (status = ReadAheadOf(handle) ? ReadAheadOf(handle)->Rewrite(*table, record, buffer)
-                                           : table->Rewrite(record, buffer)) == kOk) {
-    // A rewrite of a record whose key could not be added: its program has settled it.
-    DbfTable::Mark mark;
-    if (FileOf(handle).partner && table->ReadMark(mark) == kOk && mark.record == record) status = table->ClearMark();
+  } else {
+    status = RewritePaired(handle, record, buffer);
   }
 }
 
@@ -641,7 +699,12 @@ void DeleteKEY(const int16_t& index, int16_t& status, const std::string& key, co
   status = ChangeKey(index, key, recordNumber, [&](NdxTree& tree, std::string_view full, uint32_t record) {
     const int16_t partner = FileOf(index).partner;
     if (Status s = partner ? PayMarkOf(partner) : kOk; s != kOk) return s;
-    return tree.Remove(full, record);
+    Status s = tree.Remove(full, record);
+    // The key of the pair's deletion is gone (or was never there): the deletion is done.
+    if (partner && FileOf(partner).deleting == record && (s == kOk || s == kNotFound)) {
+      if (Status ended = EndDeletion(FileOf(partner)); s == kOk) s = ended;
+    }
+    return s;
   });
 }
 

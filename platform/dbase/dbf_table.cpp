@@ -14,7 +14,9 @@ constexpr uint8_t kDescriptorEnd = 0x0D;
 constexpr uint8_t kEndOfFile = 0x1A;
 constexpr uint64_t kCountOffset = 4;   // the append lock covers the record count
 constexpr uint64_t kCountLength = 4;
-constexpr uint64_t kMarkOffset = 16;  // the pending-append mark: record, then the index's hash
+constexpr uint64_t kMarkOffset = 16;  // the pending mark (dbf_table.h)
+constexpr size_t kMarkLength = 12;
+constexpr uint8_t kMarkSignature = 0xA7;
 constexpr uint64_t kAppendLock = (uint64_t{1} << 62) - 1;  // far beyond any record
 
 using pc::Get16;
@@ -58,6 +60,44 @@ Status ParseFields(const std::vector<uint8_t>& header, std::vector<FieldDesc>& f
   check = "no end to the field descriptors";
   if (at >= header.size() || fields.empty()) return kDataFileDamaged;
   return kOk;
+}
+
+// The check of a mark: a Fletcher sum over its first ten bytes, so that bytes another
+// writer left in the reserved range are taken for a mark once in 65,536 tries at most
+// (and only when they also hold the signature and a kind).
+uint16_t MarkCheck(const uint8_t* bytes) {
+  uint32_t a = 0x5A, b = 0xC3;
+  for (int i = 0; i < 10; ++i) {
+    a = (a + bytes[i]) % 255;
+    b = (b + a) % 255;
+  }
+  return static_cast<uint16_t>((b << 8) | a);
+}
+
+void EncodeMark(const DbfTable::Mark& mark, uint8_t* bytes) {
+  Put32(bytes, mark.record);
+  Put32(bytes + 4, mark.index);
+  bytes[8] = static_cast<uint8_t>(mark.kind);
+  bytes[9] = kMarkSignature;
+  Put16(bytes + 10, MarkCheck(bytes));
+}
+
+// A mark of this library, or none: bytes that are all zero, or that are not a mark of ours
+// (`foreign`), are no mark.
+void DecodeMark(const uint8_t* bytes, DbfTable::Mark& mark) {
+  mark = DbfTable::Mark{};
+  bool zero = true;
+  for (size_t i = 0; i < kMarkLength; ++i) zero = zero && bytes[i] == 0;
+  if (zero) return;
+  const auto kind = static_cast<DbfTable::MarkKind>(bytes[8]);
+  const bool known = kind == DbfTable::MarkKind::kAppend || kind == DbfTable::MarkKind::kDelete;
+  if (!known || bytes[9] != kMarkSignature || Get16(bytes + 10) != MarkCheck(bytes) || Get32(bytes) == 0) {
+    mark.foreign = true;
+    return;
+  }
+  mark.record = Get32(bytes);
+  mark.index = Get32(bytes + 4);
+  mark.kind = kind;
 }
 
 }  // namespace
@@ -228,8 +268,7 @@ Status DbfTable::WriteCountAndDate(uint32_t count, const Mark* mark) {
   Put16(bytes + 7, headerLength_);
   Put16(bytes + 9, recordLength_);
   std::memcpy(bytes + 11, head_ + 12, 4);
-  Put32(bytes + 15, mark->record);
-  for (int i = 0; i < 8; ++i) bytes[19 + i] = static_cast<uint8_t>(mark->index >> (8 * i));
+  EncodeMark(*mark, bytes + 15);
   markKnown_ = false;
   if (Status s = file_.WriteAt(1, bytes, sizeof bytes); s != kOk) return s;
   clearOwed_ = false;
@@ -247,18 +286,27 @@ Status DbfTable::ReadMark(Mark& mark) {
     mark = mark_;
     return kOk;
   }
-  uint8_t bytes[12];
+  uint8_t bytes[kMarkLength];
   if (Status s = file_.ReadAt(kMarkOffset, bytes, sizeof bytes); s != kOk) return s;
-  mark.record = Get32(bytes);
-  mark.index = 0;
-  for (int i = 0; i < 8; ++i) mark.index |= uint64_t{bytes[4 + i]} << (8 * i);
+  DecodeMark(bytes, mark);
+  mark_ = mark;
+  markKnown_ = file_.Sole();
+  return kOk;
+}
+
+Status DbfTable::RaiseMark(const Mark& mark) {
+  uint8_t bytes[kMarkLength];
+  EncodeMark(mark, bytes);
+  clearOwed_ = false;
+  markKnown_ = false;
+  if (Status s = file_.WriteAt(kMarkOffset, bytes, sizeof bytes); s != kOk) return s;
   mark_ = mark;
   markKnown_ = file_.Sole();
   return kOk;
 }
 
 Status DbfTable::ClearMark() {
-  const uint8_t zero[12] = {};
+  const uint8_t zero[kMarkLength] = {};
   clearOwed_ = false;
   markKnown_ = false;
   if (Status s = file_.WriteAt(kMarkOffset, zero, sizeof zero); s != kOk) return s;
@@ -310,8 +358,8 @@ Status DbfTable::BeforeSharing(void* context) {
 
 Status DbfTable::Append(const std::string& record, uint32_t& number) { return AppendWith(record, number, nullptr); }
 
-Status DbfTable::AppendMarked(const std::string& record, uint32_t& number, uint64_t index) {
-  Mark mark{0, index};
+Status DbfTable::AppendMarked(const std::string& record, uint32_t& number, uint32_t index) {
+  Mark mark{0, index, MarkKind::kAppend, false};
   return AppendWith(record, number, &mark);
 }
 
@@ -332,7 +380,7 @@ Status DbfTable::AppendWith(const std::string& record, uint32_t& number, const M
     count_ = count + 1;
     s = file_.WriteAt(RecordOffset(count_), record.data(), record.size(), &end, 1);
     Mark marked;
-    if (mark) marked = {count_, mark->index};
+    if (mark) marked = {count_, mark->index, MarkKind::kAppend, false};
     if (s == kOk) s = WriteCountAndDate(count_, mark ? &marked : nullptr);
     if (s != kOk) count_ = count;
   }

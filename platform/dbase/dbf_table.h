@@ -2,9 +2,10 @@
 // appended and cut. Every change is written through before the call returns; an append
 // writes the record and the end mark before it raises the header's count, so a program
 // killed at any moment leaves a file that opens with every record it had written.
-// An append whose key is still to be added to an index carries a pending-append mark in
-// the header's reserved bytes, raised with the count in one write and cleared once the
-// key is in; other dBASE readers pass over those bytes.
+// An append whose key is still to be added to an index carries a pending mark in the
+// header's reserved bytes, raised with the count in one write and cleared once the key is
+// in; a record rewritten as deleted carries one from before its rewrite until its key is
+// removed. Other dBASE readers pass over those bytes.
 //
 // Header, 32 bytes:
 //   offset size  meaning
@@ -13,11 +14,17 @@
 //   4      4     number of records
 //   8      2     header length: 32 + 32 x fields + 1 (the 0Dh that ends the descriptors)
 //   10     2     record length: 1 + the sum of the field widths
-//   12     4     reserved, zero
-//   16     4     pending append: the record whose key is not known to be in its index
-//                yet (0: none)
-//   20     8     pending append: a hash of the index file's name (upper case, no folder)
-//   28     4     reserved, zero
+//   12     4     reserved, kept as found
+//   16     12    the pending mark, all zero when there is none (other writers use these
+//                reserved bytes for their own ends: bytes that are not a mark as below
+//                are no mark, and are overwritten by the next mark):
+//     16   4       the record whose index entry is still to be made or removed
+//     20   4       a hash of the index file's name (upper case, no folder)
+//     24   1       kind: "A" an append awaiting its key, "D" a deletion ("*") awaiting
+//                  its key's removal
+//     25   1       A7h, the mark's signature
+//     26   2       check: a Fletcher sum of bytes 16 to 25
+//   28     4     reserved, kept as found
 // Then the field descriptors (field_codec.h) and 0Dh. Record n (from 1) starts at
 // header length + (n - 1) x record length: a flag byte (blank, or "*" marked by dBASE)
 // and the fields in order. The byte 1Ah follows the last record.
@@ -65,15 +72,20 @@ class DbfTable {
   // Cuts the file to `count` records with a valid header and end mark.
   Status Cut(uint32_t count);
 
-  // The pending-append mark as the file holds it now.
+  // The pending mark as the file holds it now.
+  enum class MarkKind : uint8_t { kAppend = 'A', kDelete = 'D' };
   struct Mark {
-    uint32_t record = 0;
-    uint64_t index = 0;
+    uint32_t record = 0;  // 0: no mark of ours
+    uint32_t index = 0;
+    MarkKind kind = MarkKind::kAppend;
+    bool foreign = false;  // the bytes hold something else, not a mark
   };
   Status ReadMark(Mark& mark);
   // Appends as Append does, and raises a mark for the new record and the index named by
   // `index` in the same write as the count.
-  Status AppendMarked(const std::string& record, uint32_t& number, uint64_t index);
+  Status AppendMarked(const std::string& record, uint32_t& number, uint32_t index);
+  // Writes `mark` (a deletion's) by itself.
+  Status RaiseMark(const Mark& mark);
   Status ClearMark();
   // Clears the mark once the pending append's key is in. While the file is taken over the
   // write waits for the next append (whose count write overwrites the mark) or for

@@ -316,6 +316,167 @@ TEST_F(DurabilityTest, AppendOfAKilledProgramIsSettledByTheOtherAtItsNextAppend)
   CloseHistory(dbf, ndx);
 }
 
+// Header bytes 16-27 as other writers leave them: a history add killed at its first index
+// write is given its key by the next open all the same (the library's own mark is told
+// apart from them by its signature and check, and written over them), and Perl XBase reads
+// the index with every record in it.
+TEST_F(DurabilityTest, ForeignHeaderBytesDoNotSwitchThePendingAppendMarkOff) {
+  struct Variant {
+    const char* what;
+    std::string bytes;  // 12 bytes for 16-27
+  };
+  std::vector<Variant> variants = {
+      {"5 in byte 16", std::string("\x05", 1) + std::string(11, '\0')},
+      {"01 to 0C", "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c"},
+      {"all FF", std::string(12, '\xff')},
+      {"a record and a kind, no signature", std::string("\x01\0\0\0\x11\x22\x33\x44" "A\0\0\0", 12)},
+      {"the signature with a wrong check", std::string("\x01\0\0\0\x11\x22\x33\x44" "A\xa7\x00\x00", 12)},
+  };
+  int tried = 0;
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.what);
+    std::filesystem::remove(Path("HISTFILE.DBF"));
+    std::filesystem::remove(Path("HISTINDX.NDX"));
+    MakeHistory();
+    {
+      int16_t dbf = 0, ndx = 0;
+      OpenHistory(dbf, ndx);
+      AddHistory(dbf, ndx, "VAN", "OIL", "19900101");
+      CloseHistory(dbf, ndx);
+    }
+    {
+      std::fstream f(Path("HISTFILE.DBF"), std::ios::binary | std::ios::in | std::ios::out);
+      f.seekp(16);
+      f.write(v.bytes.data(), 12);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int16_t dbf = 0, ndx = 0, st = -1;
+      if (!OpenPairInChild(*this, dbf, ndx)) _exit(200);
+      std::string buffer(233, ' ');
+      dbase::PutFLD(dbf, st, 1, "", Fit("TRUCK1", 15), buffer);
+      dbase::PutFLD(dbf, st, 2, "", Fit("FUEL", 15), buffer);
+      dbase::PutFLD(dbf, st, 3, "", "19900202", buffer);
+      double rec = 0;
+      dbase::PutREC(dbf, st, rec, buffer);
+      if (st != 0) _exit(201);
+      dbase::BlockFile::FailWritesFrom(1, EIO);  // killed at the first write of the index
+      dbase::AddKEY(ndx, st, TruckKey("19900202"), rec);
+      _exit(st == 0 ? 202 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    double count = 0;
+    size_t keys = 0;
+    CheckConsistent(count, keys);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(keys, 2u) << "the record added before the kill is listed";
+    if (testsupport::HaveXbaseIndex()) {
+      EXPECT_EQ(testsupport::XbaseIndexEntries(Path("HISTINDX.NDX"), true),
+                "TRUCK1         FUEL           19900202|2\nVAN            OIL            19900101|1\n");
+    }
+    ++tried;
+  }
+  std::cout << "header variants tried: " << tried << ", records hidden: 0\n";
+}
+
+// A delete (the record rewritten with "*", then its key removed) killed at each write in
+// turn: the next program that opens the pair finds the record and the index agreeing:
+// either not deleted and keyed, or deleted and without its key. Master and history files
+// alike; and a program that goes on without removing the key meant it to stay.
+TEST_F(DurabilityTest, ADeleteKilledBetweenItsMarkAndItsKeyRemovalIsBroughtIntoAgreement) {
+  const std::string dbfBase = Path("BASE.DBF"), ndxBase = Path("BASE.NDX");
+  {
+    int16_t dbf = 0, ndx = 0;
+    OpenHistory(dbf, ndx);
+    for (int i = 1; i <= 30; ++i) AddHistory(dbf, ndx, "TRUCK1", "FUEL", Date(1, i));
+    CloseHistory(dbf, ndx);
+    std::filesystem::copy_file(Path("HISTFILE.DBF"), dbfBase);
+    std::filesystem::copy_file(Path("HISTINDX.NDX"), ndxBase);
+  }
+  constexpr int kDeletes = 6;
+  int killPoints = 0, between = 0;
+  for (int killAt = 1;; ++killAt) {
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(dbfBase, Path("HISTFILE.DBF"), overwrite);
+    std::filesystem::copy_file(ndxBase, Path("HISTINDX.NDX"), overwrite);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int16_t dbf = 0, ndx = 0, st = -1;
+      if (!OpenPairInChild(*this, dbf, ndx)) _exit(200);
+      dbase::BlockFile::FailWritesFrom(killAt, EIO);
+      for (int i = 0; i < kDeletes; ++i) {
+        const double rec = 1 + 5 * i;
+        std::string buffer;
+        dbase::GetREC(dbf, st, rec, buffer);
+        dbase::PutFLD(dbf, st, 0, "DELETE", "*", buffer);
+        double at = rec;
+        dbase::PutREC(dbf, st, at, buffer);
+        if (st != 0) _exit(i);
+        dbase::DeleteKEY(ndx, st, TruckKey(Date(1, static_cast<int>(rec))), rec);
+        if (st != 0) _exit(50 + i);
+      }
+      _exit(100 + kDeletes);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_NE(code, 200);
+    if (code >= 100) break;
+    ++killPoints;
+    between += code >= 50;
+    SCOPED_TRACE("killed at write " + std::to_string(killAt));
+    int16_t dbf = 0, ndx = 0, st = -1;
+    OpenHistory(dbf, ndx);
+    std::set<double> keyed;
+    for (const auto& [key, rec] : Walk(ndx)) keyed.insert(rec);
+    for (double r = 1; r <= 30; ++r) {
+      std::string buffer, mark;
+      dbase::GetREC(dbf, st, r, buffer);
+      dbase::GetFLD(dbf, st, 0, "DELETE", mark, buffer);
+      EXPECT_NE(mark == "*", keyed.count(r) == 1) << "record " << r << " and its key disagree";
+    }
+    CloseHistory(dbf, ndx);
+    // dbview lists the records, Perl XBase the keys: as many keys as live records.
+    if (testsupport::HaveXbaseIndex()) {
+      const std::string keys = testsupport::XbaseIndexEntries(Path("HISTINDX.NDX"), true);
+      EXPECT_EQ(static_cast<size_t>(std::count(keys.begin(), keys.end(), '\n')), keyed.size());
+    }
+  }
+  EXPECT_GE(between, kDeletes) << "kills between a record's mark and its key's removal";
+  // A program that rewrites the record back (its key removal failed) keeps the key.
+  std::filesystem::copy_file(dbfBase, Path("HISTFILE.DBF"), std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(ndxBase, Path("HISTINDX.NDX"), std::filesystem::copy_options::overwrite_existing);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int16_t dbf = 0, ndx = 0, st = -1;
+    if (!OpenPairInChild(*this, dbf, ndx)) _exit(200);
+    std::string buffer;
+    dbase::GetREC(dbf, st, 3, buffer);
+    dbase::PutFLD(dbf, st, 0, "DELETE", "*", buffer);
+    double at = 3;
+    dbase::PutREC(dbf, st, at, buffer);
+    dbase::PutFLD(dbf, st, 0, "DELETE", " ", buffer);
+    dbase::PutREC(dbf, st, at, buffer);
+    _exit(st == 0 ? 0 : 1);  // stopped without closing
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  int16_t dbf = 0, ndx = 0;
+  OpenHistory(dbf, ndx);
+  EXPECT_EQ(Walk(ndx).size(), 30u) << "the record taken back keeps its key";
+  CloseHistory(dbf, ndx);
+  std::cout << "kill points of deletes tried: " << killPoints << ", " << between
+            << " between the mark and the key removal, records and keys disagreeing: 0\n";
+}
+
 // An index opened after a failed open is no earlier file's pair: a data file opened, then
 // another that fails, or an index open that fails, then an index for the other: an append
 // to the first carries no mark naming that index (its header's bytes 16-27 stay as they

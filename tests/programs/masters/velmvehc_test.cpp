@@ -4,11 +4,13 @@
 #include "programs/masters/velmvehc.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -430,6 +432,45 @@ TEST_F(VehicleProgramTest, AnIndependentReaderSeesTheRecordsAsTyped) {
   pc_.host().Esc();
   EXPECT_EQ(Run(), "VELMMENU");
   EXPECT_EQ(testsupport::DbviewRecords("VEHICMST.DBF"), "bravo||Blue van||12345.6|K|\nAlpha||||0.0|M|\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Down to TRUCK1, F4, Y, the program killed as it removes the key (its record marked "*"
+// already): the next run lists VAN alone and takes TRUCK1 as a new vehicle, with its key;
+// dbview and Perl XBase read the files the same.
+TEST_F(VehicleProgramTest, ADeleteKilledBeforeItsKeyIsRemovedLeavesNoStaleKey) {
+  MakeVehicles({{"TRUCK1"}, {"VAN"}});
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    testsupport::ScopedFaultHook hook(
+        testsupport::AtCall(dbase::Operation::kDeleteKEY, 1, 0, [] { ::kill(::getpid(), SIGKILL); }));
+    pc_.host().Extended(kDown).Extended(kF4).Text("Y").Esc();
+    dos::ProgramEnd end;
+    testsupport::RunEntry(masters::VehicleMasterMain, end);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  AddVehicle("TRUCK1");
+  pc_.host().Esc();
+  EXPECT_EQ(Run(), "VELMMENU");
+  EXPECT_EQ(RowWith("ALREADY ON FILE"), 0);
+  EXPECT_EQ(Keys(), (mastertest::Keys{{"TRUCK1", 3}, {"VAN", 2}}));
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0][1], "*");
+  if (testsupport::HaveXbaseIndex()) {
+    EXPECT_EQ(testsupport::XbaseIndexEntries((dir_ / "VEHICNDX.NDX").string(), true), "TRUCK1|3\nVAN|2\n");
+  }
+  if (testsupport::HaveDbview()) {
+    const std::string listed = testsupport::DbviewRecords((dir_ / "VEHICMST.DBF").string());
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3);
+  }
 }
 
 }  // namespace
