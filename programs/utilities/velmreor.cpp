@@ -165,16 +165,26 @@ double RecordCount(int16_t dbf, const std::string& text, const PairNames& work) 
   console::End(kErrorExitCode);
 }
 
+// The working copy of the data file opened for a pass, and its record count (a failure of
+// the count ends the program). False, after the message, when it does not open.
+bool OpenWorkData(const PairNames& work, const char* openText, const char* countText, int16_t& dbf,
+                  double& count) {
+  int16_t status = 0;
+  dbase::OpenDBF(dbf, status, work.dataName, kOpenAccess, kPackOption);
+  if (status != 0) {
+    Message(status, openText, "", true);
+    return false;
+  }
+  count = RecordCount(dbf, countText, work);
+  return true;
+}
+
 // Pass 1 over the working copy: the records kept move up over the dropped ones and the file
 // is cut behind them. False when the copy cannot be trusted to hold every live record.
 bool PackRecords(const ReorgRow& row, const PairNames& work, frame::ProgressBar& bar) {
   int16_t dbf = 3, status = 0;
-  dbase::OpenDBF(dbf, status, work.dataName, kOpenAccess, kPackOption);
-  if (status != 0) {
-    Message(status, " on .DBF open.-reorg", "", true);
-    return false;
-  }
-  const double count = RecordCount(dbf, " in StatusDBF-reorg", work);
+  double count = 0;
+  if (!OpenWorkData(work, " on .DBF open.-reorg", " in StatusDBF-reorg", dbf, count)) return false;
   // The copy is this program's alone until it replaces the old file: its records are read
   // and moved up a block at a time.
   dbase::WriteBehindDBF(dbf, status);
@@ -237,12 +247,8 @@ bool RecordKey(const ReorgRow& row, int16_t dbf, const std::string& buffer, std:
 // index cannot be trusted to be complete on the disk.
 bool BuildIndex(const ReorgRow& row, const PairNames& work, frame::ProgressBar& bar) {
   int16_t dbf = 3, status = 0;
-  dbase::OpenDBF(dbf, status, work.dataName, kOpenAccess, kPackOption);
-  if (status != 0) {
-    Message(status, " on .DBF open#2 in reorg.", "", true);
-    return false;
-  }
-  const double count = RecordCount(dbf, " in StatusDBF-reorg#2", work);
+  double count = 0;
+  if (!OpenWorkData(work, " on .DBF open#2 in reorg.", " in StatusDBF-reorg#2", dbf, count)) return false;
   int16_t ndx = 4;
   dbase::OpenNDX(ndx, status, work.indexName, kOpenAccess, 0, row.keyExpression, row.keyLength, 0, kStartEmpty);
   if (status != 0) {
@@ -263,12 +269,16 @@ bool BuildIndex(const ReorgRow& row, const PairNames& work, frame::ProgressBar& 
     }
     if (!RecordKey(row, dbf, buffer, key)) continue;
     status = keys.Add(key, static_cast<uint32_t>(r));
+    // The key joins the gathered keys here, where it was once added to the index: the
+    // message keeps its form.
     if (status != 0) Message(status, " on AddKEY for ", key + " in reorg", false);
   }
   dbase::CloseDBF(dbf, status, 0);
   if (status != 0) Message(status, " on CloseDBF", "", true);
   status = keys.Write(work.indexName, row.keyExpression);
   if (status != 0) {
+    // The index is written whole and made durable here, the step its close once was: the
+    // message keeps its form.
     Message(status, " on CloseNDX", "", true);
     return false;
   }
