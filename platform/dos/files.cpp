@@ -48,40 +48,42 @@ void FileTable::CloseAll() {
   }
 }
 
-Fault FileTable::Open(std::string_view name, Access access, int& handle) {
+Fault FileTable::StartOpen(std::string_view name, std::string& path, int& freeHandle, int& handle) const {
   handle = -1;
-  std::string path;
   if (int code = ResolveName(name, path); code != kOk) return Fault::Error(code);
-  int h = FreeHandle();
-  if (h < 0) return Fault::Error(kTooManyOpenFiles);
+  freeHandle = FreeHandle();
+  if (freeHandle < 0) return Fault::Error(kTooManyOpenFiles);
   if (int e = Injected(HostCall::kOpen)) return FaultFromErrno(e, HostCall::kOpen);
+  return {};
+}
+
+Fault FileTable::FinishOpen(int fd, int freeHandle, int& handle) {
+  if (fd < 0) return Errno(HostCall::kOpen);
+  fds_[freeHandle] = fd;
+  handle = freeHandle;
+  return {};
+}
+
+Fault FileTable::Open(std::string_view name, Access access, int& handle) {
+  std::string path;
+  int h = -1;
+  if (Fault f = StartOpen(name, path, h, handle); f) return f;
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return Errno(HostCall::kOpen);
   if (S_ISDIR(st.st_mode)) return Fault::Error(kAccessDenied);
   if (access != Access::kRead && ReadOnlyMode(st)) return Fault::Error(kAccessDenied);
   int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return Errno(HostCall::kOpen);
-  fds_[h] = fd;
-  handle = h;
-  return {};
+  return FinishOpen(::open(path.c_str(), flags | O_CLOEXEC), h, handle);
 }
 
 Fault FileTable::Create(std::string_view name, int& handle) {
-  handle = -1;
   std::string path;
-  if (int code = ResolveName(name, path); code != kOk) return Fault::Error(code);
-  int h = FreeHandle();
-  if (h < 0) return Fault::Error(kTooManyOpenFiles);
-  if (int e = Injected(HostCall::kOpen)) return FaultFromErrno(e, HostCall::kOpen);
+  int h = -1;
+  if (Fault f = StartOpen(name, path, h, handle); f) return f;
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ReadOnlyMode(st)))
     return Fault::Error(kAccessDenied);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return Errno(HostCall::kOpen);
-  fds_[h] = fd;
-  handle = h;
-  return {};
+  return FinishOpen(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), h, handle);
 }
 
 Fault FileTable::Close(int handle) {

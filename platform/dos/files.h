@@ -69,6 +69,11 @@ class FileTable {
   int Injected(HostCall call) const { return injectErrno ? injectErrno(call) : 0; }
   bool IsFile(int handle) const;
   int FreeHandle() const;
+  // What an open and a create do first: `handle` -1, the host path of the name and a free
+  // handle, and the injected failure of the open if there is one.
+  Fault StartOpen(std::string_view name, std::string& path, int& freeHandle, int& handle) const;
+  // The new descriptor (or the open's failure) under the free handle.
+  Fault FinishOpen(int fd, int freeHandle, int& handle);
   std::vector<int> fds_ = std::vector<int>(kMaxHandles, -1);  // host descriptor per handle
 };
 
