@@ -1,6 +1,9 @@
 // The statuses of the data-file library: 0 is success, every other value has a text that
-// ErrorMSG gives. Callers test only zero against non-zero; the layers below the operations
-// return these values so that a failure carries its reason up unchanged.
+// ErrorMSG gives. Most callers test zero against non-zero; some tell statuses apart, so a
+// value keeps its meaning once given: the frame's advice to reorganise (a damaged index or
+// record range, an unusable journal), its search that ends without a failure (no such key,
+// the index's end, a key too long), the reorganiser's missing file. The layers below the
+// operations return these values so that a failure carries its reason up unchanged.
 #pragma once
 #include <cstdint>
 #include <string>

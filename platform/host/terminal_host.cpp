@@ -181,7 +181,8 @@ void TerminalHost::Flush(pc::Machine& machine) {
 }
 
 void TerminalHost::HandOver(pc::Machine& machine) {
-  // The presenter finishes the frame it is writing, if any, and writes no other.
+  // The presenter finishes the frame it is writing, if any, and writes no other: from here
+  // this thread is the terminal's only user, and draws without the lock.
   StopPresenter();
   if (!display_.open()) return;
   DrawNow(machine);

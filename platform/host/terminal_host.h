@@ -6,7 +6,9 @@
 // whole, in one write(), by whichever thread holds it. A program waiting for input sleeps
 // in poll() until input, a resize, the end of a pending escape sequence or its own
 // deadline; the presenter sleeps then too. The terminal is put back on every way out,
-// signals and crashes included.
+// signals and crashes included. The host is the one owner of the signals: a program that
+// must not leave a file behind when it is ended from outside lists it
+// (dos::DeleteIfEndedHere), and installs no handler of its own.
 #pragma once
 #include <termios.h>
 
@@ -66,7 +68,9 @@ class TerminalHost : public pc::HostLink {
 
  private:
   void Wait(pc::Machine& machine, double untilSeconds);
-  // Sends a frame now (the terminal lock held). True when anything was sent.
+  // Sends a frame now. True when anything was sent. The caller holds the terminal lock, or
+  // has stopped the presenter, the only other thread that draws (HandOver does that, and
+  // draws without the lock).
   bool DrawNow(pc::Machine& machine);
   // A resize or a continue after a stop, seen through the wake pipe (the lock held):
   // true when the screen is to be drawn again.
