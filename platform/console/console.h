@@ -99,6 +99,8 @@ enum class FileMode { kOutput, kInput, kAppend };
 
 // A text file with CR LF lines. Names are DOS names of the current directory. Opening a
 // missing file for input ends the program with the run-time's message "File not found".
+// Output makes the file anew: what had the name before (a file, or a link put there) is
+// removed, never written through, and the new file gets mode 0666 less the umask.
 class TextFile {
  public:
   TextFile();

@@ -2,6 +2,7 @@
 // two ways out. Names are DOS names resolved in the current directory. The run-time has no
 // error returns for its files: a file that cannot be opened, or a write that fails, ends
 // the program with the run-time's message.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,32 @@ FilePtr OpenOrEnd(const std::string& name, const char* mode) {
   return FilePtr(f);
 }
 
+// A file made anew for writing: whatever has the name is removed first (a file, or a link
+// someone put there) and the file is made with O_EXCL and O_NOFOLLOW, so nothing put there
+// before can redirect the writes; it gets mode 0666 less the umask. A name that is taken
+// again between the two (another program making the same file) is tried a few times more.
+FilePtr CreateOrEnd(const std::string& name) {
+  std::string path;
+  int code = dos::ResolveName(name, path);
+  if (code == dos::kFileNotFound) dos::FatalRuntimeError("Bad file name");
+  if (code != dos::kOk) dos::FatalRuntimeError("Path not found");
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0)
+    dos::FatalRuntimeError(OpenFailureMessage(EACCES));  // a read-only file is not written over
+  constexpr int kTries = 8;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) dos::FatalRuntimeError(OpenFailureMessage(errno));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      if (std::FILE* f = ::fdopen(fd, "wb")) return FilePtr(f);
+      ::close(fd);
+      dos::FatalRuntimeError(OpenFailureMessage(errno));
+    }
+    if (errno != EEXIST) dos::FatalRuntimeError(OpenFailureMessage(errno));
+  }
+  dos::FatalRuntimeError(OpenFailureMessage(EEXIST));
+}
+
 // A file is used by one thread only: its writes need not take the stream's lock.
 void WriteOrEnd(std::FILE* f, const std::string& bytes) {
   if (!bytes.empty() && ::fwrite_unlocked(bytes.data(), 1, bytes.size(), f) != bytes.size())
@@ -95,8 +122,7 @@ TextFile& TextFile::operator=(TextFile&&) noexcept = default;
 
 void TextFile::Open(const std::string& name, FileMode mode) {
   Close();
-  const char* how = mode == FileMode::kInput ? "rb" : (mode == FileMode::kOutput ? "wb" : "ab");
-  impl_->file = OpenOrEnd(name, how);
+  impl_->file = mode == FileMode::kOutput ? CreateOrEnd(name) : OpenOrEnd(name, mode == FileMode::kInput ? "rb" : "ab");
   impl_->mode = mode;
   // Written files (report work files of many megabytes) reach the file in large blocks.
   if (mode != FileMode::kInput) {

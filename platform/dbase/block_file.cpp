@@ -186,6 +186,16 @@ uint64_t NowNs() {
   return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(t.tv_nsec);
 }
 
+// Before a file is made or opened for making: what stands in its place and is no plain file
+// of its own (a link, a hard link, a FIFO) goes, so that the writes cannot end up elsewhere.
+Status ClearForCreate(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? kOk : StatusFromErrno(errno);
+  if (S_ISREG(st.st_mode) && st.st_nlink == 1) return kOk;
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return StatusFromErrno(errno);
+  return kOk;
+}
+
 struct flock Range(short type, uint64_t offset, uint64_t length) {
   struct flock fl {};
   fl.l_type = type;
@@ -219,7 +229,7 @@ Status BlockFile::Open(const std::string& name, bool writable, Sharing sharing) 
 }
 
 Status BlockFile::Create(const std::string& name, Sharing sharing) {
-  return OpenAs(name, O_RDWR | O_CREAT, sharing);
+  return OpenAs(name, O_RDWR | O_CREAT | O_NOFOLLOW, sharing);
 }
 
 Status BlockFile::CreateNew(const std::string& path) {
@@ -238,12 +248,19 @@ Status BlockFile::OpenAs(const std::string& name, int flags, Sharing sharing) {
     // The library's side files are never reached through a link, and a FIFO in their
     // place does not hold the open up.
     const int plain = sharing == Sharing::kPlain ? O_NOFOLLOW | O_NONBLOCK : 0;
+    if ((flags & O_CREAT) != 0) {
+      if (Status s = ClearForCreate(path_); s != kOk) return s;
+    }
     fd_ = ::open(path_.c_str(), flags | plain | O_CLOEXEC, 0666);
     if (fd_ < 0) return StatusFromErrno(errno);
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
       Release(false);
       return kNotDbase;
+    }
+    if ((flags & O_CREAT) != 0 && st.st_nlink > 1) {  // a hard link put there meanwhile
+      Release(false);
+      return kAccessDenied;
     }
     writable_ = (flags & O_ACCMODE) == O_RDWR;
     written_ = (flags & O_CREAT) != 0;
@@ -627,6 +644,14 @@ Status DirectoryLock::Take(const std::string& directory, int waitMs) {
 void DirectoryLock::Release() {
   if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
   fd_ = -1;
+}
+
+Status BlockFile::TakeModeAndGroup(const std::string& path, const std::string& from) {
+  struct stat st {};
+  if (::stat(from.c_str(), &st) != 0) return errno == ENOENT ? kOk : StatusFromErrno(errno);
+  if (::lchown(path.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0 && errno != EPERM) return StatusFromErrno(errno);
+  if (::chmod(path.c_str(), st.st_mode & 07777) != 0) return StatusFromErrno(errno);
+  return kOk;
 }
 
 void BlockFile::DropKeptMarks() {

@@ -54,7 +54,10 @@ class BlockFile {
   // exactly that name. A plain open never follows a symbolic link and does not wait for
   // the other end of a FIFO; whatever is not a regular file is kNotDbase.
   Status Open(const std::string& name, bool writable, Sharing sharing = Sharing::kShared);
-  // Opens for reading and writing, creating the file when missing; contents are kept.
+  // Opens for reading and writing, creating the file when missing (mode 0666 less the
+  // umask); contents are kept. Nothing put in the file's place can send the writes
+  // elsewhere: a link, a hard link (a file with another name too) or anything but a plain
+  // file there is removed first, and one put there meanwhile is refused (kAccessDenied).
   Status Create(const std::string& name, Sharing sharing = Sharing::kShared);
   // Makes a new plain file by exactly this path; fails (kAccessDenied for an existing
   // name, link or not) when anything has the name.
@@ -121,6 +124,10 @@ class BlockFile {
   // The name as given when such a file exists, else the one entry of its directory that
   // matches without regard to case, else the name as given.
   static std::string ResolveName(const std::string& name);
+  // Gives the file at `path` the mode of the file at `from` and, where the user may, its
+  // group (a file made to replace another keeps what lets the others of the directory use
+  // it). No `from`: nothing changes.
+  static Status TakeModeAndGroup(const std::string& path, const std::string& from);
 
   // For a program that ends without leaving its process (the tests run one program after
   // another in one): the kInUse marks it kept on files it closed go.

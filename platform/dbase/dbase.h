@@ -25,7 +25,8 @@
 //             count); kKeyMismatch otherwise
 //     reserved  0
 //     create  0 open the existing index; 6 start empty: an index with no keys under this
-//             expression and length is written first, also when no file exists; 4 hold
+//             expression and length is written first, also when no file exists (a link
+//             in its place is removed, never written through); 4 hold
 //             (the reorganiser, with access 1 to 3): the index is held exclusively as
 //             option 4 of OpenDBF holds a data file, without being read (a damaged one
 //             can be held too), and only CloseNDX works on the handle
@@ -159,7 +160,8 @@ struct FileMove {
 // (".NDX" or ".DEX": "...RWX"): the only files a replacement moves, each onto its own.
 std::string DataWorkName(const std::string& dataFile);
 std::string IndexWorkName(const std::string& indexFile);
-// Puts each `from` (a work file) in place of its `to`. On a failure `step` names what failed
+// Puts each `from` (a work file) in place of its `to`, first giving it the mode and, where
+// the user may, the group of the `to` it replaces. On a failure `step` names what failed
 // ("RENAME VEHICMST.RWK VEHICMST.DBF") and `committed` says whether the journal was on
 // disk by then: if not, nothing was moved; if so, the moves still to make are made by the
 // next open of any file of the directory. One replacement at a time in a directory: another

@@ -190,6 +190,8 @@ Status ReplaceFiles(const std::vector<FileMove>& moves, std::string& step, bool&
   for (const FileMove& m : moves) {
     const std::string from = BlockFile::ResolveName(m.from), to = BlockFile::ResolveName(m.to);
     if (DirectoryOf(from) != directory || DirectoryOf(to) != directory) return kBadParameter;
+    step = "MODE " + BaseName(from);
+    if (Status s = BlockFile::TakeModeAndGroup(from, to); s != kOk) return s;
     named.push_back({BaseName(from), BaseName(to)});
   }
   step = std::string("WRITE ") + kJournalDraft;

@@ -70,8 +70,23 @@ bool CopyBytes(int in, int out) {
   }
 }
 
+// A fresh file beside `target` for the copy: made with O_EXCL and O_NOFOLLOW under a name of
+// its own, mode 0666 less the umask; -1 with errno set when none can be made.
+int CreateBeside(const std::string& target, std::string& temp) {
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = dir + ".velmcopy-" + std::to_string(::getpid()) + "-" + std::to_string(::random() % 1000000);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // A file copy that replaces the target only once the whole copy is on disk: the bytes go
-// to a temporary file beside it, which is then renamed over the target.
+// to a fresh file beside it, which is then renamed over the target. A target that is a
+// file keeps its mode and, where the user may give it, its group; a new target gets mode
+// 0666 less the umask. A link in the target's place is replaced, never written through.
 int Copy(const std::string& from, const std::string& to, std::string& message) {
   std::string source, target;
   if (ResolveName(from, source) != kOk || ResolveName(to, target) != kOk) {
@@ -86,21 +101,27 @@ int Copy(const std::string& from, const std::string& to, std::string& message) {
     return 1;
   }
   struct stat targetStat {};
-  bool targetExists = ::stat(target.c_str(), &targetStat) == 0;
+  const bool targetExists = ::stat(target.c_str(), &targetStat) == 0;
   if (targetExists && targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino) {
     ::close(in);
     message = "File cannot be copied onto itself";
     return 1;
   }
-  std::string temp = ".velmcopy-XXXXXX";
-  int out = ::mkstemp(temp.data());
+  struct stat placed {};
+  const bool keepMode = ::lstat(target.c_str(), &placed) == 0 && S_ISREG(placed.st_mode);
+  std::string temp;
+  int out = CreateBeside(target, temp);
   if (out < 0) {
     ::close(in);
     message = "Cannot create a copy of " + from + ": " + std::strerror(errno);
     return 1;
   }
-  mode_t mode = targetExists ? (targetStat.st_mode & 07777) : (sourceStat.st_mode & 0666);
-  bool ok = CopyBytes(in, out) && ::fchmod(out, mode) == 0 && ::fsync(out) == 0;
+  bool ok = CopyBytes(in, out);
+  if (ok && keepMode) {
+    if (::fchown(out, static_cast<uid_t>(-1), placed.st_gid) != 0 && errno != EPERM) ok = false;
+    ok = ok && ::fchmod(out, placed.st_mode & 07777) == 0;
+  }
+  ok = ok && ::fsync(out) == 0;
   int err = errno;
   ok = (::close(out) == 0) && ok;
   if (ok) err = errno;

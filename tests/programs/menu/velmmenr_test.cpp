@@ -3,6 +3,9 @@
 #include "programs/menu/velmmenr.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include "platform/console/console.h"
 #include "platform/dos/chain.h"
 #include "platform/host/headless_host.h"
@@ -42,6 +45,25 @@ TEST_F(MenuProgramTest, UpdateHistoryWritesTheHandOverFileAndStartsTheHistoryPro
   pc_.host().Enter();
   EXPECT_EQ(Run(), "VELMHIST");
   EXPECT_EQ(dir_.Read("VELMCONF.CNF"), "MOTORVELLUM 2.1\r\n\r\n500\r\n");
+}
+
+// A link to a file outside put where the hand-over file goes: replaced by the file, the
+// outside file never written; the file gets 0666 less the umask.
+TEST_F(MenuProgramTest, TheHandOverFileIsMadeInPlaceOfALinkAndFollowsTheUmask) {
+  testsupport::ScratchDir outside("velm-victim");
+  outside.Write("victim", "precious");
+  std::filesystem::current_path(dir_.path());
+  std::filesystem::create_symlink(outside.path() / "victim", dir_.path() / "VELMCONF.CNF");
+  dir_.WriteProgram("VELMHIST");
+  pc_.host().Enter();
+  const mode_t saved = ::umask(077);
+  EXPECT_EQ(Run(), "VELMHIST");
+  ::umask(saved);
+  EXPECT_EQ(outside.Read("victim"), "precious");
+  EXPECT_EQ(std::filesystem::symlink_status(dir_.path() / "VELMCONF.CNF").type(), std::filesystem::file_type::regular);
+  EXPECT_EQ(dir_.Read("VELMCONF.CNF"), "MOTORVELLUM 2.1\r\n\r\n500\r\n");
+  EXPECT_EQ(std::filesystem::status(dir_.path() / "VELMCONF.CNF").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(MenuProgramTest, MissingExecutableRestartsTheMenuWithoutWriting) {

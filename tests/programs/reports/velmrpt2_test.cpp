@@ -1,6 +1,10 @@
 // The category report and the report index rebuild that comes before it.
 #include "programs/reports/velmrpt2.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "tests/programs/reports/report_fixture.h"
 
 namespace {
@@ -115,6 +119,33 @@ TEST_F(CategoryReportTest, SummaryKeepsTheTotalsOnly) {
   EXPECT_EQ(lines[8], "OIL                                                             2300.0     14.0        70.00"
                       "     0.030    164.3              **");
   EXPECT_EQ(lines[14].substr(0, 14), "ALL CATEGORIES");
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Links to a file outside put where the report makes its work file and its report index:
+// both are made in their place, the outside file never written; the work file follows the
+// umask.
+TEST_F(CategoryReportTest, TheWorkFileAndReportIndexAreMadeInPlaceOfLinks) {
+  Fleet();
+  testsupport::ScratchDir outside("velm-victim");
+  outside.Write("victim", "precious");
+  fs::current_path(dir_);
+  for (const char* name : {"VELM2PRT.WRK", "HISTTNX2.NDX"}) fs::create_symlink(outside.path() / "victim", dir_ / name);
+  reports::ReportState s(reports::kCategoryReport);
+  const mode_t saved = ::umask(027);
+  ASSERT_EQ(Passes(s, {"VAN", "CAR"}, {"OIL", "TIRES"}), "");
+  ::umask(saved);
+  EXPECT_EQ(outside.Read("victim"), "precious");
+  for (const char* name : {"VELM2PRT.WRK", "HISTTNX2.NDX"}) {
+    EXPECT_EQ(fs::symlink_status(dir_ / name).type(), fs::file_type::regular) << name;
+  }
+  EXPECT_EQ(fs::status(dir_ / "VELM2PRT.WRK").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 }  // namespace

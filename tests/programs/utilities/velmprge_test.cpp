@@ -190,3 +190,27 @@ TEST_F(PurgeProgramTest, AnEmptyHistoryStillHandsOverToTheReorganiser) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hand-over file made where a link to a file outside was put: the link is replaced by
+// the file, the outside file never written; the file follows the umask.
+TEST_F(PurgeProgramTest, TheHandOverIsMadeInPlaceOfALinkAndFollowsTheUmask) {
+  MakeFleet();
+  testsupport::ScratchDir outside("velm-victim");
+  outside.Write("victim", "precious");
+  fs::current_path(dir_);
+  fs::create_symlink(outside.path() / "victim", dir_ / "VELMPRGE.DAT");
+  ChooseAlphaAndCharlie();
+  pc_.host().Text("20").Enter().Text("y");
+  const mode_t saved = ::umask(027);
+  EXPECT_EQ(Run(PurgeMain), "VELMREOR");
+  ::umask(saved);
+  EXPECT_EQ(outside.Read("victim"), "precious");
+  EXPECT_EQ(fs::symlink_status(dir_ / "VELMPRGE.DAT").type(), fs::file_type::regular);
+  EXPECT_EQ(scratch_.Read("VELMPRGE.DAT").substr(0, 8), "VELMPRGE");
+  EXPECT_EQ(fs::status(dir_ / "VELMPRGE.DAT").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+}  // namespace

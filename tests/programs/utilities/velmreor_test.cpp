@@ -470,3 +470,114 @@ TEST_F(ReorganiserTest, ADamagedJournalIsToldAndEveryPairIsRebuiltBeforeAnyProgr
 }
 
 }  // namespace
+
+namespace {
+
+// A data directory an office shares: what the reorganiser makes cannot be sent elsewhere by
+// links put in its place, follows the umask where it replaces nothing, and keeps the mode
+// and group of what it replaces.
+class SharedDirectoryTest : public ReorganiserTest {
+ protected:
+  void TearDown() override {
+    ::umask(savedUmask_);
+    ReorganiserTest::TearDown();
+  }
+  static mode_t ModeOf(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode : 0;
+  }
+  static gid_t GroupOf(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_gid : 0;
+  }
+  mode_t savedUmask_ = ::umask(022);
+};
+
+// Every work file of every pair planted as a link to a file outside, and a missing data
+// file and its index as links to a file outside that is not there: neither outside file is
+// written or made, and every name is a plain file afterwards (or gone, for the work files).
+TEST_F(SharedDirectoryTest, LinksPutWhereTheReorganiserMakesFilesAreNeverWrittenThrough) {
+  MakeAllFiles();
+  PurgeHandOver();
+  testsupport::ScratchDir outside("velm-victim");
+  const fs::path victim = outside.path() / "victim";
+  outside.Write("victim", "precious");
+  fs::current_path(dir_);
+  fs::remove(dir_ / "CATEGMST.DBF");
+  fs::remove(dir_ / "CATEGNDX.NDX");
+  const std::vector<std::string> planted = {"VEHICMST.RWK", "VEHICNDX.RWX", "CATEGMST.RWK", "CATEGNDX.RWX",
+                                            "VHCATMST.RWK", "VHCATNDX.RWX", "HISTFILE.RWK", "HISTINDX.RWX"};
+  for (const std::string& name : planted) fs::create_symlink(victim, dir_ / name);
+  for (const char* name : {"CATEGMST.DBF", "CATEGNDX.NDX"}) fs::create_symlink(outside.path() / "made", dir_ / name);
+  EXPECT_EQ(Run(ReorgMain), "VELMMENU") << ScreenText();
+  EXPECT_EQ(outside.Read("victim"), "precious");
+  EXPECT_FALSE(outside.Exists("made"));
+  for (const char* name : {"CATEGMST.DBF", "CATEGNDX.NDX"}) {
+    EXPECT_EQ(fs::symlink_status(dir_ / name).type(), fs::file_type::regular) << name;
+  }
+  for (const std::string& name : planted) {
+    const fs::file_status st = fs::symlink_status(dir_ / name);
+    EXPECT_TRUE(st.type() == fs::file_type::regular || st.type() == fs::file_type::not_found) << name;
+  }
+  for (size_t i = 0; i < 4; ++i) {
+    if (i != 1) {
+      EXPECT_TRUE(PairPacked(i)) << kPairs[i][0];
+    }
+  }
+  EXPECT_TRUE(Records("CATEGMST.DBF", 2).empty());
+}
+
+// Under umask 077 and 027, a data file made from its template and the index built for it
+// get 0666 less the umask, whatever the template's mode.
+TEST_F(SharedDirectoryTest, FilesMadeWhereNoneWasFollowTheUmask) {
+  for (const mode_t mask : {mode_t{077}, mode_t{027}}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    MakeAllFiles();
+    PurgeHandOver();
+    fs::remove(dir_ / "CATEGMST.DBF");
+    fs::remove(dir_ / "CATEGNDX.NDX");
+    ::chmod((dir_ / "CATEGMST.DDF").c_str(), 0644);
+    ::umask(mask);
+    EXPECT_EQ(Run(ReorgMain), "VELMMENU") << ScreenText();
+    ::umask(022);
+    CloseAllFiles();
+    EXPECT_EQ(ModeOf(dir_ / "CATEGMST.DBF") & 07777, 0666 & ~mask);
+    EXPECT_EQ(ModeOf(dir_ / "CATEGNDX.NDX") & 07777, 0666 & ~mask);
+  }
+}
+
+// A pair of mode 0660 in another group than the user's own comes back with both, under a
+// umask that would give neither; the index and data file alike.
+TEST_F(SharedDirectoryTest, APairSharedByAGroupKeepsItsModeAndGroup) {
+  MakeAllFiles();
+  PurgeHandOver();
+  gid_t shared = ::getegid();
+  if (::geteuid() == 0) {
+    shared = ::getegid() == 100 ? 65534 : 100;  // root may give any group
+  } else {
+    gid_t groups[64];
+    const int n = ::getgroups(64, groups);
+    for (int i = 0; i < n; ++i) {
+      if (groups[i] != ::getegid()) shared = groups[i];
+    }
+  }
+  if (shared == ::getegid()) GTEST_SKIP() << "the user is in no second group";
+  for (const auto& pair : kPairs) {
+    for (const char* f : pair) {
+      ASSERT_EQ(::chown((dir_ / f).c_str(), static_cast<uid_t>(-1), shared), 0) << f;
+      ASSERT_EQ(::chmod((dir_ / f).c_str(), 0660), 0) << f;
+    }
+  }
+  ::umask(077);
+  EXPECT_EQ(Run(ReorgMain), "VELMMENU") << ScreenText();
+  ::umask(022);
+  ExpectAllPacked();
+  for (const auto& pair : kPairs) {
+    for (const char* f : pair) {
+      EXPECT_EQ(ModeOf(dir_ / f) & 07777, 0660u) << f;
+      EXPECT_EQ(GroupOf(dir_ / f), shared) << f;
+    }
+  }
+}
+
+}  // namespace
