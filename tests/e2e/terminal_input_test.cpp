@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "tests/e2e/keys.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/e2e/terminal_restored.h"
 #include "tests/e2e/system_workdir.h"
 
 namespace e2e {
@@ -189,12 +189,7 @@ TEST_F(TerminalInputE2e, APressAndItsReleaseInOneReadAreAClick) {
 void ExpectEndedAsAnInterrupt(PtySession& s) {
   const int status = s.WaitExit();
   EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  const termios t = s.Modes();
-  EXPECT_TRUE(t.c_lflag & ICANON);
-  EXPECT_TRUE(t.c_lflag & ECHO);
-  EXPECT_TRUE(s.CursorVisible());
-  EXPECT_FALSE(s.MouseReporting());
-  EXPECT_FALSE(s.AltScreen());
+  ExpectTerminalRestored(s);
 }
 
 // An 80 x 24 terminal: the notice shows, and Ctrl-C ends the program there as an interrupt

@@ -10,6 +10,7 @@
 #include "platform/pc/cp437.h"
 #include "tests/e2e/keys.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/e2e/terminal_restored.h"
 #include "tests/support/scratch_dir.h"
 
 namespace e2e {
@@ -50,16 +51,6 @@ std::string StrayControls(const std::string& out) {
   return stray;
 }
 
-void ExpectSane(const PtySession& s) {
-  termios t = s.Modes();
-  EXPECT_TRUE(t.c_lflag & ICANON) << "cooked mode";
-  EXPECT_TRUE(t.c_lflag & ECHO);
-  EXPECT_TRUE(t.c_lflag & ISIG);
-  EXPECT_TRUE(s.CursorVisible());
-  EXPECT_FALSE(s.MouseReporting());
-  EXPECT_FALSE(s.AltScreen());
-}
-
 TEST(Terminal, EveryByteShowsItsGlyphInItsColours) {
   PtySession s(Program(), {"glyphs"});
   ASSERT_TRUE(s.WaitForText(25, 1, "glyphs ready"));
@@ -85,7 +76,7 @@ TEST(Terminal, EveryByteShowsItsGlyphInItsColours) {
   EXPECT_EQ(s.Bells(), 0);
   s.Type("q");
   EXPECT_EQ(s.WaitExit(), 0);
-  ExpectSane(s);
+  ExpectTerminalRestored(s);
 }
 
 TEST(Terminal, BrightForegroundIsBoldOnAnEightColourTerminal) {
@@ -168,7 +159,7 @@ TEST(Terminal, ChainToAnotherProgramAndBackKeepsTheScreen) {
   EXPECT_EQ(s.CursorRow(), 13);
   s.Type("x");
   EXPECT_EQ(s.WaitExit(), 0);
-  ExpectSane(s);
+  ExpectTerminalRestored(s);
 }
 
 TEST(Terminal, TerminalIsRestoredOnEveryWayOut) {
@@ -201,7 +192,7 @@ TEST(Terminal, TerminalIsRestoredOnEveryWayOut) {
       ASSERT_TRUE(WIFEXITED(status)) << status;
       EXPECT_EQ(WEXITSTATUS(status), w.exitCode);
     }
-    ExpectSane(s);
+    ExpectTerminalRestored(s);
     if (w.message) {
       EXPECT_NE(s.Output().find(w.message), std::string::npos);
     }
@@ -222,7 +213,7 @@ TEST(Terminal, AnEndFromOutsideDeletesTheListedFilesWhenEverTheyWereListed) {
       EXPECT_EQ(WTERMSIG(status), sig);
       EXPECT_FALSE(dir.Exists("RUN.WRK"));
       EXPECT_FALSE(dir.Exists("RUN.NDX"));
-      ExpectSane(s);
+      ExpectTerminalRestored(s);
     }
   }
   // A program ended in its own way deletes its own files: the host deletes nothing then.
@@ -239,13 +230,13 @@ TEST(Terminal, StoppedProgramGivesTheTerminalBackAndTakesItAgain) {
   s.Signal(SIGTSTP);
   ASSERT_TRUE(s.WaitStopped());
   s.Drain(50);
-  ExpectSane(s);
+  ExpectTerminalRestored(s);
   s.Signal(SIGCONT);
   EXPECT_TRUE(s.WaitUntil([&] { return s.AltScreen() && s.MouseReporting(); }));
   EXPECT_TRUE(s.WaitForText(1, 1, "idle ready")) << "repainted";
   s.Type("q");
   EXPECT_EQ(s.WaitExit(), 0);
-  ExpectSane(s);
+  ExpectTerminalRestored(s);
 }
 
 TEST(Terminal, KeysAndMouseReachTheBiosAsTyped) {
@@ -328,7 +319,7 @@ TEST(Terminal, CursorFollowsTheVideoBios) {
   EXPECT_TRUE(s.WaitUntil([&] { return !s.CursorVisible(); }));
   s.Type("x");
   EXPECT_EQ(s.WaitExit(), 0);
-  ExpectSane(s);
+  ExpectTerminalRestored(s);
 }
 
 TEST(Terminal, CursorHiddenBeforeTheFirstFrameIsNeverShown) {
@@ -340,7 +331,7 @@ TEST(Terminal, CursorHiddenBeforeTheFirstFrameIsNeverShown) {
   EXPECT_FALSE(s.CursorVisible()) << "after a resize";
   s.Type("x");
   EXPECT_EQ(s.WaitExit(), 0);
-  ExpectSane(s);
+  ExpectTerminalRestored(s);
 }
 
 TEST(Terminal, SmallTerminalGetsANoticeUntilEnlarged) {
@@ -390,7 +381,7 @@ TEST(Terminal, UnknownTerminalTypeRunsInMonochrome) {
   EXPECT_TRUE(s.Cell(20, 17).reverse);
   s.Type("q");
   EXPECT_EQ(s.WaitExit(), 0);
-  ExpectSane(s);
+  ExpectTerminalRestored(s);
 }
 
 TEST(Terminal, ATuneRingsTheBellOnce) {

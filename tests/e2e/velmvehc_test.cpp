@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/e2e/terminal_restored.h"
 #include "tests/support/dbview.h"
 #include "tests/support/scratch_dir.h"
 
@@ -75,15 +76,6 @@ class VehicleProgramE2e : public ::testing::Test {
   const fs::path dir_ = scratch_.path();
   std::unique_ptr<PtySession> session_;
 };
-
-void ExpectTerminalRestored(const PtySession& s) {
-  termios t = s.Modes();
-  EXPECT_TRUE(t.c_lflag & ICANON);
-  EXPECT_TRUE(t.c_lflag & ECHO);
-  EXPECT_TRUE(s.CursorVisible());
-  EXPECT_FALSE(s.MouseReporting());
-  EXPECT_FALSE(s.AltScreen());
-}
 
 TEST_F(VehicleProgramE2e, AddsVehiclesAndListsThemSorted) {
   PtySession& s = Start();
