@@ -1,11 +1,13 @@
 // The screen side of the terminal host, over ncursesw: the active page of video memory in
-// the terminal's top-left 80 x rows cells, each byte as its code page 437 glyph, the DOS
-// colours in DOS order (bright foregrounds bold on an eight-colour terminal), blink, the
-// monochrome attributes on a monochrome adapter, and the cursor's place, visibility and
-// shape. Only cells that changed since the last Draw are handed to ncurses, which works out
-// the difference. ncurses writes into a memory file of ours: what a Draw (or any other call)
-// produces, our own requests included, reaches the terminal in one write(). A terminal
-// smaller than the screen gets a notice instead. Not thread-safe: one caller at a time.
+// the terminal's top-left 80 x rows cells, each byte as its code page 437 glyph (in a
+// locale that is not UTF-8, what the locale can show, the line drawing in the terminal's
+// own line-drawing set), the DOS colours in DOS order (bright foregrounds bold on an
+// eight-colour terminal), blink, the monochrome attributes on a monochrome adapter, and the
+// cursor's place, visibility and shape. Only cells that changed since the last Draw are
+// handed to ncurses, which works out the difference. ncurses writes into a memory file of
+// ours: what a Draw (or any other call) produces, our own requests included, reaches the
+// terminal in one write(). A terminal smaller than the screen gets a notice instead. Not
+// thread-safe: one caller at a time.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -29,7 +31,8 @@ class NcursesDisplay : private ScreenSink {
   // Starts ncurses on standard input and output. `continued`: the terminal already shows
   // what the first Draw will show (the screen handed over by the previous program), so the
   // terminal is not cleared first. `colours`: a colour adapter is shown (else monochrome).
-  // False when standard output is no usable terminal.
+  // False when standard output is no usable terminal (one that cannot place the cursor
+  // says why in refusal()).
   bool Open(bool continued, bool colours);
   // Leaves ncurses: the terminal's own screen, cursor and modes come back.
   void Close();

@@ -5,9 +5,11 @@
 // progress bars are seen as they are drawn. One lock owns the terminal: a frame is written
 // whole, in one write(), by whichever thread holds it. A program waiting for input sleeps
 // in poll() until input, a resize, the end of a pending escape sequence or its own
-// deadline; the presenter sleeps then too. The terminal is put back on every way out,
-// signals and crashes included. The host is the one owner of the signals: a program that
-// must not leave a file behind when it is ended from outside lists it
+// deadline; the presenter sleeps then too. It does not sleep in the wait that gave it
+// input nor in the one after (it acts on what came first), nor when it did file work since
+// its last key read (it works between its key reads). The terminal is put back on every
+// way out, signals and crashes included. The host is the one owner of the signals: a
+// program that must not leave a file behind when it is ended from outside lists it
 // (dos::DeleteIfEndedHere), and installs no handler of its own.
 #pragma once
 #include <termios.h>
