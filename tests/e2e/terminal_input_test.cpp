@@ -261,9 +261,10 @@ TEST_F(TerminalInputE2e, BoxesInALocaleWithoutTheGlyphsAreTheTerminalsLineDrawin
 // tmux in between: the keys are typed into tmux, which sends them on in its own form.
 class Tmux {
  public:
-  explicit Tmux(const fs::path& dir) : socket_("velm-e2e-" + std::to_string(getpid())), dir_(dir) {}
+  explicit Tmux(const fs::path& dir) : socket_((dir / "tmux-socket").string()), dir_(dir) {}
+  // The server ends with its sessions' programs.
   ~Tmux() {
-    const std::string kill = "tmux -L " + socket_ + " kill-server >/dev/null 2>&1";
+    const std::string kill = "tmux -S '" + socket_ + "' kill-server >/dev/null 2>&1";
     if (std::system(kill.c_str()) != 0) {
     }
   }
@@ -273,11 +274,9 @@ class Tmux {
     o.workingDirectory = dir_.string();
     o.rows = 26;  // 25 for the program, one for tmux's status line
     o.term = "xterm";
-    o.env["TMUX_TMPDIR"] = dir_.string();
     return std::make_unique<PtySession>(
         "/usr/bin/env",
-        std::vector<std::string>{"-u", "TMUX", "tmux", "-L", socket_, "-f", "/dev/null", "new-session", program},
-        o);
+        std::vector<std::string>{"-u", "TMUX", "tmux", "-S", socket_, "-f", "/dev/null", "new-session", program}, o);
   }
 
  private:
