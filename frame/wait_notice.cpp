@@ -1,7 +1,6 @@
 // The notice of a wait for another program (see wait_notice.h).
 #include "frame/wait_notice.h"
 
-#include <array>
 #include <cctype>
 
 #include "platform/console/console.h"
@@ -61,8 +60,9 @@ class WaitNotice final : public dbase::WaitObserver {
     row_ = console::CursorRow();
     column_ = console::CursorColumn();
     prim::DrawBoxOnPage(kTop, kLeft, kBottom, kRight, prim::kBoxDouble, kWhiteOnBlue, prim::kActivePage);
-    Centred(kTop + 1, WaitLine(wait));
-    Centred(kTop + 2, "");
+    const auto lines = WaitLines(wait);
+    Centred(kTop + 1, lines[0]);
+    Centred(kTop + 2, lines[1]);
     shown_ = true;
     secondsShown_ = -1;
   }
@@ -86,17 +86,17 @@ class WaitNotice final : public dbase::WaitObserver {
 
 }  // namespace
 
-std::string WaitLine(const dbase::Wait& wait) {
+std::array<std::string, 2> WaitLines(const dbase::Wait& wait) {
   const std::string file = Upper(wait.file);
   switch (wait.what) {
-    case dbase::WaitFor::kOpen: return "WAITING FOR " + file + ": ANOTHER PROGRAM HAS IT IN USE.";
-    case dbase::WaitFor::kAppend: return "WAITING FOR " + file + ": ANOTHER PROGRAM IS ADDING A RECORD.";
-    case dbase::WaitFor::kOperation: return "WAITING FOR " + file + ": ANOTHER PROGRAM IS WORKING IN IT.";
-    case dbase::WaitFor::kReplacement: return "WAITING: ANOTHER PROGRAM IS REPLACING DATA FILES IN THIS FOLDER.";
+    case dbase::WaitFor::kOpen: return {"WAITING FOR " + file, "ANOTHER PROGRAM HAS IT IN USE."};
+    case dbase::WaitFor::kAppend: return {"WAITING FOR " + file, "ANOTHER PROGRAM IS ADDING A RECORD TO IT."};
+    case dbase::WaitFor::kOperation: return {"WAITING FOR " + file, "ANOTHER PROGRAM IS WRITING IT."};
+    case dbase::WaitFor::kReplacement: return {"WAITING FOR THE DATA FILES", "ANOTHER PROGRAM IS REPLACING THEM."};
     case dbase::WaitFor::kRecordLock:
-      return "WAITING FOR RECORD " + std::to_string(wait.record) + " OF " + file + ": ANOTHER PROGRAM HAS IT LOCKED.";
+      return {"WAITING FOR RECORD " + std::to_string(wait.record) + " OF " + file, "ANOTHER PROGRAM HAS IT LOCKED."};
   }
-  return "WAITING FOR " + file + ".";
+  return {"WAITING FOR " + file, ""};
 }
 
 std::string WaitStopLine(int secondsLeft) {

@@ -136,14 +136,14 @@ bool Hold(const ReorgRow& row, const PairNames& files, const char* dataText, Hel
   int16_t status = 0;
   dbase::OpenDBF(held.dbf, status, files.dataName, kOpenAccess, kPackOption);
   if (status != 0) {
-    Message(status, dataText, "", true);
+    Message(status, dataText, " " + files.dataName, true);
     return false;
   }
   held.dbfOpen = true;
   dbase::OpenNDX(held.ndx, status, files.indexName, kOpenAccess, 0, row.keyExpression, row.keyLength, 0, kHoldIndex);
   if (status == dbase::kFileNotFound) return true;
   if (status != 0) {
-    Message(status, " on .NDX open in reorg.", "", true);
+    Message(status, " on .NDX open in reorg.", " " + files.indexName, true);
     return false;
   }
   held.ndxOpen = true;
@@ -172,7 +172,7 @@ bool OpenWorkData(const PairNames& work, const char* openText, const char* count
   int16_t status = 0;
   dbase::OpenDBF(dbf, status, work.dataName, kOpenAccess, kPackOption);
   if (status != 0) {
-    Message(status, openText, "", true);
+    Message(status, openText, " " + work.dataName, true);
     return false;
   }
   count = RecordCount(dbf, countText, work);
@@ -252,7 +252,7 @@ bool BuildIndex(const ReorgRow& row, const PairNames& work, frame::ProgressBar& 
   int16_t ndx = 4;
   dbase::OpenNDX(ndx, status, work.indexName, kOpenAccess, 0, row.keyExpression, row.keyLength, 0, kStartEmpty);
   if (status != 0) {
-    Message(status, " on .NDX open in reorg.", "", true);
+    Message(status, " on .NDX open in reorg.", " " + work.indexName, true);
     dbase::CloseDBF(dbf, status, 0);
     return false;
   }

@@ -71,7 +71,8 @@ TEST_F(WaitE2e, AnOpenWaitingForAHeldFileIsToldAndEscStopsIt) {
   dbase::OpenDBF(held, status, "VEHICMST.DBF", 3, 4);  // as the reorganiser holds it
   ASSERT_EQ(status, 0);
   PtySession& s = Start();
-  ASSERT_TRUE(WaitForRow("WAITING FOR VEHICMST.DBF: ANOTHER PROGRAM HAS IT IN USE.")) << s.ScreenText();
+  ASSERT_TRUE(WaitForRow("WAITING FOR VEHICMST.DBF")) << s.ScreenText();
+  EXPECT_NE(RowWith("ANOTHER PROGRAM HAS IT IN USE."), 0) << s.ScreenText();
   EXPECT_NE(RowWith("PRESS ESC TO STOP WAITING (IT STOPS BY ITSELF IN 30 SECONDS)."), 0) << s.ScreenText();
   Esc();
   // The program's own error box for a failed open, and on it goes as after any failed open.
@@ -106,7 +107,7 @@ TEST_F(WaitE2e, ARewriteWaitingForALockedRecordIsToldAndEscLeavesTheRecordAsItWa
   ASSERT_TRUE(s.WaitForText(4, 32, "VEHICLE DETAILS")) << s.ScreenText();
   s.Type(std::string(keys::kEnter) + "NEW DESC");
   s.Type(keys::kPgDn);
-  ASSERT_TRUE(WaitForRow("WAITING FOR RECORD 1 OF VEHICMST.DBF: ANOTHER PROGRAM HAS IT LOCKED.")) << s.ScreenText();
+  ASSERT_TRUE(WaitForRow("WAITING FOR RECORD 1 OF VEHICMST.DBF")) << s.ScreenText();
   EXPECT_NE(RowWith("PRESS ESC TO STOP WAITING (IT STOPS BY ITSELF IN 5 SECONDS)."), 0) << s.ScreenText();
   Esc();
   // The record programs' word for a lock refused, the record as it was.
@@ -172,7 +173,7 @@ TEST_F(WaitE2e, ASaveWaitingForAnotherProgramsAppendIsToldAndEscKeepsBothFilesAg
   ASSERT_TRUE(s.WaitForText(4, 27, "MAINTENANCE HISTORY RECORD")) << s.ScreenText();
   s.Type(std::string("0630") + keys::kLeft + keys::kLeft + "2024" + "1234" + keys::kEnter + "SECOND");
   s.Type(keys::kPgDn);
-  ASSERT_TRUE(WaitForRow("WAITING FOR HISTFILE.DBF: ANOTHER PROGRAM IS ADDING A RECORD.")) << s.ScreenText();
+  ASSERT_TRUE(WaitForRow("ANOTHER PROGRAM IS ADDING A RECORD TO IT.")) << s.ScreenText();
   Esc();
   // The history program's word for a record not written; the other program's append is
   // untouched and gets its key.

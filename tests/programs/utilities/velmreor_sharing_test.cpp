@@ -126,7 +126,7 @@ TEST_F(ReorganiserSharingTest, AHistoryProgramInItsRecordMenuKeepsItsFilesAndIts
       history::HistoryMain, keys, "HISTFILE.DBF", 1,
       [](const host::HeadlessPc& pc) { return testsupport::RowWith(pc, "05-05-2024 AFTERREORG") != 0; }, screen);
   EXPECT_EQ(child, 0) << "the save was listed";
-  EXPECT_NE(screen.find("error  26  on .DBF open.-reorg"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("error  26  on .DBF open.-reorg HISTFILE.DBF"), std::string::npos) << screen;
   EXPECT_NE(screen.find("HISTFILE.DBF AND HISTINDX.NDX ARE LEFT AS THEY WERE."), std::string::npos) << screen;
   for (size_t i = 0; i < 6; ++i) EXPECT_TRUE(scratch_.Read(kPairFiles[i]) == before[i]) << kPairFiles[i];
   EXPECT_TRUE(scratch_.Exists("VELMPRGE.DAT"));
