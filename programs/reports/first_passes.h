@@ -2,6 +2,8 @@
 // order: the report index rebuild of the category and vendor reports, and the highest-mileage
 // scan of the maintenance report and the vehicle master list.
 #pragma once
+#include <string>
+
 #include "programs/reports/report_state.h"
 
 namespace reports {
@@ -10,5 +12,8 @@ namespace reports {
 void BuildReportIndex(ReportState& s);
 // The highest odometer reading of every chosen vehicle, over every physical record.
 void ScanHighestMileage(ReportState& s);
+// The reading the scan found for `vehicle` (its first chosen line); 0 for a vehicle not
+// chosen.
+double HighestMileageOf(const ReportState& s, const std::string& vehicle);
 
 }  // namespace reports

@@ -100,8 +100,7 @@ struct MaintenanceReport {
     const double days = std::nearbyint(NumberOf(daysText));
     const int16_t IntervalDays = static_cast<int16_t>(std::clamp(days, -32767.0, 32767.0));
     const double IntervalMiles = NumberOf(milesText);
-    const auto chosen = ChosenVehicleIndexes(s, GroupVehicle);
-    if (!chosen.empty()) CurrentMileage = s.HighestMileage[static_cast<size_t>(chosen.front())];
+    CurrentMileage = HighestMileageOf(s, GroupVehicle);
     // A latest reading of 0 was not given: nothing is due by mileage, and nothing is overdue.
     DueMileage = IntervalMiles == 0 || LatestMileage == 0 ? 0 : LatestMileage + IntervalMiles;
     const bool MileageOverdue = CurrentMileage != 0 && DueMileage != 0 && CurrentMileage > DueMileage;

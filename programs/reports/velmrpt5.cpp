@@ -129,9 +129,7 @@ struct MasterList {
   }
 
   void PrintVehicleEntry() {
-    CurrentMileage = 0;
-    const auto chosen = ChosenVehicleIndexes(s, Field(V::kVEHICLE));
-    if (!chosen.empty()) CurrentMileage = s.HighestMileage[static_cast<size_t>(chosen.front())];
+    CurrentMileage = HighestMileageOf(s, Field(V::kVEHICLE));
     InitialOdometer = NumberOf(Field(V::kINITODOM));
     ElapsedMileage = CurrentMileage - InitialOdometer;
     if (ElapsedMileage < 0) ElapsedMileage = 0;
