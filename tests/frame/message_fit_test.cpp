@@ -13,8 +13,10 @@
 #include "frame/record_dialogs.h"
 #include "frame/rewrite.h"
 #include "frame/startup.h"
+#include "frame/wait_notice.h"
 #include "platform/console/console.h"
 #include "platform/dbase/status.h"
+#include "platform/dbase/waits.h"
 #include "platform/dos/chain.h"
 #include "platform/host/headless_host.h"
 #include "tests/support/box_check.h"
@@ -199,6 +201,30 @@ TEST_F(MessageFitTest, AFormFileThatCannotBeUsedIsToldWithinTheScreen) {
   ASSERT_NE(trouble, "");
   EXPECT_LE(trouble.size(), 80u);
   EXPECT_NE(ScreenWords().find(" " + Words(trouble) + " "), std::string::npos);
+}
+
+TEST_F(MessageFitTest, TheWaitNoticeHoldsWhatItWaitsForWholeAndPutsTheScreenBack) {
+  using dbase::WaitFor;
+  const dbase::Wait waits[] = {
+      {WaitFor::kOpen, "HISTFILE.DBF", 0, 30000},
+      {WaitFor::kAppend, "HISTINDX.NDX", 0, 30000},
+      {WaitFor::kOperation, "HISTTNX2.NDX", 0, 30000},
+      {WaitFor::kReplacement, "maintenance-data-of-the-depot", 0, 30000},
+      {WaitFor::kRecordLock, "HISTFILE.DBF", 4294967295u, 5000},
+  };
+  frame::TellWaits();
+  dbase::WaitObserver* notice = dbase::CurrentWaitObserver();
+  ASSERT_NE(notice, nullptr);
+  for (const dbase::Wait& wait : waits) {
+    const auto lines = frame::WaitLines(wait);
+    SCOPED_TRACE(lines[0]);
+    FormScreen();
+    const std::string before = ScreenWords();
+    EXPECT_TRUE(notice->Waiting(wait, frame::kWaitNoticeAfterMs + 1));
+    EXPECT_EQ(BoxTrouble(pc, {lines[0], lines[1], frame::WaitStopLine((wait.limitMs + 998) / 1000)}, false), "");
+    notice->WaitOver(wait);
+    EXPECT_EQ(ScreenWords(), before) << "the screen under the notice is back";
+  }
 }
 
 }  // namespace
