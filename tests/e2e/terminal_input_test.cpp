@@ -84,13 +84,13 @@ class TerminalInputE2e : public ::testing::Test {
 // The main menu's Alt+letter, typed as one write and as the terminal sends it, with
 // nothing after it: in REPORTS it starts the vendor report; in ENTER DATA, where no item
 // begins with the letter, the keys after it are keys of their own.
-void AltLetterInTheMainMenu(PtySession& s, const std::function<void(const std::string&)>& type) {
+void AltLetterInTheMainMenu(PtySession& s) {
   ASSERT_TRUE(s.WaitForText(1, 2, "ENTER DATA  REPORTS  MASTER FILES  MISCELLANEOUS", 10000)) << s.ScreenText();
   ASSERT_TRUE(s.WaitForText(3, 3, "Update History")) << s.ScreenText();
-  type(keys::Alt('v'));
-  type(keys::kRight);
+  s.Type(keys::Alt('v'));
+  s.Type(keys::kRight);
   ASSERT_TRUE(s.WaitForText(3, 15, "Vehicle Report")) << "Right after Alt-V opens REPORTS\n" << s.ScreenText();
-  type(keys::Alt('v'));
+  s.Type(keys::Alt('v'));
   EXPECT_TRUE(s.WaitUntil([&] { return s.ScreenText().find("ENTER DATA  REPORTS") == std::string::npos; }, 5000))
       << "Alt-V starts the vendor report at once\n" << s.ScreenText();
   auto started = [&] {
@@ -103,8 +103,7 @@ void AltLetterInTheMainMenu(PtySession& s, const std::function<void(const std::s
 TEST_F(TerminalInputE2e, AltLetterInTheMainMenuActsAtOnceInEveryTerminal) {
   for (const char* term : kTerminals) {
     SCOPED_TRACE(term);
-    auto s = Start("VELMMENU", term);
-    AltLetterInTheMainMenu(*s, [&](const std::string& keys) { s->Type(keys); });
+    AltLetterInTheMainMenu(*Start("VELMMENU", term));
   }
 }
 
@@ -288,8 +287,7 @@ TEST_F(TerminalInputE2e, AltKeysThroughTmuxsOwnKeys) {
   if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
   Fleet();
   Tmux tmux(system_.dir().path());
-  auto menu = tmux.Start((SystemWorkDir::BinDir() / "VELMMENU").string());
-  AltLetterInTheMainMenu(*menu, [&](const std::string& keys) { menu->Type(keys); });
+  AltLetterInTheMainMenu(*tmux.Start((SystemWorkDir::BinDir() / "VELMMENU").string()));
   AltCAndAltRInTheViewersSearch(*tmux.Start((SystemWorkDir::BinDir() / "VELMMANL").string()));
   AltCInADateField(*tmux.Start((SystemWorkDir::BinDir() / "VELMHIST").string()));
 }
