@@ -6,6 +6,7 @@
 #include "frame/notice.h"
 #include "frame/startup.h"
 #include "platform/console/console.h"
+#include "platform/dos/printer.h"
 #include "primitives/sound.h"
 
 namespace frame {
@@ -31,7 +32,7 @@ void ShowPrinterNotice(const std::string& line, const std::string& detail) {
 
 bool PrintFile(const std::string& fileName, const std::string& failedLine) {
   if (prim::ProbePrinter(1) != kPrinterReady) {
-    ShowPrinterNotice(kPrinterNotOnLine);
+    ShowPrinterNotice(kPrinterNotOnLine, dos::PrinterTrouble());
     return false;
   }
   std::string message;

@@ -10,7 +10,9 @@ namespace frame {
 inline constexpr const char* kPrinterNotOnLine = "     THE PRINTER IS NOT ON-LINE !";
 
 // Tests the first printer; when it answers, the shell runs "TYPE name>PRN" and waits for it.
-// A printer that does not answer gets the notice kPrinterNotOnLine; a print that fails gets
+// A printer that does not answer gets the notice kPrinterNotOnLine with why under the box
+// (the destination's own words: a folder that is not there, a FIFO nobody reads, a print
+// queue's state); a print that fails gets
 // `failedLine` with the shell's message under the box. Either notice waits for one key.
 // True when the file was printed.
 bool PrintFile(const std::string& fileName, const std::string& failedLine = kPrinterNotOnLine);

@@ -2,6 +2,7 @@
 #include "platform/dos/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -43,10 +44,81 @@ std::string FindProgram(const std::string& name) {
   return "";
 }
 
+// How long a file or device destination may take no bytes at all before the print is
+// given up (a FIFO whose reader stopped reading, a device that does not drain).
+constexpr int kStalledMs = 10'000;
+
+// A destination opened by the readiness test and kept for the print that follows it: a
+// FIFO or device is opened once, so its reader does not see the test's open and close as
+// the end of the output.
+struct HeldDestination {
+  std::string path;
+  int fd = -1;
+  void Drop() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    path.clear();
+  }
+};
+HeldDestination& Held() {
+  static HeldDestination held;
+  return held;
+}
+
+std::string gTrouble;  // why the last readiness test failed
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Opens the destination for appending without waiting: a FIFO with no reader, or a device
+// that cannot take bytes now, fails at once (the file made when missing, mode 0666 less
+// the umask). -1 with `message` set on a failure.
+int OpenDestination(const std::string& path, std::string& message) {
+  const int out = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (out >= 0) return out;
+  if (errno == ENXIO) message = path + ": no program reads from it";
+  else if (errno == ENOENT) message = FolderOf(path) + ": no such folder";
+  else message = path + ": " + std::strerror(errno);
+  return -1;
+}
+
+// Writes all of `data` to a destination opened without waiting: when it takes nothing for
+// kStalledMs the print fails, so a destination that stops taking bytes never hangs the
+// program.
+bool WriteWithin(int out, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(out, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return false;
+    pollfd ready = {out, POLLOUT, 0};
+    const int r = ::poll(&ready, 1, kStalledMs);
+    if (r == 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
+    if (r < 0 && errno != EINTR) return false;
+  }
+  return true;
+}
+
 int AppendToPath(const std::string& path, int fd, std::string& message) {
-  int out = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (out < 0) {
-    message = "Printer not ready: " + path + ": " + std::strerror(errno);
+  HeldDestination& held = Held();
+  int out = -1;
+  if (held.fd >= 0 && held.path == path) {
+    out = held.fd;
+    held.fd = -1;
+  }
+  held.Drop();
+  if (out < 0 && (out = OpenDestination(path, message)) < 0) {
+    message = "Printer not ready: " + message;
     return 1;
   }
   char buffer[65536];
@@ -54,8 +126,9 @@ int AppendToPath(const std::string& path, int fd, std::string& message) {
   int result = 0;
   while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || !WriteAll(out, buffer, static_cast<size_t>(n))) {
-      message = "Printer error: " + path + ": " + std::strerror(errno);
+    if (n < 0 || !WriteWithin(out, buffer, static_cast<size_t>(n))) {
+      message = "Printer error: " + path + ": " +
+                (errno == ETIMEDOUT ? std::string("it takes no more bytes") : std::strerror(errno));
       result = 1;
       break;
     }
@@ -65,6 +138,40 @@ int AppendToPath(const std::string& path, int fd, std::string& message) {
     result = 1;
   }
   return result;
+}
+
+// Whether a file or device destination can take bytes now; `trouble` says why not.
+bool PathReady(const std::string& path, std::string& trouble) {
+  Held().Drop();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const std::string folder = FolderOf(path);
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) {
+      trouble = folder + ": no such folder";
+      return false;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+      trouble = path + ": cannot be made: " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    trouble = path + ": is a folder";
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) {
+    if (::access(path.c_str(), W_OK) == 0) return true;
+    trouble = path + ": " + std::strerror(errno);
+    return false;
+  }
+  // A FIFO or a device: only an open tells whether it takes bytes now.
+  const int out = OpenDestination(path, trouble);
+  if (out < 0) return false;
+  Held().path = path;
+  Held().fd = out;
+  return true;
 }
 
 std::string FirstLine(int fd) {
@@ -178,18 +285,19 @@ PrinterDestination CurrentPrinter() {
 }
 
 bool DestinationReady(const PrinterDestination& d) {
+  gTrouble.clear();
   switch (d.kind) {
-    case PrinterDestination::kCommand: return IsExecutableFile(d.program);
-    case PrinterDestination::kPath: {
-      if (::access(d.path.c_str(), F_OK) == 0) return ::access(d.path.c_str(), W_OK) == 0;
-      size_t slash = d.path.rfind('/');
-      std::string dir = slash == 0 ? "/" : d.path.substr(0, slash);
-      return ::access(dir.c_str(), W_OK | X_OK) == 0;
-    }
-    case PrinterDestination::kNone: return false;
+    case PrinterDestination::kCommand:
+      if (IsExecutableFile(d.program)) return true;
+      gTrouble = d.program + ": cannot be run";
+      return false;
+    case PrinterDestination::kPath: return PathReady(d.path, gTrouble);
+    case PrinterDestination::kNone: gTrouble = "no printer (set VELM_PRINTER)"; return false;
   }
   return false;
 }
+
+const std::string& PrinterTrouble() { return gTrouble; }
 
 int PrintFromFd(const PrinterDestination& d, int fd, std::string& message) {
   switch (d.kind) {

@@ -2,7 +2,9 @@
 // split into words as a command line is, default lp when it is on the PATH; or, when the
 // first word holds a "/" and is no executable, a file or device path the output is appended
 // to), whether that destination can be used now, and sending bytes to it. A command's own
-// output is kept off the screen; its error text becomes the message of a failed print.
+// output is kept off the screen; its error text becomes the message of a failed print. A
+// file or device destination is never waited for: one that cannot take bytes now is not
+// ready, and one that stops taking them fails the print after a while.
 #pragma once
 #include <string>
 #include <vector>
@@ -25,7 +27,12 @@ bool SplitCommandLine(const std::string& text, std::vector<std::string>& words);
 // The destination the environment names now; no printer when VELM_PRINTER leaves a quote
 // open.
 PrinterDestination CurrentPrinter();
+// Whether the destination can take the bytes now: a command that can be run; a file that
+// can be written or made (its folder there); a FIFO with a reader or a device that opens
+// without waiting, kept open for the print that follows.
 bool DestinationReady(const PrinterDestination& destination);
+// Why the last readiness test said no ("" after one that said yes).
+const std::string& PrinterTrouble();
 // Sends the bytes of the open file `fd` (read from its start) to the destination.
 // Returns 0, or non-zero with a message.
 int PrintFromFd(const PrinterDestination& destination, int fd, std::string& message);

@@ -98,5 +98,26 @@ TEST_F(ReportPrintE2e, AFailingPrintCommandIsToldUntilAKey) {
   ExpectTheMainMenu(*s);
 }
 
+// A FIFO nobody reads and a folder that is not there: the not-on-line box says why at once,
+// and the program goes on to the main menu on a key; nothing is left waiting.
+TEST_F(ReportPrintE2e, ADestinationThatCannotTakeTheBytesNowIsNotOnLine) {
+  ASSERT_EQ(::mkfifo((system_.dir().path() / "printer.fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string printer, why;
+  } cases[] = {
+      {(system_.dir().path() / "printer.fifo").string(), "printer.fifo: no program reads from it"},
+      {(system_.dir().path() / "gone" / "printed.prn").string(), "gone: no such folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    system_.dir().Write("VELMCONF.CNF", "MOTORVELLUM 2.1\r\n\r\n500\r\n");  // the menu's Esc took it
+    auto s = PrintTheMasterList(c.printer);
+    ASSERT_TRUE(s->WaitForText(10, 18, "     THE PRINTER IS NOT ON-LINE !")) << s->ScreenText();
+    EXPECT_TRUE(s->WaitUntil([&] { return s->RowText(15).find(c.why) != std::string::npos; })) << s->ScreenText();
+    s->Type("x");
+    ExpectTheMainMenu(*s);
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -2,7 +2,12 @@
 // printing only to a ready printer, and the hand-over file it reads.
 #include "programs/utilities/velmmanl.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos/shell.h"
 
 #include "tests/programs/utilities/utilities_fixture.h"
 
@@ -24,6 +29,8 @@ class ManualBrowserTest : public UtilityTest {
     UtilityTest::TearDown();
   }
   void PrinterReady(bool ready) { pc_.machine().printer().ready = [ready] { return ready; }; }
+  // The readiness test as the programs run it: the destination asked.
+  void RealPrinter() { pc_.machine().printer().ready = [] { return dos::PrinterReady(); }; }
   std::string FirstManualLine() const {
     const std::string manual = scratch_.Read("VELMMAN.DOC");
     return manual.substr(0, manual.find("\r\n"));
@@ -82,7 +89,7 @@ TEST_F(ManualBrowserTest, PrintQuestionAnswers) {
       {"Y prints on a ready printer", "Y", true, "", true},
       {"y on a printer not ready tells so", "yq", false, "     THE PRINTER IS NOT ON-LINE !", false},
       {"a print that fails is told, not taken for done", "yq", true, "   THE MANUAL COULD NOT BE PRINTED !", false,
-       "./no-such-directory/printed.prn", "./no-such-directory/printed.prn: No such file or directory"},
+       "./no-such-directory/printed.prn", "./no-such-directory: no such folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +108,44 @@ TEST_F(ManualBrowserTest, PrintQuestionAnswers) {
       EXPECT_NE(scratch_.Read("printed.prn").find(scratch_.Read("VELMMAN.DOC")), std::string::npos);
     }
   }
+}
+
+// Destinations that cannot take the bytes now, through the real readiness test: the
+// not-on-line box says why, and nothing waits for a reader that is not there.
+TEST_F(ManualBrowserTest, AFifoNobodyReadsAndAFolderThatIsNotThereAreNotOnLine) {
+  ASSERT_EQ(::mkfifo((dir_ / "printer.fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* printer;
+    const char* detail;
+  } cases[] = {
+      {"./printer.fifo", "./printer.fifo: no program reads from it"},
+      {"./no-such-directory/printed.prn", "./no-such-directory: no such folder"},
+  };
+  RealPrinter();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    setenv("VELM_PRINTER", c.printer, 1);
+    pc_.host().Esc().Text("yq");
+    EXPECT_EQ(Run(ManualMain), "VELMMENU");
+    EXPECT_EQ(pc_.RowText(10, 18, 50), "     THE PRINTER IS NOT ON-LINE !");
+    EXPECT_NE(pc_.RowText(15).find(c.detail), std::string::npos) << pc_.RowText(15);
+  }
+}
+
+// A FIFO with a reader takes the manual whole, through the one open the readiness test made.
+TEST_F(ManualBrowserTest, AFifoWithAReaderGetsTheManual) {
+  ASSERT_EQ(::mkfifo((dir_ / "printer.fifo").c_str(), 0600), 0);
+  const int reader = ::open((dir_ / "printer.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  RealPrinter();
+  setenv("VELM_PRINTER", "./printer.fifo", 1);
+  pc_.host().Esc().Text("y");
+  EXPECT_EQ(Run(ManualMain), "VELMMENU");
+  std::string got;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+  ::close(reader);
+  EXPECT_NE(got.find(scratch_.Read("VELMMAN.DOC")), std::string::npos) << got.size();
 }
 
 TEST_F(ManualBrowserTest, AnEmptyHandOverFileIsAcceptedAndAMissingOneEndsTheProgram) {
