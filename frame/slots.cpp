@@ -6,7 +6,6 @@
 #include "frame/templates.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
-#include "platform/dbase/status.h"
 #include "primitives/dosfile.h"
 
 namespace frame {

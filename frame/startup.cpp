@@ -5,7 +5,7 @@
 #include "frame/notice.h"
 #include "frame/wait_notice.h"
 #include "platform/console/console.h"
-#include "platform/dbase/status.h"
+#include "platform/dbase/dbase.h"
 #include "primitives/mouse.h"
 #include "primitives/video.h"
 

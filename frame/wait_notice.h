@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-#include "platform/dbase/waits.h"
+#include "platform/dbase/dbase.h"
 
 namespace frame {
 

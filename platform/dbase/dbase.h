@@ -43,8 +43,8 @@
 // rewrites the record without adding the key meant the record to have none.
 //
 // This header is what programs may use of the library: the operations, the open
-// parameters, the statuses (status.h), the bulk index writer (ndx_bulk.h) and the
-// replacement of a pair by its rebuilt files. The rest of platform/dbase is the library's
+// parameters, the statuses (status.h), the bulk index writer (ndx_bulk.h), the waits and
+// their observer (waits.h) and the replacement of a pair by its rebuilt files. The rest of platform/dbase is the library's
 // own; how its parts keep files sound and shared is written down in PROTOCOL.md.
 #pragma once
 #include <cstdint>
@@ -53,6 +53,7 @@
 
 #include "platform/dbase/ndx_bulk.h"
 #include "platform/dbase/status.h"
+#include "platform/dbase/waits.h"
 
 namespace dbase {
 

@@ -9,6 +9,8 @@
 #    a header of the host system: a name ending in .h or within a folder (<unistd.h>,
 #    <signal.h>, <sys/stat.h>). Only platform/ knows the host; the C++ library's own headers
 #    (<string>, <cstdio>) are for everyone.
+#  - when a file outside platform/dbase includes a header of the data-file library other
+#    than platform/dbase/dbase.h, the one door through which the rest of the system uses it.
 # A target's files are its sources and, for its folder's library, the folder's headers.
 
 cmake_minimum_required(VERSION 3.25)
@@ -90,6 +92,9 @@ foreach(t ${VELM_LAYER_TARGETS})
         continue()  # not a header of the tree
       endif()
       get_filename_component(to ${inc} DIRECTORY)
+      if(to STREQUAL "platform/dbase" AND NOT dir STREQUAL "platform/dbase" AND NOT inc STREQUAL "platform/dbase/dbase.h")
+        string(APPEND problems "${f}: includes ${inc}, the data-file library's own; outside it only platform/dbase/dbase.h\n")
+      endif()
       set(target_of_header "${owner_${to}}")
       if(to STREQUAL dir)  # its own folder: an executable beside its folder's library
         if(NOT target_of_header STREQUAL t)

@@ -17,14 +17,15 @@ set(expected
     "forms: form links wid but includes none of its headers"
     "extras: extra has no place in the layer table"
     "forms/form.h: includes <signal.h>, a header of the host system"
-    "forms/form.h: includes <sys/stat.h>, a header of the host system")
+    "forms/form.h: includes <sys/stat.h>, a header of the host system"
+    "forms/form.h: includes platform/dbase/db.h, the data-file library's own")
 foreach(e ${expected})
   string(FIND "${out}" "${e}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the layer check did not report \"${e}\":\n${out}")
   endif()
 endforeach()
-set(unexpected "includes platform/pc/pc.h, but prim" "includes primitives/prim.h, which" "includes <string>"
+set(unexpected "includes platform/pc/pc.h, but prim" "includes platform/dbase/dbase.h" "includes primitives/prim.h, which" "includes <string>"
     "includes <unistd.h>")
 foreach(e ${unexpected})
   string(FIND "${out}" "${e}" at)
