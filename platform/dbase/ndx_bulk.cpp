@@ -6,19 +6,18 @@
 
 #include "platform/dbase/block_cache.h"
 #include "platform/dbase/block_file.h"
-#include "platform/dbase/ndx_tree.h"
+#include "platform/dbase/ndx_header.h"
 #include "platform/pc/little_endian.h"
 
 namespace dbase {
 namespace {
 
-constexpr size_t kHeaderFields = 24;  // the header bytes before the key expression
-constexpr size_t kExpressionBytes = 100;
 constexpr size_t kChunkBlocks = 512;  // blocks gathered for one write (256 KB)
 
-using pc::Get32;
 using pc::Put16;
 using pc::Put32;
+
+}  // namespace
 
 // The blocks of the file in order, gathered into large writes.
 class SequentialBlocks {
@@ -45,6 +44,8 @@ class SequentialBlocks {
   uint64_t offset_ = 0;
   Status status_ = kOk;
 };
+
+namespace {
 
 // Item i of `count` spread evenly over `blocks` blocks: the first item of block b.
 size_t FirstOf(size_t b, size_t count, size_t blocks) { return count * b / blocks; }
@@ -122,48 +123,27 @@ std::vector<std::pair<std::string, uint32_t>> NdxBulk::Sorted() {
   return out;
 }
 
-Status NdxBulk::Write(const std::string& name, std::string_view expression, bool scratch) {
-  if (keyLength_ < 1 || keyLength_ > kMaxKeyLength) return kBadParameter;
-  if (expression.empty() || expression.size() >= kExpressionBytes) return kBadParameter;
-  Sort();
-  const size_t length = static_cast<size_t>(keyLength_);
-  const size_t entrySize = (length + 8 + 3) & ~size_t{3};
-  const size_t maxKeys = (kBlockSize - 8) / entrySize;
-  const size_t n = order_.size();
+namespace {
 
-  // The blocks of each level, leaves first: every block of a level as full as the level's
-  // count allows (an inner block holds maxKeys keys and one child more).
-  std::vector<size_t> levels{std::max<size_t>(1, (n + maxKeys - 1) / maxKeys)};
+// The blocks of each level, leaves first: every block of a level as full as the level's
+// count allows (an inner block holds maxKeys keys and one child more).
+std::vector<size_t> LevelSizes(size_t keys, size_t maxKeys) {
+  std::vector<size_t> levels{std::max<size_t>(1, (keys + maxKeys - 1) / maxKeys)};
   while (levels.back() > 1) levels.push_back((levels.back() + maxKeys) / (maxKeys + 1));
-  size_t total = 0;
-  for (size_t count : levels) total += count;
-  if (total >= UINT32_MAX) return kDiskFull;
+  return levels;
+}
 
-  auto guard = LibraryLock();
-  BlockFile file;
-  if (Status s = file.Create(name); s != kOk) return s;
-  if (scratch) file.ForgoSync();
-  if (Status s = file.Lock(0, kBlockSize, BlockFile::LockKind::kExclusive); s != kOk) return s;
-  uint32_t changeCount = 1;
-  uint8_t old[12];
-  if (file.ReadAt(0, old, sizeof old) == kOk) changeCount = Get32(old + 8) + 1;
+}  // namespace
 
-  SequentialBlocks out(file);
-  uint8_t* head = out.Next();
-  Put32(head + 0, static_cast<uint32_t>(total));  // the root is the last block
-  Put32(head + 4, static_cast<uint32_t>(total + 1));
-  Put32(head + 8, changeCount);
-  Put16(head + 12, static_cast<uint16_t>(length));
-  Put16(head + 14, static_cast<uint16_t>(maxKeys));
-  Put16(head + 16, 0);
-  Put16(head + 18, static_cast<uint16_t>(entrySize));
-  std::memcpy(head + kHeaderFields, expression.data(), expression.size());
-
-  // Leaves: for each block of the level below, the position (in order_) of its highest key.
-  std::vector<size_t> highest(levels[0]);
-  for (size_t b = 0; b < levels[0]; ++b) {
+// The leaves, the keys spread evenly over them; for each leaf, the position (in order_) of
+// its highest key.
+std::vector<size_t> NdxBulk::WriteLeaves(SequentialBlocks& out, size_t leaves, size_t entrySize) const {
+  const size_t length = static_cast<size_t>(keyLength_);
+  const size_t n = order_.size();
+  std::vector<size_t> highest(leaves);
+  for (size_t b = 0; b < leaves; ++b) {
     uint8_t* d = out.Next();
-    const size_t from = FirstOf(b, n, levels[0]), to = FirstOf(b + 1, n, levels[0]);
+    const size_t from = FirstOf(b, n, leaves), to = FirstOf(b + 1, n, leaves);
     Put16(d, static_cast<uint16_t>(to - from));
     for (size_t i = from; i < to; ++i) {
       uint8_t* e = d + 4 + (i - from) * entrySize;
@@ -172,8 +152,15 @@ Status NdxBulk::Write(const std::string& name, std::string_view expression, bool
     }
     highest[b] = to > from ? to - 1 : 0;
   }
-  // Inner levels: an entry per child but the last, keyed by the child's highest key; the
-  // last child after the counted entries.
+  return highest;
+}
+
+// The inner levels over the leaves: an entry per child but the last, keyed by the child's
+// highest key; the last child after the counted entries. Children are numbered in the
+// order the levels are written, the leaves from block 1.
+void NdxBulk::WriteInnerLevels(SequentialBlocks& out, const std::vector<size_t>& levels, std::vector<size_t> highest,
+                               size_t entrySize) const {
+  const size_t length = static_cast<size_t>(keyLength_);
   uint32_t firstChild = 1;
   for (size_t level = 1; level < levels.size(); ++level) {
     const size_t children = levels[level - 1];
@@ -193,11 +180,27 @@ Status NdxBulk::Write(const std::string& name, std::string_view expression, bool
     firstChild += static_cast<uint32_t>(children);
     highest = std::move(above);
   }
-  Status s = out.Flush();
-  if (s == kOk) s = file.Truncate(uint64_t{total + 1} * kBlockSize);
-  file.Unlock(0, kBlockSize);
-  Status closed = file.Close();
-  return s != kOk ? s : closed;
+}
+
+Status NdxBulk::Write(const std::string& name, std::string_view expression, bool scratch) {
+  if (keyLength_ < 1 || keyLength_ > kMaxKeyLength) return kBadParameter;
+  if (expression.empty() || expression.size() >= kNdxExpressionBytes) return kBadParameter;
+  Sort();
+  NdxHeader header = NdxHeader::For(expression, keyLength_);
+  const std::vector<size_t> levels = LevelSizes(order_.size(), static_cast<size_t>(header.maxKeys));
+  size_t total = 0;
+  for (size_t count : levels) total += count;
+  if (total >= UINT32_MAX) return kDiskFull;
+  header.root = static_cast<uint32_t>(total);  // the root is the last block
+  header.nextFree = static_cast<uint32_t>(total + 1);
+  auto guard = LibraryLock();
+  return WriteWholeIndex(name, header, scratch, [&](BlockFile& file, const NdxHeader& h) {
+    SequentialBlocks out(file);
+    h.Encode(out.Next());
+    const size_t entrySize = static_cast<size_t>(h.entrySize);
+    WriteInnerLevels(out, levels, WriteLeaves(out, levels[0], entrySize), entrySize);
+    return out.Flush();
+  });
 }
 
 }  // namespace dbase

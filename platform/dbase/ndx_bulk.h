@@ -18,6 +18,8 @@
 
 namespace dbase {
 
+class SequentialBlocks;
+
 class NdxBulk {
  public:
   explicit NdxBulk(int keyLength);
@@ -41,6 +43,9 @@ class NdxBulk {
 
  private:
   void Sort();
+  std::vector<size_t> WriteLeaves(SequentialBlocks& out, size_t leaves, size_t entrySize) const;
+  void WriteInnerLevels(SequentialBlocks& out, const std::vector<size_t>& levels, std::vector<size_t> highest,
+                        size_t entrySize) const;
 
   int keyLength_;
   std::string keys_;               // Count() keys of keyLength_ bytes, in the order added

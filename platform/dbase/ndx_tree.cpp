@@ -11,8 +11,6 @@ namespace dbase {
 namespace {
 
 constexpr size_t kMaxDepth = 32;      // a deeper descent means a cycle or a damaged tree
-constexpr size_t kHeaderFields = 24;  // the header bytes before the key expression
-constexpr size_t kExpressionBytes = 100;
 // Block fetches one operation may make per block of the file: a walk over every leaf
 // fetches each leaf and, on the way, its ancestors again; more than this means a cycle.
 constexpr uint64_t kBudgetPerBlock = 4;
@@ -29,8 +27,6 @@ std::string Normalized(std::string_view expression) {
   }
   return out;
 }
-
-int EntrySizeFor(int keyLength) { return (keyLength + 8 + 3) & ~3; }
 
 // A stored key against a target over the target's own length.
 int ComparePrefix(const uint8_t* key, std::string_view target) {
@@ -94,28 +90,15 @@ NdxTree::~NdxTree() { Close(); }
 
 Status NdxTree::Create(const std::string& name, std::string_view expression, int keyLength) {
   if (keyLength < 1 || keyLength > kMaxKeyLength) return kBadParameter;
-  if (expression.empty() || expression.size() >= kExpressionBytes) return kBadParameter;
-  BlockFile file;
-  if (Status s = file.Create(name); s != kOk) return s;
-  if (Status s = file.Lock(0, kBlockSize, BlockFile::LockKind::kExclusive); s != kOk) return s;
-  uint32_t changeCount = 1;
-  uint8_t old[12];
-  if (file.ReadAt(0, old, sizeof old) == kOk) changeCount = Get32(old + 8) + 1;
-  uint8_t bytes[2 * kBlockSize] = {};
-  const int entrySize = EntrySizeFor(keyLength);
-  Put32(bytes + 0, 1);  // root: block 1, an empty leaf
-  Put32(bytes + 4, 2);
-  Put32(bytes + 8, changeCount);
-  Put16(bytes + 12, static_cast<uint16_t>(keyLength));
-  Put16(bytes + 14, static_cast<uint16_t>((kBlockSize - 8) / entrySize));
-  Put16(bytes + 16, 0);
-  Put16(bytes + 18, static_cast<uint16_t>(entrySize));
-  std::memcpy(bytes + kHeaderFields, expression.data(), expression.size());
-  Status s = file.WriteAt(0, bytes, sizeof bytes);
-  if (s == kOk) s = file.Truncate(sizeof bytes);
-  file.Unlock(0, kBlockSize);
-  Status closed = file.Close();
-  return s != kOk ? s : closed;
+  if (expression.empty() || expression.size() >= kNdxExpressionBytes) return kBadParameter;
+  NdxHeader header = NdxHeader::For(expression, keyLength);
+  header.root = 1;  // an empty leaf
+  header.nextFree = 2;
+  return WriteWholeIndex(name, header, false, [](BlockFile& file, const NdxHeader& h) {
+    uint8_t bytes[2 * kBlockSize] = {};
+    h.Encode(bytes);
+    return file.WriteAt(0, bytes, sizeof bytes);
+  });
 }
 
 Status NdxTree::Open(const std::string& name, bool writable, std::string_view expression,
@@ -129,17 +112,17 @@ Status NdxTree::Open(const std::string& name, bool writable, std::string_view ex
   if (Status s = file_.ReadAt(0, head, kBlockSize); s != kOk) {
     return Damage(s == kIoError ? kIoError : s, file_.Path(), "block", 0, "header read failed");
   }
-  keyLength_ = Get16(head + 12);
-  maxKeys_ = Get16(head + 14);
-  entrySize_ = Get16(head + 18);
-  unique_ = head[23];
-  if (keyLength_ < 1 || keyLength_ > kMaxKeyLength || entrySize_ != EntrySizeFor(keyLength_) ||
-      maxKeys_ < 3 || maxKeys_ > static_cast<int>((kBlockSize - 8) / entrySize_)) {
+  const NdxHeader header = NdxHeader::Decode(head);
+  keyLength_ = header.keyLength;
+  maxKeys_ = header.maxKeys;
+  entrySize_ = header.entrySize;
+  unique_ = header.unique;
+  if (keyLength_ < 1 || keyLength_ > kMaxKeyLength || entrySize_ != NdxEntrySize(keyLength_) || maxKeys_ < 3 ||
+      maxKeys_ > NdxMaxKeys(keyLength_)) {
     return Damage(kNotIndex, file_.Path(), "block", 0, "key length, entry size or keys per block");
   }
-  const auto* text = reinterpret_cast<const char*>(head + kHeaderFields);
-  expression_.assign(text, strnlen(text, kExpressionBytes));
-  if (Get16(head + 16) != 0 || keyLength_ != keyLength || Normalized(expression_) != Normalized(expression)) {
+  expression_ = header.expression;
+  if (header.keyType != 0 || keyLength_ != keyLength || Normalized(expression_) != Normalized(expression)) {
     return kKeyMismatch;
   }
   file_.SetBeforeSharing(&NdxTree::FlushHeader, this);
@@ -182,7 +165,7 @@ Status NdxTree::Corrupt(const char* unit, uint64_t number, const std::string& ch
 }
 
 Status NdxTree::ReadHeader() {
-  uint8_t head[kHeaderFields];
+  uint8_t head[kNdxHeaderFields];
   if (Status s = file_.ReadAt(0, head, sizeof head); s != kOk) {
     return s == kIoError ? Damage(kIoError, file_.Path(), "block", 0, "header read failed") : s;
   }

@@ -36,10 +36,10 @@
 
 #include "platform/dbase/block_cache.h"
 #include "platform/dbase/block_file.h"
+#include "platform/dbase/ndx_header.h"
 
 namespace dbase {
 
-inline constexpr int kMaxKeyLength = 100;
 struct NdxChange;
 struct NdxEntry;
 
