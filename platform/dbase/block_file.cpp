@@ -1,15 +1,14 @@
-// Host file access of the data-file library (see block_file.h).
+// Host file access of the data-file library (see block_file.h): opens, reads, writes, locks,
+// renames and deletes. The sharing of a file between handles and programs is in
+// file_sharing.cpp.
 #include "platform/dbase/block_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <strings.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "platform/dbase/file_names.h"
+#include "platform/dbase/file_sharing.h"
 
 namespace dbase {
 namespace {
@@ -65,127 +65,9 @@ bool InjectedFault(int& error) {
   return false;
 }
 
-constexpr uint64_t kPresence = uint64_t{1} << 62;
-constexpr uint64_t kSoleMark = kPresence + 1;
-constexpr uint64_t kInUseMark = kPresence + 2;
-constexpr uint64_t kSoleCheckNs = 2'000'000;  // a sole user looks for newcomers this often
-constexpr unsigned kTakeOverEvery = 32;         // shared operations between take-over tries
 constexpr int kReopens = 16;                    // opens of a name replaced while waiting
 int (*gFileOpHook)(BlockFile::FileOp, const std::string&) = nullptr;
 void (*gOpenHook)(const std::string&) = nullptr;
-
-// The open files of this program, so that a second handle on a file can ask the first
-// to give it back (it would otherwise wait for itself).
-std::vector<BlockFile*>& OpenFiles() {
-  static auto* files = new std::vector<BlockFile*>;
-  return *files;
-}
-
-std::mutex& Mutex() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-
-bool gWatcherRunning = false;
-int gNotifyFd = -1;  // the watcher's inotify instance
-
-// The program's kInUse marks on files it has closed: one descriptor a file, kept open with
-// that shared lock only, for as long as the program runs.
-struct KeptMark {
-  uint64_t device, inode;
-  int fd;
-};
-std::vector<KeptMark>& KeptMarks() {
-  static auto* marks = new std::vector<KeptMark>;
-  return *marks;
-}
-
-bool HasKeptMark(uint64_t device, uint64_t inode) {
-  for (const KeptMark& m : KeptMarks())
-    if (m.device == device && m.inode == inode) return true;
-  return false;
-}
-
-// Marks on files since deleted or replaced (renamed over) guard nothing: their descriptors go.
-void DropMarksOfGoneFiles() {
-  auto& marks = KeptMarks();
-  for (auto it = marks.begin(); it != marks.end();) {
-    struct stat st {};
-    if (::fstat(it->fd, &st) != 0 || st.st_nlink == 0) {
-      ::close(it->fd);
-      it = marks.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-void DropKeptMark(uint64_t device, uint64_t inode) {
-  auto& marks = KeptMarks();
-  for (auto it = marks.begin(); it != marks.end();) {
-    if (it->device == device && it->inode == inode) {
-      ::close(it->fd);
-      it = marks.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-// A forked child is a program of its own: the marks it inherited are its parent's, and the
-// watcher thread did not come along.
-void RegisterForkHandlers() {
-  static const bool registered = [] {
-    pthread_atfork([] { Mutex().lock(); }, [] { Mutex().unlock(); },
-                   [] {
-                     gWatcherRunning = false;
-                     if (gNotifyFd >= 0) ::close(gNotifyFd);
-                     gNotifyFd = -1;
-                     for (const KeptMark& m : KeptMarks()) ::close(m.fd);
-                     KeptMarks().clear();
-                     Mutex().unlock();
-                   });
-    return true;
-  }();
-  (void)registered;
-}
-
-// Sleeps until a file taken over is opened or closed by anyone (a newcomer knocks by
-// opening and closing it once its presence mark is set), then gives back each taken-over
-// file that another handle waits for. A program in the middle of an operation is waited
-// for; it looks for newcomers itself while it works.
-void Watch(int notifyFd) {
-  alignas(inotify_event) char events[4096];
-  for (;;) {
-    const ssize_t n = ::read(notifyFd, events, sizeof events);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    std::lock_guard<std::mutex> guard(Mutex());
-    const int pid = static_cast<int>(::getpid());
-    for (BlockFile* f : OpenFiles()) {
-      if (f->Sole() && f->Pid() == pid) f->GiveBackIfWanted();
-    }
-  }
-}
-
-// The watcher's inotify instance, made with its thread on first use; -1 when there is none.
-int Notifier() {
-  RegisterForkHandlers();
-  if (gWatcherRunning) return gNotifyFd;
-  if (gNotifyFd < 0) gNotifyFd = ::inotify_init1(IN_CLOEXEC);
-  if (gNotifyFd < 0) return -1;
-  gWatcherRunning = true;
-  std::thread(Watch, gNotifyFd).detach();
-  return gNotifyFd;
-}
-
-// A coarse clock (a few milliseconds' resolution) is enough to space the checks.
-uint64_t NowNs() {
-  timespec t {};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(t.tv_nsec);
-}
-
 // Before a file is made or opened for making: what stands in its place and is no plain file
 // of its own (a link, a hard link, a FIFO) goes, so that the writes cannot end up elsewhere.
 Status ClearForCreate(const std::string& path) {
@@ -196,19 +78,7 @@ Status ClearForCreate(const std::string& path) {
   return kOk;
 }
 
-struct flock Range(short type, uint64_t offset, uint64_t length) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(offset);
-  fl.l_len = static_cast<off_t>(length);
-  fl.l_pid = 0;  // required by open-file-description locks
-  return fl;
-}
-
 }  // namespace
-
-std::unique_lock<std::mutex> LibraryLock() { return std::unique_lock<std::mutex>(Mutex()); }
 
 Status StatusFromErrno(int error) {
   switch (error) {
@@ -275,146 +145,10 @@ Status BlockFile::OpenAs(const std::string& name, int flags, Sharing sharing) {
   }
 }
 
-// Announces this handle, has any handle of this program that holds the file give it
-// back, and waits until a sole user of another program does.
-Status BlockFile::Join(Sharing sharing) {
-  pid_ = static_cast<int>(::getpid());
-  sharing_ = sharing;
-  RegisterForkHandlers();
-  if (sharing == Sharing::kPlain) return kOk;
-  DropMarksOfGoneFiles();
-  bool heldHere = false;
-  for (BlockFile* other : OpenFiles()) {
-    if (other->pid_ == pid_ && other->device_ == device_ && other->inode_ == inode_) {
-      if (sharing == Sharing::kExclusive) {
-        Release(false);
-        return kFileInUse;
-      }
-      heldHere = heldHere || other->sharing_ == Sharing::kExclusive;
-      if (Status s = other->GiveBack(); s != kOk) {
-        Release(false);
-        return s;
-      }
-    }
-  }
-  if (!heldHere) {
-    if (Status s = TakeInUse(sharing); s != kOk) {
-      Release(false);
-      return s;
-    }
-  }
-  joined_ = true;
-  if (sharing == Sharing::kExclusive) {
-    OpenFiles().push_back(this);
-    return kOk;
-  }
-  struct flock presence = Range(F_RDLCK, kPresence, 1);
-  if (::fcntl(fd_, F_OFD_SETLK, &presence) != 0) {
-    Status s = StatusFromErrno(errno);
-    Release(false);
-    return s;
-  }
-  // The knock: an open and close that wakes a sole user's watcher, now that the presence
-  // mark is there for it to see.
-  if (int knock = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC); knock >= 0) ::close(knock);
-  if (Status s = Lock(kSoleMark, 1, LockKind::kShared, WaitFor::kOpen); s != kOk) {
-    Release(false);
-    return s;
-  }
-  sole_ = false;
-  sharedOps_ = 0;
-  OpenFiles().push_back(this);
-  return kOk;
-}
-
-// The kInUse mark: shared, waiting for an exclusive holder to let go; or exclusive, at
-// once or not at all. The program's own mark kept from an earlier open gives way to it.
-Status BlockFile::TakeInUse(Sharing sharing) {
-  if (sharing == Sharing::kExclusive) {
-    DropKeptMark(device_, inode_);
-    struct flock fl = Range(F_WRLCK, kInUseMark, 1);
-    if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return kOk;
-    return errno == EAGAIN || errno == EACCES ? kFileInUse : StatusFromErrno(errno);
-  }
-  return Lock(kInUseMark, 1, LockKind::kShared, WaitFor::kOpen);
-}
-
 bool BlockFile::StillNamed() const {
   struct stat st {};
   return ::stat(path_.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device_ &&
          static_cast<uint64_t>(st.st_ino) == inode_;
-}
-
-bool BlockFile::OthersPresent() const {
-  struct flock probe = Range(F_WRLCK, kPresence, 1);
-  if (::fcntl(fd_, F_OFD_GETLK, &probe) != 0) return true;
-  return probe.l_type != F_UNLCK;
-}
-
-Status BlockFile::GiveBack() {
-  if (!sole_) return kOk;
-  Status s = beforeSharing_ ? beforeSharing_(beforeSharingContext_) : kOk;
-  struct flock shared = Range(F_RDLCK, kSoleMark, 1);
-  while (::fcntl(fd_, F_OFD_SETLK, &shared) != 0) {
-    if (errno != EINTR) return StatusFromErrno(errno);
-  }
-  sole_ = false;
-  sharedOps_ = 1;
-  Unwatch();
-  return s;
-}
-
-// Takes the file over when no other handle is present. The watch goes on before the look
-// for others, so a newcomer who comes after the look is seen knocking.
-void BlockFile::TryTakeOver(OpMode& mode) {
-  if (!writable_ || shareOnly_ || sharedOps_++ % kTakeOverEvery != 0) return;
-  struct flock sole = Range(F_WRLCK, kSoleMark, 1);
-  if (::fcntl(fd_, F_OFD_SETLK, &sole) != 0) return;
-  const int notifier = Notifier();
-  watch_ = notifier < 0 ? -1 : ::inotify_add_watch(notifier, path_.c_str(), IN_OPEN | IN_CLOSE);
-  if (watch_ < 0 || OthersPresent()) {  // without a watch an idle holder could not be told
-    Unwatch();
-    struct flock shared = Range(F_RDLCK, kSoleMark, 1);
-    ::fcntl(fd_, F_OFD_SETLK, &shared);
-    return;
-  }
-  sole_ = true;
-  lastCheckNs_ = NowNs();
-  mode = OpMode::kSoleFresh;
-}
-
-void BlockFile::Unwatch() {
-  if (watch_ >= 0 && gNotifyFd >= 0) ::inotify_rm_watch(gNotifyFd, watch_);
-  watch_ = -1;
-}
-
-void BlockFile::GiveBackIfWanted() {
-  if (sole_ && OthersPresent()) GiveBack();
-}
-
-Status BlockFile::BeginOp(uint64_t offset, uint64_t length, LockKind kind, OpMode& mode) {
-  if (fd_ < 0) return kBadHandle;
-  if (sole_) {
-    const uint64_t now = NowNs();
-    if (now - lastCheckNs_ < kSoleCheckNs) {
-      mode = OpMode::kSole;
-      return kOk;
-    }
-    lastCheckNs_ = now;
-    if (!OthersPresent()) {
-      mode = OpMode::kSole;
-      return kOk;
-    }
-    if (Status s = GiveBack(); s != kOk) return s;
-  }
-  mode = OpMode::kShared;
-  TryTakeOver(mode);
-  if (mode != OpMode::kShared) return kOk;
-  return Lock(offset, length, kind);
-}
-
-void BlockFile::EndOp(uint64_t offset, uint64_t length, OpMode mode) {
-  if (mode == OpMode::kShared) Unlock(offset, length);
 }
 
 Status BlockFile::Close() { return Release(true); }
@@ -424,17 +158,8 @@ Status BlockFile::Close() { return Release(true); }
 Status BlockFile::Release(bool keepMark) {
   if (fd_ < 0) return kOk;
   Status s = GiveBack();
-  auto& files = OpenFiles();
-  files.erase(std::remove(files.begin(), files.end(), this), files.end());
   if (written_ && !forgoSync_ && ::fsync(fd_) != 0 && errno != EINVAL && s == kOk) s = StatusFromErrno(errno);
-  bool kept = false;
-  if (keepMark && joined_ && sharing_ == Sharing::kShared && !HasKeptMark(device_, inode_)) {
-    struct flock below = Range(F_UNLCK, 0, kInUseMark);
-    struct flock above = Range(F_UNLCK, kInUseMark + 1, 0);
-    kept = ::fcntl(fd_, F_OFD_SETLK, &below) == 0 && ::fcntl(fd_, F_OFD_SETLK, &above) == 0;
-    if (kept) KeptMarks().push_back({device_, inode_, fd_});
-  }
-  if (!kept) ::close(fd_);
+  if (!LeaveSharing(keepMark)) ::close(fd_);
   fd_ = -1;
   sole_ = false;
   joined_ = false;
@@ -553,9 +278,7 @@ static Status WaitWhileHeld(const Wait& wait, const std::function<Status()>& att
   for (;;) {
     const auto waited = std::chrono::steady_clock::now() - start;
     if (waited >= limit) break;
-    for (BlockFile* f : OpenFiles()) {
-      if (f->Sole() && f->Pid() == static_cast<int>(::getpid())) f->GiveBackIfWanted();
-    }
+    GiveBackWhatOthersWaitFor();
     if (WaitObserver* observer = CurrentWaitObserver()) {
       told = observer;
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(waited).count();
@@ -619,8 +342,6 @@ Status BlockFile::SyncDirectory(const std::string& directory) {
 
 std::string BlockFile::ResolveName(const std::string& name) { return FindName(name); }
 
-size_t BlockFile::KeptMarkCount() { return KeptMarks().size(); }
-
 DirectoryLock::~DirectoryLock() { Release(); }
 
 Status DirectoryLock::Take(const std::string& directory, int waitMs) {
@@ -652,11 +373,6 @@ Status BlockFile::TakeModeAndGroup(const std::string& path, const std::string& f
   if (::lchown(path.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0 && errno != EPERM) return StatusFromErrno(errno);
   if (::chmod(path.c_str(), st.st_mode & 07777) != 0) return StatusFromErrno(errno);
   return kOk;
-}
-
-void BlockFile::DropKeptMarks() {
-  for (const KeptMark& m : KeptMarks()) ::close(m.fd);
-  KeptMarks().clear();
 }
 
 void BlockFile::SetFileOpHook(int (*hook)(FileOp, const std::string&)) { gFileOpHook = hook; }

@@ -157,6 +157,7 @@ class BlockFile {
   Status Join(Sharing sharing);
   Status TakeInUse(Sharing sharing);
   Status Release(bool keepMark);
+  bool LeaveSharing(bool keepMark);
   bool OthersPresent() const;
   void TryTakeOver(OpMode& mode);
   void Unwatch();
