@@ -82,6 +82,9 @@ int OpenDescriptors() {
 class Pair {
  public:
   void Create() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Scratch().path(), ec))
+      std::filesystem::remove_all(entry.path(), ec);
     Ok("CreateDBF", dbase::CreateDBF(In("P.DBF"), {{"KEY", 'C', kKeyLength, 0}, {"DELETE", 'C', 1, 0},
                                                    {"VALUE", 'N', 5, 0}}));
     Ok("CreateNDX", dbase::CreateNDX(In("P.NDX"), kExpression, kKeyLength));
