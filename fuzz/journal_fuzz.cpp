@@ -2,7 +2,8 @@
 // holds a pair, its reorganiser's work files and another program's file, and met by the
 // next open of the pair, as a program meets one that a reorganiser left or anyone wrote.
 // Whatever the journal says, nothing outside the data folder may be opened, moved, made or
-// deleted, and the opens must end in a status; a pair that opens must walk.
+// deleted, and the opens must end in a status; a pair that opens must walk. A journal that
+// is not followed is set aside and retired as the reorganiser does it.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -55,8 +56,8 @@ const Files& Made() {
         dbase::CreateNDX(ndx, kExpression, kKeyLength) != 0)
       std::abort();
     int16_t h = 0, x = 0, status = 0;
-    dbase::OpenDBF(h, status, dbf, 3, 0);
-    dbase::OpenNDX(x, status, ndx, 3, 0, kExpression, kKeyLength, 0, 0);
+    dbase::OpenDBF(h, status, dbf, dbase::kSharedAccess, 0);
+    dbase::OpenNDX(x, status, ndx, dbase::kSharedAccess, 0, kExpression, kKeyLength, 0, 0);
     for (const char* key : {"TRUCK1", "VAN", "TRUCK2"}) {
       std::string buffer = std::string(" ") + key;
       buffer.resize(1 + kKeyLength, ' ');
@@ -114,11 +115,12 @@ std::map<std::string, std::vector<uint8_t>> Expected() {
   return e;
 }
 
-void OpenAndWalk() {
+// The status of the data file's open.
+int16_t OpenAndWalk() {
   int16_t h = 0, x = 0, status = 0, other = 0;
-  dbase::OpenDBF(h, status, Data() + "/P.DBF", 3, 0);
-  if (status != 0) return;
-  dbase::OpenNDX(x, status, Data() + "/P.NDX", 3, 1, kExpression, kKeyLength, 0, 0);
+  dbase::OpenDBF(h, status, Data() + "/P.DBF", dbase::kSharedAccess, 0);
+  if (status != 0) return status;
+  dbase::OpenNDX(x, status, Data() + "/P.NDX", dbase::kSharedAccess, 1, kExpression, kKeyLength, 0, 0);
   if (status == 0) {
     std::string key, buffer;
     double rec = 0;
@@ -130,6 +132,24 @@ void OpenAndWalk() {
     dbase::CloseNDX(x, other);
   }
   dbase::CloseDBF(h, other, 0);
+  return 0;
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "journal_fuzz: %s\n", what);
+  std::abort();
+}
+
+// A journal that is not followed stops the ordinary opens until the reorganiser has set it
+// aside and, its pairs rebuilt, retired it; then the pair opens again.
+void AsTheReorganiserDoes() {
+  std::string why;
+  bool setAside = false;
+  if (dbase::SetAsideJournal(Data(), why, setAside) != 0 || !setAside || why.empty())
+    Fail("a journal refused at an open is not set aside with a reason");
+  if (OpenAndWalk() != dbase::kJournalUnusable) Fail("an open while the journal is set aside");
+  if (dbase::RetireJournal(Data()) != 0) Fail("the set-aside journal cannot be retired");
+  if (OpenAndWalk() != 0) Fail("the pair does not open once the journal is retired");
 }
 
 }  // namespace
@@ -144,11 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Lay(Scratch().path(), made.outside);
   Lay(Data(), {{"REPLACE.JNL", std::vector<uint8_t>(data, data + size)}});
 
-  OpenAndWalk();
-  OpenAndWalk();  // and once more, the journal dealt with
-  if (Outside() != Expected()) {
-    std::fprintf(stderr, "journal_fuzz: the journal reached outside the data folder\n");
-    std::abort();
-  }
+  if (OpenAndWalk() == dbase::kJournalUnusable) AsTheReorganiserDoes();
+  else OpenAndWalk();  // and once more, the journal dealt with
+  if (Outside() != Expected()) Fail("the journal reached outside the data folder");
   return 0;
 }

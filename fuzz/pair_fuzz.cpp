@@ -23,18 +23,15 @@
 #include <vector>
 
 #include "fuzz/fuzz_scratch.h"
-#include "platform/dbase/block_cache.h"
 #include "platform/dbase/dbase.h"
-#include "platform/dbase/ndx_bulk.h"
-#include "platform/dbase/replacement.h"
 
 namespace {
 
-constexpr int16_t kShared = 3;
-constexpr int16_t kPack = 4;        // OpenDBF: the file to this program alone
-constexpr int16_t kHoldIndex = 4;   // OpenNDX: the same for the index, unread
-constexpr int16_t kWalkTree = 1;    // OpenNDX: the whole tree walked at the open
-constexpr int16_t kStartEmpty = 6;  // OpenNDX: written anew without keys
+using dbase::kHoldIndex;
+using dbase::kStartEmpty;
+constexpr int16_t kShared = dbase::kSharedAccess;
+constexpr int16_t kPack = dbase::kPackOption;
+constexpr int16_t kWalkTree = 1;  // OpenNDX check: the whole tree walked at the open
 constexpr int kKeyLength = 8;
 constexpr size_t kMaxSteps = 48;
 constexpr int kSpareDescriptors = 6;
@@ -53,6 +50,8 @@ const fuzzsupport::FuzzScratch& Scratch() {
   return scratch;
 }
 std::string In(const char* name) { return Scratch().path() + "/" + name; }
+std::string Work() { return dbase::DataWorkName(In("P.DBF")); }
+std::string WorkIndex() { return dbase::IndexWorkName(In("P.NDX")); }
 
 [[noreturn]] void Fail(const char* what, int16_t status) {
   std::fprintf(stderr, "pair_fuzz: %s (status %d)\n", what, status);
@@ -275,9 +274,9 @@ class Pair {
     Ok("OpenDBF to pack", status);
     dbase::OpenNDX(oldIndex, status, In("P.NDX"), kShared, 0, kExpression, kKeyLength, 0, kHoldIndex);
     Ok("OpenNDX held", status);
-    Ok("CreateDBF work", dbase::CreateDBF(In("P.RWK"), {{"KEY", 'C', kKeyLength, 0}, {"DELETE", 'C', 1, 0},
+    Ok("CreateDBF work", dbase::CreateDBF(Work(), {{"KEY", 'C', kKeyLength, 0}, {"DELETE", 'C', 1, 0},
                                                         {"VALUE", 'N', 5, 0}}));
-    dbase::OpenDBF(dbf_, status, In("P.RWK"), kShared, 0);
+    dbase::OpenDBF(dbf_, status, Work(), kShared, 0);
     Ok("OpenDBF work", status);
     dbase::NdxBulk keys(kKeyLength);
     for (size_t r = 0; r < kept.size(); ++r) {
@@ -288,18 +287,18 @@ class Pair {
     }
     dbase::CloseDBF(dbf_, status, 0);
     Ok("CloseDBF work", status);
-    dbase::OpenNDX(workIndex, status, In("P.RWX"), kShared, 0, kExpression, kKeyLength, 0, kStartEmpty);
+    dbase::OpenNDX(workIndex, status, WorkIndex(), kShared, 0, kExpression, kKeyLength, 0, kStartEmpty);
     Ok("OpenNDX started empty", status);
     dbase::CloseNDX(workIndex, status);
     Ok("CloseNDX started empty", status);
-    Ok("NdxBulk Write", keys.Write(In("P.RWX"), kExpression));
-    dbase::OpenDBF(work, status, In("P.RWK"), kShared, kPack);
+    Ok("NdxBulk Write", keys.Write(WorkIndex(), kExpression));
+    dbase::OpenDBF(work, status, Work(), kShared, kPack);
     Ok("OpenDBF work held", status);
-    dbase::OpenNDX(workIndex, status, In("P.RWX"), kShared, 0, kExpression, kKeyLength, 0, kHoldIndex);
+    dbase::OpenNDX(workIndex, status, WorkIndex(), kShared, 0, kExpression, kKeyLength, 0, kHoldIndex);
     Ok("OpenNDX work held", status);
     std::string step;
     bool committed = false;
-    Ok("ReplaceFiles", dbase::ReplaceFiles({{In("P.RWK"), In("P.DBF")}, {In("P.RWX"), In("P.NDX")}}, step,
+    Ok("ReplaceFiles", dbase::ReplaceFiles({{Work(), In("P.DBF")}, {WorkIndex(), In("P.NDX")}}, step,
                                            committed));
     for (int16_t h : {workIndex, oldIndex}) {
       dbase::CloseNDX(h, status);
@@ -385,9 +384,9 @@ class Pair {
 
 }  // namespace
 
-// A small pool, so that the steps' blocks come and go.
+// A small pool (in kilobytes), so that the steps' blocks come and go.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  dbase::BlockCache::Instance().SetCapacity(16);
+  setenv("DBPOOL", "8", 1);
   return 0;
 }
 
