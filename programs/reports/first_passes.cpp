@@ -112,6 +112,7 @@ void BuildReportIndex(ReportState& s) {
 }
 
 void ScanHighestMileage(ReportState& s) {
+  s.ChosenVehicles.Build(s.Choice);
   EveryRecord(s, kHistorySlot, "GETTING HIGHEST MILEAGE FOR EACH VEHICLE", false, {"VEHICLE", "MILEAGE"},
               [&](double, const std::vector<std::string>& values) {
                 const double mileage = NumberOf(values[1]);

@@ -91,16 +91,9 @@ std::string_view TrimmedView(std::string_view text) {
 
 }  // namespace
 
-std::vector<int16_t> ChosenVehicleIndexes(const ReportState& s, const std::string& vehicle) {
-  std::vector<int16_t> found;
-  const std::string_view name = TrimmedView(vehicle);
-  for (int16_t i = 1; i <= s.Choice.ChosenVehicleCount; ++i) {
-    // Most entries differ in their first characters already: only a match is trimmed.
-    const std::string& entry = s.Choice.ChosenVehicles[static_cast<size_t>(i)];
-    if (entry.size() < name.size() || entry.compare(0, name.size(), name) != 0) continue;
-    if (TrimmedView(entry).size() == name.size()) found.push_back(i);
-  }
-  return found;
+const std::vector<int16_t>& ChosenVehicleIndexes(const ReportState& s, const std::string& vehicle) {
+  if (!s.ChosenVehicles.Built()) s.ChosenVehicles.Build(s.Choice);
+  return s.ChosenVehicles.Find(TrimmedView(vehicle));
 }
 
 void TrackReading(double reading, double& lowest, double& highest) {

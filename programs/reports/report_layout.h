@@ -50,7 +50,7 @@ std::string Picture(const char* picture, double value);
 std::string Trimmed(const std::string& text);
 // The numbers of the chosen vehicles whose lines without trailing blanks equal `vehicle`
 // without them; none when no line does.
-std::vector<int16_t> ChosenVehicleIndexes(const ReportState& s, const std::string& vehicle);
+const std::vector<int16_t>& ChosenVehicleIndexes(const ReportState& s, const std::string& vehicle);
 
 // The odometer span of a group: a reading of 0 is ignored.
 void TrackReading(double reading, double& lowest, double& highest);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/config.h"
@@ -32,6 +34,25 @@ struct ReportDefinition {
   bool pageNumbers;
 };
 
+// The chosen vehicles by name (trailing blanks aside): the numbers of the lines of each, so
+// that a record's vehicle is found at once however many were chosen.
+class ChosenVehicleLookup {
+ public:
+  void Build(const frame::RecordChoice& choice);
+  bool Built() const { return built_; }
+  // The numbers of the lines of `name` (trailing blanks aside), in order; none when no line.
+  const std::vector<int16_t>& Find(std::string_view name) const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, std::vector<int16_t>, Hash, std::equal_to<>> lines_;
+  std::vector<int16_t> none_;
+  bool built_ = false;
+};
+
 // The instruction lines above a pick list (rows 3 to 6, column 9).
 using PickTexts = std::array<const char*, 4>;
 
@@ -53,6 +74,8 @@ struct ReportState {
   frame::ProgressBar Bar;
   ReportFile Out;
   std::vector<double> HighestMileage;  // 0 to ChosenVehicleCount; element 0 unused
+  // Made from the choice at the start of every pass (or at the first look-up before one).
+  mutable ChosenVehicleLookup ChosenVehicles;
   // The category LookUpUnits looked up last in this pass, and whether it was found: the
   // groups of one category follow each other, and its record stays in the category slot.
   struct {

@@ -25,6 +25,7 @@ void BeginReportPass(ReportState& s, int16_t firstSlot, const std::string& label
   s.Bar.Draw(label);
   s.RecordsRead = 0;
   s.LastCategory.known = false;
+  s.ChosenVehicles.Build(s.Choice);
 }
 
 bool WalkSlot(ReportState& s, int16_t slot, int keyLength, bool filter, const std::function<void()>& onSelected) {

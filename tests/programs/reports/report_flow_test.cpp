@@ -277,3 +277,24 @@ TEST_F(ReportFlowTest, TheProgressBarFillsToTheRoundedCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record's vehicle against the chosen lines: trailing blanks aside, case and everything
+// else counting, a name chosen twice found at both lines; a new choice is looked up anew
+// once a pass starts.
+TEST(ChosenVehicles, AreFoundByNameWithTrailingBlanksAside) {
+  reports::ReportState s(reports::kVehicleReport);
+  s.Choice.ChosenVehicles = {"", "VAN", "CAR 1   ", "VAN  ", "van", "CAR"};
+  s.Choice.ChosenVehicleCount = 5;
+  const std::pair<const char*, std::vector<int16_t>> cases[] = {
+      {"VAN            ", {1, 3}}, {"van", {4}}, {"CAR 1", {2}}, {"CAR", {5}}, {"CAR 2", {}}, {"", {}}, {" VAN", {}}};
+  for (const auto& [vehicle, lines] : cases) EXPECT_EQ(reports::ChosenVehicleIndexes(s, vehicle), lines) << vehicle;
+  s.Choice.ChosenVehicles = {"", "TRUCK"};
+  s.Choice.ChosenVehicleCount = 1;
+  s.ChosenVehicles.Build(s.Choice);
+  EXPECT_EQ(reports::ChosenVehicleIndexes(s, "TRUCK"), std::vector<int16_t>{1});
+  EXPECT_TRUE(reports::ChosenVehicleIndexes(s, "VAN").empty());
+}
+
+}  // namespace
