@@ -163,10 +163,69 @@ Picture ParsePicture(std::string_view picture) {
   return pic;
 }
 
+// The number of a few decimal places (as ShortDecimal finds it: its shown digits are a whole
+// number M over 10^k) rounded half up at the picture's decimals and laid out, in whole
+// numbers; false when the value is not of that kind or the picture has more than six
+// decimals. Gives what the digit by digit way below gives.
+bool ShortPictureNumber(double value, const Picture& pic, std::string& out) {
+  static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                       1000000000, 10000000000, 100000000000, 1000000000000};
+  if (pic.decimals > 6) return false;
+  uint64_t whole = 0;
+  int k = 0;
+  if (value != 0) {
+    Decimal d;
+    if (!ShortDecimal(std::fabs(value), d)) return false;
+    // M from its digits: the trailing zeros ShortDecimal dropped belong to M.
+    k = d.count - d.pointPosition;
+    for (int i = 0; i < d.count; ++i) whole = whole * 10 + static_cast<uint64_t>(d.digits[i] - '0');
+    for (; k < 0; ++k) {
+      if (whole > UINT64_MAX / 100) return false;
+      whole *= 10;
+    }
+    if (k > 12) return false;
+  }
+  const int p = pic.decimals;
+  uint64_t rounded = 0;
+  if (k <= p) {
+    if (whole > UINT64_MAX / kTens[p - k]) return false;
+    rounded = whole * kTens[p - k];
+  } else {
+    const uint64_t step = kTens[k - p];
+    rounded = (whole + step / 2) / step;
+  }
+  const uint64_t integer = rounded / kTens[p];
+  const uint64_t fraction = rounded % kTens[p];
+  out.clear();
+  if (value < 0 && rounded != 0) out += '-';
+  if (integer != 0 || pic.integerPositions) {
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, integer);
+    (void)error;
+    const size_t n = static_cast<size_t>(end - digits);
+    for (size_t i = 0; i < n; ++i) {
+      if (pic.thousands && i > 0 && (n - i) % 3 == 0) out += ',';
+      out += digits[i];
+    }
+  }
+  if (pic.hasPoint) {
+    out += '.';
+    char digits[8];
+    uint64_t f = fraction;
+    for (int i = p; i-- > 0;) {
+      digits[i] = static_cast<char>('0' + f % 10);
+      f /= 10;
+    }
+    out.append(digits, static_cast<size_t>(p));
+  }
+  return true;
+}
+
 // The number rounded half up at the picture's decimals of its shown digits, laid out for
 // the picture: sign, integer digits (grouped on request), point and decimals. Written into
 // `out` from the right, so that no text is built twice.
 void PictureNumber(double value, const Picture& pic, std::string& out) {
+  if (ShortPictureNumber(value, pic, out)) return;
   const Decimal d = ToDecimal(value, kDoubleDigits);
   // digit i of the value (0 first, counted from the leading zeros when the point lies
   // before the digits) and where the point stands among them
@@ -234,11 +293,41 @@ std::string NumberItem(int32_t value) { return NumberText(value) + " "; }
 std::string NumberItem(double value) { return NumberText(value) + " "; }
 std::string NumberItem(float value) { return NumberText(value) + " "; }
 
+// The value of plain digits with a point and no exponent, of 15 significant digits at
+// most: the digits as a whole number over a power of ten, both exact doubles, so that the
+// one division rounds as the full reading does. False for anything else.
+bool PlainDecimal(const std::string& text, size_t i, double& value) {
+  static constexpr double kTens[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t whole = 0;
+  int significant = 0, decimals = 0;
+  bool point = false, digits = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      decimals += point;
+      if (whole == 0 && c == '0') continue;
+      if (++significant > 15) return false;
+      whole = whole * 10 + static_cast<uint64_t>(c - '0');
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits || decimals > 22) return false;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) return false;
+  value = static_cast<double>(whole) / kTens[decimals];
+  return true;
+}
+
 double Val(const std::string& text) {
   size_t i = text.find_first_not_of(" \t");
   if (i == std::string::npos) return 0;
   bool negative = false;
   if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  if (double plain = 0; PlainDecimal(text, i, plain)) return negative ? -plain : plain;
   std::string number;
   bool point = false, digits = false;
   for (; i < text.size(); ++i) {

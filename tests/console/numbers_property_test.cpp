@@ -297,4 +297,59 @@ TEST(PictureTextProperty, PicturesAsTheEarlierFormatter) {
   EXPECT_EQ(mismatches, 0u);
 }
 
+TEST(ValProperty, TextsReadAsTheFullReading) {
+  // The reading before plain decimals were read on their own: the number's characters
+  // gathered, then read whole.
+  const auto reference = [](const std::string& text) {
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos) return 0.0;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+    std::string number;
+    bool point = false, digits = false;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c >= '0' && c <= '9') {
+        digits = true;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+      number.push_back(c);
+    }
+    if (!digits) return 0.0;
+    if (i < text.size() && std::strchr("EeDd", text[i])) {
+      std::string exponent = "e";
+      size_t j = i + 1;
+      if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent.push_back(text[j++]);
+      const size_t first = j;
+      for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) exponent.push_back(text[j]);
+      if (j > first) number += exponent;
+    }
+    const double value = std::strtod(number.c_str(), nullptr);
+    return negative ? -value : value;
+  };
+  const std::vector<double> values = Values(Scaled(400000), 4);
+  const char* const tails[] = {"", " ", "E", "D+2", "e-3", "x", ".5", "0000000000000001"};
+  std::mt19937 rng(9);
+  size_t mismatches = 0, i = 0;
+  char text[512];
+  for (double v : values) {
+    const double shown = i % 3 == 0 ? v : std::fmod(v, 1e12);
+    switch (i++ % 4) {
+      case 0: std::snprintf(text, sizeof text, "%*.*f", static_cast<int>(rng() % 14), static_cast<int>(rng() % 9), shown); break;
+      case 1: std::snprintf(text, sizeof text, " %.17g", shown); break;
+      case 2: std::snprintf(text, sizeof text, "%+.*e", static_cast<int>(rng() % 18), shown); break;
+      default: std::snprintf(text, sizeof text, "  %.*f%s", static_cast<int>(rng() % 25), shown, tails[rng() % std::size(tails)]);
+    }
+    const std::string t = text;
+    const double got = console::Val(t), want = reference(t);
+    if (std::memcmp(&got, &want, sizeof got) != 0 && ++mismatches <= 10) {
+      ADD_FAILURE() << "\"" << t << "\": " << std::hexfloat << got << " against " << want;
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
+}
+
 }  // namespace
