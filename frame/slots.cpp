@@ -209,14 +209,27 @@ void ReadField(SlotTable& table, std::string& value) {
 void ReadFields(SlotTable& table, bool fitted) {
   FileSlot& slot = table.Current();
   table.Fields.MakeRoom(table.CurrentSlot, slot.FieldCount);
+  const auto& known = slot.fieldDescriptions;
   for (int16_t k = 1; k <= slot.FieldCount; ++k) {
+    std::string* entry = fitted ? nullptr : table.Fields.Entry(table.CurrentSlot, k);
+    if (entry && k < slot.FieldCount && slot.dbfOpen && static_cast<size_t>(k) <= known.size() &&
+        known[static_cast<size_t>(k) - 1].known) {
+      // Straight into the table from the description asked for once; the last field's
+      // description and value stay in the shared fields as well.
+      const FileSlot::FieldDescription& d = known[static_cast<size_t>(k) - 1];
+      dbase::GetFLD(slot.DbfHandle, table.FieldStatus, k, d.name, *entry, slot.RecordBuffer);
+      if (table.FieldStatus != 0) {
+        DescribeField(table, k);
+        table.FieldNumber = k;
+        Fatal(table, Numbered(table.FieldStatus) + " on GetFLD for " + table.FieldName);
+      }
+      continue;
+    }
     // The description first, so that a failing read names its own field.
     DescribeField(table, k);
     table.FieldStatus = 0;
     table.FieldNumber = k;
-    std::string* entry = fitted ? nullptr : table.Fields.Entry(table.CurrentSlot, k);
     if (entry && k < slot.FieldCount) {
-      // Straight into the table; the last field's value stays in FieldValue as well.
       ReadField(table, *entry);
       continue;
     }

@@ -163,49 +163,68 @@ Picture ParsePicture(std::string_view picture) {
   return pic;
 }
 
-// The number of a few decimal places (as ShortDecimal finds it: its shown digits are a whole
-// number M over 10^k) rounded half up at the picture's decimals and laid out, in whole
-// numbers; false when the value is not of that kind or the picture has more than six
-// decimals. Gives what the digit by digit way below gives.
-bool ShortPictureNumber(double value, const Picture& pic, std::string& out) {
-  static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-                                       1000000000, 10000000000, 100000000000, 1000000000000};
-  if (pic.decimals > 6) return false;
+// The shown digits as a whole number M over 10^k, rounded half up at the picture's
+// decimals and laid out, in whole numbers (what the digit by digit way below gives); false
+// when M, k or the picture's decimals are beyond what 64 bits hold.
+bool WholePictureNumber(const Decimal& d, const Picture& pic, std::string& out) {
+  static constexpr uint64_t kTens[] = {1,
+                                       10,
+                                       100,
+                                       1000,
+                                       10000,
+                                       100000,
+                                       1000000,
+                                       10000000,
+                                       100000000,
+                                       1000000000,
+                                       10000000000,
+                                       100000000000,
+                                       1000000000000,
+                                       10000000000000,
+                                       100000000000000,
+                                       1000000000000000,
+                                       10000000000000000,
+                                       100000000000000000,
+                                       1000000000000000000};
+  constexpr int kMostTens = 18;
+  const int p = pic.decimals;
+  if (p > 6) return false;
   uint64_t whole = 0;
   int k = 0;
-  if (value != 0) {
-    Decimal d;
-    if (!ShortDecimal(std::fabs(value), d)) return false;
-    // M from its digits: the trailing zeros ShortDecimal dropped belong to M.
-    k = d.count - d.pointPosition;
+  if (!d.IsZero()) {
     for (int i = 0; i < d.count; ++i) whole = whole * 10 + static_cast<uint64_t>(d.digits[i] - '0');
-    for (; k < 0; ++k) {
-      if (whole > UINT64_MAX / 100) return false;
-      whole *= 10;
+    k = d.count - d.pointPosition;
+    if (k > kMostTens) return false;
+    if (k < 0) {
+      if (-k > kMostTens || whole > UINT64_MAX / kTens[-k]) return false;
+      whole *= kTens[-k];
+      k = 0;
     }
-    if (k > 12) return false;
   }
-  const int p = pic.decimals;
   uint64_t rounded = 0;
   if (k <= p) {
     if (whole > UINT64_MAX / kTens[p - k]) return false;
     rounded = whole * kTens[p - k];
   } else {
     const uint64_t step = kTens[k - p];
-    rounded = (whole + step / 2) / step;
+    rounded = whole / step + (whole % step >= step / 2 ? 1 : 0);
   }
   const uint64_t integer = rounded / kTens[p];
   const uint64_t fraction = rounded % kTens[p];
   out.clear();
-  if (value < 0 && rounded != 0) out += '-';
+  if (d.negative && rounded != 0) out += '-';
   if (integer != 0 || pic.integerPositions) {
     char digits[24];
     auto [end, error] = std::to_chars(digits, digits + sizeof digits, integer);
     (void)error;
     const size_t n = static_cast<size_t>(end - digits);
-    for (size_t i = 0; i < n; ++i) {
-      if (pic.thousands && i > 0 && (n - i) % 3 == 0) out += ',';
-      out += digits[i];
+    if (!pic.thousands) {
+      out.append(digits, n);
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += ',';
+        out += digits[i];
+      }
     }
   }
   if (pic.hasPoint) {
@@ -225,8 +244,8 @@ bool ShortPictureNumber(double value, const Picture& pic, std::string& out) {
 // the picture: sign, integer digits (grouped on request), point and decimals. Written into
 // `out` from the right, so that no text is built twice.
 void PictureNumber(double value, const Picture& pic, std::string& out) {
-  if (ShortPictureNumber(value, pic, out)) return;
   const Decimal d = ToDecimal(value, kDoubleDigits);
+  if (WholePictureNumber(d, pic, out)) return;
   // digit i of the value (0 first, counted from the leading zeros when the point lies
   // before the digits) and where the point stands among them
   const int leading = d.pointPosition < 0 ? -d.pointPosition : 0;
@@ -361,7 +380,24 @@ double Val(const std::string& text) {
 }
 
 std::string PictureText(std::string_view picture, double value) {
-  const Picture pic = ParsePicture(picture);
+  // The programs use a few pictures over and over: the last ones read are kept.
+  struct Known {
+    std::string text;
+    Picture pic;
+  };
+  static thread_local Known known[4];
+  static thread_local size_t next = 0;
+  const Picture* found = nullptr;
+  for (const Known& k : known) {
+    if (k.text == picture) found = &k.pic;
+  }
+  if (!found) {
+    Known& k = known[next++ % std::size(known)];
+    k.text.assign(picture);
+    k.pic = ParsePicture(picture);
+    found = &k.pic;
+  }
+  const Picture& pic = *found;
   if (pic.fieldEnd == pic.fieldStart) return std::string(picture);
   std::string number;
   PictureNumber(value, pic, number);
