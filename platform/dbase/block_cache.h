@@ -1,9 +1,19 @@
 // The block cache of the index files: one pool of 512-byte blocks for the whole program,
-// sized by DBPOOL, shared by every open index. A block in use is pinned and never evicted;
-// unpinned blocks leave in clock order (a block used since the hand last passed gets one
-// more round). The cache never writes on its own: the tree writes each changed block
-// through, in the order it chooses, before an operation returns, so a block here is never
-// newer than the file.
+// sized by DBPOOL, shared by every open index.
+//
+// What is kept, and when a read goes around the cache:
+// - Every tree block an index handle reads comes through here and stays until the pool is
+//   full; then unpinned blocks leave in clock order (a block used since the hand last passed
+//   gets one more round). A block in use is pinned and never evicted; a pool all pinned
+//   grows. A walk's second miss in a row brings the blocks after it in the same read.
+// - The header (block 0) is never kept: each operation that may find the tree changed by
+//   another program reads it from the file, around the cache, and a changed count there
+//   drops every block of that file (DropFile), so that nothing another program wrote is
+//   read from an old copy. An index written whole (ndx_bulk.h) is written around the cache
+//   and raises that count.
+// The cache never writes on its own: the tree writes each changed block through, in the
+// order it chooses, before an operation returns, so a block here is never newer than the
+// file.
 #pragma once
 #include <cstdint>
 #include <memory>

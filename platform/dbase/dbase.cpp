@@ -739,7 +739,7 @@ void GetKEY(const int16_t& index, int16_t& status, std::string& key, double& rec
     // A walk by Next reads the record after this one next: its read-ahead may bring it near.
     const int16_t data = FileOf(index).partner;
     if (mode == 1 && data != 0)
-      if (const RecordReadAhead* readAhead = ReadAheadOf(data)) readAhead->Prefetch(tree->FollowingRecord());
+      if (const RecordReadAhead* readAhead = ReadAheadOf(data)) readAhead->Prefetch(tree->FollowingRecord(), tree->SecondFollowingRecord());
   }
   status = s;
 }

@@ -471,9 +471,9 @@ Status NdxTree::Next(std::string& key, uint32_t& record) {
   if (atEnd) return kEndOfIndex;
   if (Status e = EntryAt(path, seekKey_, seekRecord_); e != kOk) return e;
   // EntryAt left the leaf in leaf_.
-  following_ = 0;
-  if (const int at = path.back().index + 1; at < Get16(leaf_.data()))
-    following_ = Get32(leaf_.data() + 4 + at * entrySize_ + 4);
+  following_[0] = following_[1] = 0;
+  for (int i = 0, at = path.back().index + 1; i < 2 && at < Get16(leaf_.data()); ++i, ++at)
+    following_[i] = Get32(leaf_.data() + 4 + at * entrySize_ + 4);
   std::swap(seekPath_, path);
   AcceptSeek();
   key = posKey_;

@@ -76,7 +76,9 @@ class NdxTree {
   void AcceptSeek();
   // The record of the entry after the one the last Next found, when its leaf held it; 0
   // otherwise. Only a hint of what a walk reads next: the tree may change before then.
-  uint32_t FollowingRecord() const { return following_; }
+  uint32_t FollowingRecord() const { return following_[0]; }
+  // The record of the entry after that one, on the same terms.
+  uint32_t SecondFollowingRecord() const { return following_[1]; }
 
   // `key` is exactly the key length here.
   Status Insert(std::string_view key, uint32_t record);
@@ -154,7 +156,7 @@ class NdxTree {
   std::vector<Step> posPath_;
   uint32_t posChangeCount_ = 0;
   bool posPathValid_ = false;
-  uint32_t following_ = 0;  // see FollowingRecord
+  uint32_t following_[2] = {};  // see FollowingRecord
   std::vector<Step> nextPath_;  // Next's working path
   // The last seek's result, until accepted.
   std::string seekKey_;

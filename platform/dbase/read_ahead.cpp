@@ -71,46 +71,79 @@ Status RecordReadAhead::Load(DbfTable& table, uint32_t number, size_t& b, bool& 
   return kOk;
 }
 
-// Each run of three blanks or more as kRun and its length; kRun itself as kRun and 0.
-void RecordReadAhead::SqueezeRecord(const char* p, uint32_t length, std::string& out) {
-  for (uint32_t i = 0; i < length;) {
-    const char c = p[i];
-    if (c == ' ') {
-      uint32_t n = 1;
-      while (n < 255 && i + n < length && p[i + n] == ' ') ++n;
-      if (n >= 3) {
-        out.push_back(kRun);
-        out.push_back(static_cast<char>(n));
-        i += n;
-        continue;
-      }
+namespace {
+
+// Whether a word of eight bytes holds the byte `b`.
+bool HoldsByte(uint64_t word, uint8_t b) {
+  const uint64_t v = word ^ (0x0101010101010101ull * b);
+  return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
+constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+
+}  // namespace
+
+// Each run of three blanks or more as kRun and its length; kRun itself as kRun and 0. `out`
+// has room for twice the record. Gives the end of what was written. Eight bytes at a time
+// where they hold no blank, or only blanks.
+char* RecordReadAhead::SqueezeRecord(const char* p, uint32_t length, char* out) {
+  const char* const end = p + length;
+  while (p < end) {
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (HoldsByte(word, ' ') || HoldsByte(word, static_cast<uint8_t>(kRun))) break;
+      std::memcpy(out, p, 8);
+      out += 8;
+      p += 8;
     }
-    out.push_back(c);
-    if (c == kRun) out.push_back('\0');
-    ++i;
+    if (p == end) break;
+    if (*p != ' ') {
+      *out++ = *p;
+      if (*p == kRun) *out++ = '\0';
+      ++p;
+      continue;
+    }
+    const char* q = p + 1;
+    while (end - q >= 8 && q - p <= 255 - 8) {
+      uint64_t word;
+      std::memcpy(&word, q, 8);
+      if (word != kEightBlanks) break;
+      q += 8;
+    }
+    while (q < end && *q == ' ' && q - p < 255) ++q;
+    if (q - p >= 3) {
+      *out++ = kRun;
+      *out++ = static_cast<char>(q - p);
+    } else {
+      for (const char* c = p; c < q; ++c) *out++ = ' ';
+    }
+    p = q;
   }
+  return out;
 }
 
 void RecordReadAhead::Squeeze(const std::string& raw, uint32_t length, uint32_t records, Block& block) {
-  std::string& out = squeezing_;
-  out.clear();
+  squeezing_.resize(2 * raw.size());
+  char* const first = squeezing_.data();
+  char* out = first;
   block.at.resize(size_t{records} + 1);
   for (uint32_t r = 0; r < records; ++r) {
-    block.at[r] = static_cast<uint32_t>(out.size());
-    SqueezeRecord(raw.data() + size_t{r} * length, length, out);
+    block.at[r] = static_cast<uint32_t>(out - first);
+    out = SqueezeRecord(raw.data() + size_t{r} * length, length, out);
   }
-  block.at[records] = static_cast<uint32_t>(out.size());
-  block.bytes.assign(out);
+  block.at[records] = static_cast<uint32_t>(out - first);
+  block.bytes.assign(first, static_cast<size_t>(out - first));
 }
 
 // Record `at` of a squeezed block replaced by `record`.
 void RecordReadAhead::Resqueeze(Block& block, uint32_t at, const std::string& record) {
-  squeezing_.clear();
-  SqueezeRecord(record.data(), static_cast<uint32_t>(record.size()), squeezing_);
+  squeezing_.resize(2 * record.size());
+  const char* end = SqueezeRecord(record.data(), static_cast<uint32_t>(record.size()), squeezing_.data());
+  const uint32_t now = static_cast<uint32_t>(end - squeezing_.data());
   const uint32_t old = block.at[at + 1] - block.at[at];
   keptBytes_ -= block.Kept();
-  block.bytes.replace(block.at[at], old, squeezing_);
-  const uint32_t now = static_cast<uint32_t>(squeezing_.size());
+  block.bytes.replace(block.at[at], old, squeezing_.data(), now);
   for (size_t i = at + 1; i < block.at.size(); ++i) block.at[i] = block.at[i] - old + now;
   keptBytes_ += block.Kept();
 }
@@ -182,15 +215,30 @@ Status RecordReadAhead::Read(DbfTable& table, uint32_t number, std::string& reco
   return kOk;
 }
 
-void RecordReadAhead::Prefetch(uint32_t number) const {
+void RecordReadAhead::Prefetch(uint32_t number, uint32_t after) const {
   if (number == 0 || perBlock_ == 0) return;
   const size_t b = (number - 1) / perBlock_;
   if (b >= blocks_.size()) return;
   const Block& block = blocks_[b];
   const uint32_t at = number - static_cast<uint32_t>(b * perBlock_) - 1;
   if (at >= block.records) return;
-  const size_t length = block.at.empty() ? block.bytes.size() / block.records : block.at[at + 1] - block.at[at];
-  const char* first = block.bytes.data() + (block.at.empty() ? size_t{at} * length : block.at[at]);
+  if (after != 0) {
+    const size_t next = (after - 1) / perBlock_;
+    if (next < blocks_.size()) {
+      const Block& nextBlock = blocks_[next];
+      const uint32_t nextAt = after - static_cast<uint32_t>(next * perBlock_) - 1;
+      if (nextAt < nextBlock.records && !nextBlock.at.empty()) __builtin_prefetch(nextBlock.at.data() + nextAt);
+    }
+  }
+  const char* first = nullptr;
+  size_t length = 0;
+  if (block.at.empty()) {
+    length = block.bytes.size() / block.records;
+    first = block.bytes.data() + size_t{at} * length;
+  } else {
+    length = block.at[at + 1] - block.at[at];
+    first = block.bytes.data() + block.at[at];
+  }
   for (size_t offset = 0; offset < length; offset += 64) __builtin_prefetch(first + offset);
   if (length > 0) __builtin_prefetch(first + length - 1);
 }

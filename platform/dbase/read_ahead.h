@@ -41,8 +41,10 @@ class RecordReadAhead {
   // Record `number` (1 to the count) into `record`, which is left alone on failure.
   Status Read(DbfTable& table, uint32_t number, std::string& record);
   // Asks the processor to bring record `number` near when its block is kept: a walk that
-  // knows the record it reads next lets it come while the one before is worked on.
-  void Prefetch(uint32_t number) const;
+  // knows the record it reads next lets it come while the one before is worked on. Where a
+  // squeezed block keeps it, where it starts must come first: `after`, the record the walk
+  // reads after it, has that asked for now, so that it is near by the next call.
+  void Prefetch(uint32_t number, uint32_t after = 0) const;
   // Rewrites record `number` in place: through to the file, or into its kept block with
   // write-behind.
   Status Rewrite(DbfTable& table, uint32_t number, const std::string& record);
@@ -70,7 +72,7 @@ class RecordReadAhead {
   // Writes block b when changed and lets it go; its room is kept for the next block read.
   Status Drop(DbfTable& table, size_t b);
   static constexpr char kRun = '\xFF';
-  static void SqueezeRecord(const char* record, uint32_t length, std::string& out);
+  static char* SqueezeRecord(const char* record, uint32_t length, char* out);
   void Squeeze(const std::string& raw, uint32_t length, uint32_t records, Block& block);
   void Resqueeze(Block& block, uint32_t at, const std::string& record);
   static void Unsqueeze(const Block& block, uint32_t at, uint32_t length, std::string& record);
