@@ -724,7 +724,7 @@ void GetKEY(const int16_t& index, int16_t& status, std::string& key, double& rec
     status = kKeyTooLong;
     return;
   }
-  std::string found;
+  static thread_local std::string found;  // its room is kept from one call to the next
   uint32_t record = 0;
   // Blanks start at the beginning, before keys of bytes below the blank as well.
   const bool fromStart = mode == 3 && key.find_first_not_of(' ') == std::string::npos;

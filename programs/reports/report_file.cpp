@@ -50,7 +50,7 @@ void ReportFile::Wrote() {
   if (pending_.size() >= kPendingBytes) Flush();
 }
 
-void ReportFile::At(int column, const std::string& item) {
+void ReportFile::At(int column, std::string_view item) {
   if (column_ < column) {
     pending_.append(static_cast<size_t>(column - column_), ' ');
   } else if (column_ > column) {

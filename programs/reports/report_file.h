@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/console/console.h"
 
@@ -22,7 +23,7 @@ class ReportFile {
   void Close();
   // Closed without writing what is still buffered: for a file about to be deleted.
   void Abandon();
-  void At(int column, const std::string& item);
+  void At(int column, std::string_view item);
   void EndLine();
   void FormFeed();
   int Column() const { return column_; }

@@ -43,7 +43,7 @@ void ReadAmounts(ReportState& s, int16_t slot, double& mileage, double& volume, 
   cost = NumberOf(s.Table.Fields(slot, H::kCOST));
 }
 
-void WriteDetailLine(ReportState& s, int16_t slot, const LineItems& leading, double mileage, double volume,
+void WriteDetailLine(ReportState& s, int16_t slot, LineViews leading, double mileage, double volume,
                      double cost, int remarksColumn, const std::function<void()>& header) {
   if (s.SummaryOnly == 1) return;
   PageTest(s, header);
@@ -67,8 +67,9 @@ void WriteAmounts(ReportState& s, double mileage, double volume, double cost) {
 }
 
 std::string ShownDate(const std::string& stored) {
-  const std::string d = frame::FitToWidth(stored, 8, false);
-  return d.substr(4, 2) + "/" + d.substr(6, 2) + "/" + d.substr(0, 4);
+  char d[8];
+  for (size_t i = 0; i < sizeof d; ++i) d[i] = i < stored.size() ? stored[i] : ' ';
+  return {d[4], d[5], '/', d[6], d[7], '/', d[0], d[1], d[2], d[3]};
 }
 
 double NumberOf(const std::string& text) { return console::Val(text); }
@@ -115,7 +116,7 @@ void WriteRemarks(ReportState& s, int16_t slot, int column) {
   }
 }
 
-void WriteTotalLine(ReportState& s, const LineItems& names, double miles, std::optional<double> volume,
+void WriteTotalLine(ReportState& s, LineViews names, double miles, std::optional<double> volume,
                     double cost, double costPerMile, double milesPerVolume,
                     const std::optional<std::string>& units, const char* marker) {
   for (const auto& [column, text] : names) s.Out.At(column, text);

@@ -4,8 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,8 @@ inline constexpr const char* kCostPerMilePicture = "####.###";
 // the report has them), the blank line, the headings (each a line of column items), and,
 // unless `trailingBlank` is false, one blank line. PageNo + 1; LineCount := 5.
 using LineItems = std::vector<std::pair<int, std::string>>;
+// The items of one line as the caller holds them, for the lines written for every record.
+using LineViews = std::initializer_list<std::pair<int, std::string_view>>;
 void WritePageHeader(ReportState& s, const std::string& title, const std::vector<LineItems>& headings,
                      bool trailingBlank = true);
 // The leading column titles followed by the amount titles of the history reports (MILEAGE,
@@ -37,7 +41,7 @@ void ReadAmounts(ReportState& s, int16_t slot, double& mileage, double& volume, 
 // A detail line of the history reports, unless the report is summarized: the page test
 // (`header` on a new page), the leading columns, the amounts, then the remark lines at
 // `remarksColumn`.
-void WriteDetailLine(ReportState& s, int16_t slot, const LineItems& leading, double mileage, double volume,
+void WriteDetailLine(ReportState& s, int16_t slot, LineViews leading, double mileage, double volume,
                      double cost, int remarksColumn, const std::function<void()>& header);
 // The page test: `header` when LineCount is above 58.
 void PageTest(ReportState& s, const std::function<void()>& header);
@@ -62,7 +66,7 @@ void WriteRemarks(ReportState& s, int16_t slot, int column);
 // A total line: the names, miles at 63, the volume at 73 when given, the cost at 83, the
 // cost per mile at 95 and miles per volume at 105 when not 0, the units at 114 when given,
 // the marker at 126; then the blank line. LineCount + 2.
-void WriteTotalLine(ReportState& s, const LineItems& names, double miles, std::optional<double> volume,
+void WriteTotalLine(ReportState& s, LineViews names, double miles, std::optional<double> volume,
                     double cost, double costPerMile, double milesPerVolume,
                     const std::optional<std::string>& units, const char* marker);
 // The unit text of a vehicle-and-category group: the category's UNITS, then the link's when
