@@ -23,12 +23,12 @@ CategoryGroups::CategoryGroups(ReportState& state, std::function<void()> header)
 
 void CategoryGroups::PageTest() { reports::PageTest(s, pageHeader); }
 
-std::vector<int16_t> CategoryGroups::PrintDetailLine(const LineItems& leading, int remarksColumn) {
+const std::vector<int16_t>& CategoryGroups::PrintDetailLine(LineViews leading, int remarksColumn) {
   ReadAmounts(s, kReportIndexSlot, RecordMileage, RecordVolume, RecordCost);
   WriteDetailLine(s, kReportIndexSlot, leading, RecordMileage, RecordVolume, RecordCost, remarksColumn,
                   pageHeader);
   TrackReading(RecordMileage, VehicleMinMileage, VehicleMaxMileage);
-  std::vector<int16_t> chosen = ChosenVehicleIndexes(s, Field(H::kVEHICLE));
+  const std::vector<int16_t>& chosen = ChosenVehicleIndexes(s, Field(H::kVEHICLE));
   for (int16_t i : chosen)
     TrackReading(RecordMileage, OverallMinMileage[static_cast<size_t>(i)], OverallMaxMileage[static_cast<size_t>(i)]);
   VehicleVolume += RecordVolume;
@@ -38,7 +38,7 @@ std::vector<int16_t> CategoryGroups::PrintDetailLine(const LineItems& leading, i
   return chosen;
 }
 
-void CategoryGroups::PrintVehicleTotal(const LineItems& names) {
+void CategoryGroups::PrintVehicleTotal(LineViews names) {
   PageTest();
   const double miles = VehicleMaxMileage - VehicleMinMileage;
   const std::string units = LookUpUnits(s, GroupVehicle, GroupCategory);
@@ -49,7 +49,7 @@ void CategoryGroups::PrintVehicleTotal(const LineItems& names) {
   VehicleMinMileage = VehicleMaxMileage = VehicleVolume = VehicleCost = 0;
 }
 
-void CategoryGroups::PrintLevelTotal(const LineItems& names, double& miles, double& volume, double& cost,
+void CategoryGroups::PrintLevelTotal(LineViews names, double& miles, double& volume, double& cost,
                                      const char* marker) {
   PageTest();
   WriteTotalLine(s, names, miles, volume, cost, Ratio(cost, miles), Ratio(miles, volume), std::nullopt, marker);

@@ -31,12 +31,12 @@ struct CategoryGroups {
   void PageTest();
   // The record's amounts, its detail line at these columns (unless summarized), and the sums
   // of the vehicle, category and report levels. Returns the chosen vehicles the record is of.
-  std::vector<int16_t> PrintDetailLine(const LineItems& leading, int remarksColumn);
+  const std::vector<int16_t>& PrintDetailLine(LineViews leading, int remarksColumn);
   // The vehicle total "*" under these names, added to the category's figures.
-  void PrintVehicleTotal(const LineItems& names);
+  void PrintVehicleTotal(LineViews names);
   // The total line of an outer group level under these names, from its miles, volume and
   // cost, which it then sets to 0.
-  void PrintLevelTotal(const LineItems& names, double& miles, double& volume, double& cost, const char* marker);
+  void PrintLevelTotal(LineViews names, double& miles, double& volume, double& cost, const char* marker);
   // The grand total line, without a page test: the span of every chosen vehicle's readings.
   void PrintGrandTotal(const char* label, const char* marker);
   // The report pass over the report index: `onSelected` for each selected record, then

@@ -124,7 +124,7 @@ void ScanHighestMileage(ReportState& s) {
 }
 
 double HighestMileageOf(const ReportState& s, const std::string& vehicle) {
-  const std::vector<int16_t> chosen = ChosenVehicleIndexes(s, vehicle);
+  const std::vector<int16_t>& chosen = ChosenVehicleIndexes(s, vehicle);
   return chosen.empty() ? 0 : s.HighestMileage[static_cast<size_t>(chosen.front())];
 }
 

@@ -35,7 +35,7 @@ struct VendorReport : CategoryGroups {
   }
 
   void PrintDetailLine() {
-    const std::vector<int16_t> chosen = CategoryGroups::PrintDetailLine(
+    const std::vector<int16_t>& chosen = CategoryGroups::PrintDetailLine(
         {{1, Field(H::kVENDOR)}, {17, Field(H::kCATEGORY)}, {33, Field(H::kVEHICLE)}, {49, ShownDate(Field(H::kDATE))}},
         49);
     for (int16_t i : chosen) {
