@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/dos/fd_io.h"
+#include "platform/dos/print_queue.h"
 #include "platform/dos/shell.h"
 
 extern char** environ;
@@ -287,10 +288,17 @@ PrinterDestination CurrentPrinter() {
 bool DestinationReady(const PrinterDestination& d) {
   gTrouble.clear();
   switch (d.kind) {
-    case PrinterDestination::kCommand:
-      if (IsExecutableFile(d.program)) return true;
-      gTrouble = d.program + ": cannot be run";
+    case PrinterDestination::kCommand: {
+      if (!IsExecutableFile(d.program)) {
+        gTrouble = d.program + ": cannot be run";
+        return false;
+      }
+      if (d.program.substr(d.program.rfind('/') + 1) != "lp") return true;
+      const PrintQueueState queue = AskPrintQueue(d.argv);
+      if (queue.kind != PrintQueueState::kNotReady) return true;
+      gTrouble = queue.text;
       return false;
+    }
     case PrinterDestination::kPath: return PathReady(d.path, gTrouble);
     case PrinterDestination::kNone: gTrouble = "no printer (set VELM_PRINTER)"; return false;
   }

@@ -11,6 +11,7 @@
 #include "tests/e2e/keys.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/system_workdir.h"
+#include "tests/support/private_cupsd.h"
 
 namespace e2e {
 namespace {
@@ -96,6 +97,36 @@ TEST_F(ReportPrintE2e, AFailingPrintCommandIsToldUntilAKey) {
   EXPECT_TRUE(s->WaitForText(15, 16, "Printer error: lp: Error - No default destination.", 0)) << "still shown";
   s->Type("x");
   ExpectTheMainMenu(*s);
+}
+
+// Through CUPS (a private cupsd): lp to a stopped and to a rejecting queue gives the
+// not-on-line box with the queue's own state text; lp to the ready queue prints the work
+// file the viewer showed, byte for byte.
+TEST_F(ReportPrintE2e, APrintQueueThatIsNotReadyIsNotOnLineAndTheReadyOneGetsTheReport) {
+  if (!testsupport::PrivateCupsd::Installed()) GTEST_SKIP() << "cupsd and lp are not installed";
+  testsupport::PrivateCupsd cups;
+  ASSERT_TRUE(cups.running()) << "the private cupsd did not start";
+  struct Case {
+    const char* printer;
+    std::string why;
+  } cases[] = {
+      {"lp -d stopped", std::string("print queue stopped: stopped - ") + testsupport::PrivateCupsd::kStoppedMessage},
+      {"lp -d rejecting", std::string("print queue rejecting: not accepting jobs - ") +
+                              testsupport::PrivateCupsd::kRejectingMessage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    system_.dir().Write("VELMCONF.CNF", "MOTORVELLUM 2.1\r\n\r\n500\r\n");
+    auto s = PrintTheMasterList(c.printer);
+    ASSERT_TRUE(s->WaitForText(10, 18, "     THE PRINTER IS NOT ON-LINE !")) << s->ScreenText();
+    EXPECT_TRUE(s->WaitUntil([&] { return s->RowText(15).find(c.why) != std::string::npos; })) << s->ScreenText();
+    s->Type("x");
+    ExpectTheMainMenu(*s);
+  }
+  system_.dir().Write("VELMCONF.CNF", "MOTORVELLUM 2.1\r\n\r\n500\r\n");
+  ExpectTheMainMenu(*PrintTheMasterList("lp -d ready"));
+  ASSERT_NE(shown_.find("TRUCK"), std::string::npos) << shown_;
+  EXPECT_EQ(cups.AwaitPrinted(shown_.size()), shown_);
 }
 
 // A FIFO nobody reads and a folder that is not there: the not-on-line box says why at once,
