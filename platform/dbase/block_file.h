@@ -4,23 +4,14 @@
 // are open-file-description locks, so two handles on one file, in one program or in two,
 // exclude each other, and closing one handle never drops the locks of another.
 //
-// Sharing: a file's operations (an append, an index change or look-up) run between
-// BeginOp and EndOp. While other handles have the file open, each operation locks the
-// file's header range and the caller re-reads what it cached. A handle that finds itself
-// the file's only user takes the file over ("sole"): its operations then need no lock
-// and no re-read, until another handle opens the file. Marks, far beyond any data:
-//   kPresence  every open handle holds a shared lock on it
-//   kSole      every open handle holds a shared lock on it; the sole user an exclusive
-//   kInUse     every open handle holds a shared lock on it, and so does the program after
-//              it closed the file, for as long as it runs (it may hold record numbers or
-//              keys it read); an exclusive open holds it exclusively
-// A handle that opens first takes kPresence, so the sole user sees it and gives the file
-// back: at its next operation, or, when it is idle, from a watcher thread that sleeps
-// until someone opens or closes a file taken over (inotify); the newcomer knocks, opening
-// and closing the file once more after it has taken kPresence. Meanwhile the newcomer
-// waits for its shared lock on kSole. Every library operation that touches a file holds
-// LibraryLock() throughout, so the watcher never gives a file back in the middle of one (a
-// field read out of a record buffer touches none and takes it only to word a failure).
+// Sharing (file_sharing.cpp; the states and the lock bytes are in PROTOCOL.md): a file's
+// operations run between BeginOp and EndOp. While other handles have the file open, each
+// operation locks the file's header range and the caller re-reads what it cached. A handle
+// that finds itself the file's only user takes the file over ("sole"): its operations then
+// need no lock and no re-read, until another handle opens the file and the sole user gives
+// it back (at its next operation, or from the watcher thread when it is idle). Every
+// library operation that touches a file holds LibraryLock() throughout, so the watcher
+// never gives a file back in the middle of one.
 //
 // Exclusive opens (the reorganiser's, which replaces files): the open fails with
 // kFileInUse while any other program has the file open or has used it, and while one is

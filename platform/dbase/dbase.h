@@ -31,16 +31,20 @@
 //             option 4 of OpenDBF holds a data file, without being read (a damaged one
 //             can be held too), and only CloseNDX works on the handle
 // Before any open, a replacement of files left half done in the file's directory by a
-// killed reorganiser is carried out to its end (replacement.h).
+// killed reorganiser is carried out to its end (replacement.h); while the directory holds
+// a journal that is not followed, every open there but the reorganiser's (option 4, create
+// 4 or 6) fails with kJournalUnusable.
 //
-// Pairs: an index opened for writing right after a data file opened for writing is that
-// file's pair. An append to a paired file and the AddKEY of its record that follows are
-// one step: the record is marked pending in the data file's header until its key is in,
-// one such append at a time (another program's append waits for it). A program stopped
-// between the two leaves the mark; the next program that opens the pair for writing, or
-// appends to it, gives the record its key first, unless the record is marked deleted ("*"
-// in its flag byte or its DELETE field). A program that closes the pair, appends again or
-// rewrites the record without adding the key meant the record to have none.
+// Pairs: an index opened for writing by the call right after a data file opened for
+// writing is that file's pair; any other open in between, failed or not, ends the chance.
+// An append to a paired file and the AddKEY of its record that follows are one step: the
+// record is marked pending in the data file's header until its key is in, one such append
+// at a time (another program's append waits for it). So is a rewrite of a record as
+// deleted ("*") and the DeleteKEY of its key. A program stopped in between leaves the
+// mark; the next program that opens the pair for writing, or appends to it, makes the
+// index agree first: the appended record gets its key unless it is marked deleted, the
+// deleted one loses its key. A program that closes the pair, appends or rewrites again
+// without the key change meant the record to have, or keep, its key as it is.
 //
 // This header is what programs may use of the library: the operations, the open
 // parameters, the statuses (status.h), the bulk index writer (ndx_bulk.h), the waits and

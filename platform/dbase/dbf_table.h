@@ -1,7 +1,9 @@
 // A .DBF data file: its header and field table, and its records read, rewritten,
-// appended and cut. Every change is written through before the call returns; an append
-// writes the record and the end mark before it raises the header's count, so a program
-// killed at any moment leaves a file that opens with every record it had written.
+// appended and cut. Every change is written through before the call returns, but the
+// clearing of a mark whose key is in while the file is taken over (ClearMarkLater; see
+// PROTOCOL.md, invariant 11); an append writes the record and the end mark before it
+// raises the header's count, so a program killed at any moment leaves a file that opens
+// with every record it had written.
 // An append whose key is still to be added to an index carries a pending mark in the
 // header's reserved bytes, raised with the count in one write and cleared once the key is
 // in; a record rewritten as deleted carries one from before its rewrite until its key is

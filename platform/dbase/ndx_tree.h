@@ -3,8 +3,10 @@
 // is the same. While other handles have the file open, each operation locks the header
 // block (shared to read, exclusive to change) and checks the header's change count
 // against what this handle cached; a handle alone on the file skips both (block_file.h).
-// Every changed block is written through before the operation returns, in an order that
-// leaves a valid tree after each write: a full block is never written over; its entries go
+// Every changed block is written through before the operation returns (while the file is
+// taken over, the header's change count and free-block end may lag until it is given back
+// or closed: PROTOCOL.md, invariant 11), in an order that leaves a valid tree after each
+// write: a full block is never written over; its entries go
 // to new blocks, written first, and one write of its parent (or of the header, for a new
 // root) switches them in. So a program killed at any write leaves a tree that finds every
 // key whose add had returned. Blocks left out of the tree are reused by the same handle
