@@ -155,6 +155,30 @@ TEST_F(VehicleProgramE2e, ChangeAndDelete) {
   }
 }
 
+// A replacement journal someone planted that would move a file from outside the data
+// directory onto the vehicle file: the program tells it in its error box, with the
+// journal's name, and nothing moves; the vehicle file reads as before.
+TEST_F(VehicleProgramE2e, APlantedJournalIsToldAndNotFollowed) {
+  fs::copy_file(dir_ / "VEHICMST.DDF", dir_ / "VEHICMST.DBF");
+  fs::copy_file(dir_ / "VEHICNDX.DNX", dir_ / "VEHICNDX.NDX");
+  const fs::path outside = dir_.parent_path() / (dir_.filename().string() + "-outside");
+  fs::create_directories(outside);
+  std::ofstream(outside / "mine", std::ios::binary) << "someone else's file";
+  std::ofstream(dir_ / "REPLACE.JNL", std::ios::binary)
+      << "REPLACE\r\n../" << outside.filename().string() << "/mine VEHICMST.DBF\r\nEND\r\n";
+  const std::string before = Records();
+  PtySession& s = Start();
+  EXPECT_TRUE(s.WaitUntil([&] { return RowWith("REPLACE.JNL") != 0; })) << s.ScreenText();
+  EXPECT_NE(RowWith("Reorganize Files"), 0) << s.ScreenText();
+  session_.reset();
+  std::ifstream in(outside / "mine", std::ios::binary);
+  std::string mine((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(mine, "someone else's file");
+  EXPECT_TRUE(fs::exists(dir_ / "REPLACE.JNL"));
+  EXPECT_EQ(Records(), before);
+  fs::remove_all(outside);
+}
+
 TEST_F(VehicleProgramE2e, AMissingFormEndsWithItsMessageAndATerminalInOrder) {
   fs::remove(dir_ / "VELMVEHC.Frm");
   PtySession& s = Start();
