@@ -21,8 +21,25 @@
 
 namespace {
 
+std::string Date(int month, int day);
+
 class DurabilityTest : public DbaseTest {
  protected:
+  // The history pair with 30 records of TRUCK1's fuel, 01-01-1990 on, each keyed, kept as
+  // BASE.DBF and BASE.NDX to start each run from.
+  void MakeTruckBase() {
+    int16_t dbf = 0, ndx = 0;
+    OpenHistory(dbf, ndx);
+    for (int i = 1; i <= 30; ++i) AddHistory(dbf, ndx, "TRUCK1", "FUEL", Date(1, i));
+    CloseHistory(dbf, ndx);
+    std::filesystem::copy_file(Path("HISTFILE.DBF"), Path("BASE.DBF"));
+    std::filesystem::copy_file(Path("HISTINDX.NDX"), Path("BASE.NDX"));
+  }
+  void RestoreTruckBase() {
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(Path("BASE.DBF"), Path("HISTFILE.DBF"), overwrite);
+    std::filesystem::copy_file(Path("BASE.NDX"), Path("HISTINDX.NDX"), overwrite);
+  }
   void SetUp() override {
     DbaseTest::SetUp();
     MakeHistory();
@@ -208,23 +225,13 @@ TEST_F(DurabilityTest, KillAtEveryWriteOfIndexChangesLeavesASoundTree) {
 // program that opens the pair for writing finds every record with its key, and every
 // pair that returned is there. Perl XBase and dbview read the files the same.
 TEST_F(DurabilityTest, KillBetweenARecordAndItsKeyIsMendedAtTheNextOpen) {
-  const std::string dbfBase = Path("BASE.DBF"), ndxBase = Path("BASE.NDX");
-  {
-    int16_t dbf = 0, ndx = 0;
-    OpenHistory(dbf, ndx);
-    for (int i = 1; i <= 30; ++i) AddHistory(dbf, ndx, "TRUCK1", "FUEL", Date(1, i));
-    CloseHistory(dbf, ndx);
-    std::filesystem::copy_file(Path("HISTFILE.DBF"), dbfBase);
-    std::filesystem::copy_file(Path("HISTINDX.NDX"), ndxBase);
-  }
+  MakeTruckBase();
   constexpr int kAppends = 12;
   std::vector<std::string> indexes, dataFiles;
   std::vector<ndxcheck::Entries> walks;
   int killPoints = 0, mended = 0;
   for (int killAt = 1;; ++killAt) {
-    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
-    std::filesystem::copy_file(dbfBase, Path("HISTFILE.DBF"), overwrite);
-    std::filesystem::copy_file(ndxBase, Path("HISTINDX.NDX"), overwrite);
+    RestoreTruckBase();
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -388,21 +395,11 @@ TEST_F(DurabilityTest, ForeignHeaderBytesDoNotSwitchThePendingAppendMarkOff) {
 // either not deleted and keyed, or deleted and without its key. Master and history files
 // alike; and a program that goes on without removing the key meant it to stay.
 TEST_F(DurabilityTest, ADeleteKilledBetweenItsMarkAndItsKeyRemovalIsBroughtIntoAgreement) {
-  const std::string dbfBase = Path("BASE.DBF"), ndxBase = Path("BASE.NDX");
-  {
-    int16_t dbf = 0, ndx = 0;
-    OpenHistory(dbf, ndx);
-    for (int i = 1; i <= 30; ++i) AddHistory(dbf, ndx, "TRUCK1", "FUEL", Date(1, i));
-    CloseHistory(dbf, ndx);
-    std::filesystem::copy_file(Path("HISTFILE.DBF"), dbfBase);
-    std::filesystem::copy_file(Path("HISTINDX.NDX"), ndxBase);
-  }
+  MakeTruckBase();
   constexpr int kDeletes = 6;
   int killPoints = 0, between = 0;
   for (int killAt = 1;; ++killAt) {
-    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
-    std::filesystem::copy_file(dbfBase, Path("HISTFILE.DBF"), overwrite);
-    std::filesystem::copy_file(ndxBase, Path("HISTINDX.NDX"), overwrite);
+    RestoreTruckBase();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -450,8 +447,7 @@ TEST_F(DurabilityTest, ADeleteKilledBetweenItsMarkAndItsKeyRemovalIsBroughtIntoA
   }
   EXPECT_GE(between, kDeletes) << "kills between a record's mark and its key's removal";
   // A program that rewrites the record back (its key removal failed) keeps the key.
-  std::filesystem::copy_file(dbfBase, Path("HISTFILE.DBF"), std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(ndxBase, Path("HISTINDX.NDX"), std::filesystem::copy_options::overwrite_existing);
+  RestoreTruckBase();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
