@@ -7,6 +7,7 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -699,6 +700,41 @@ TEST_F(HistoryProgramTest, AnIndependentReaderSeesTheAddedRecord) {
   pc_.host().Text("changed the oil").Extended(kPgDn).Esc().Esc().Esc();
   EXPECT_EQ(Run(), "VELMMENU");
   EXPECT_EQ(testsupport::DbviewRecords("HISTFILE.DBF"), "truck|oil|20240630||1234.5|49.95|4.5|Quick Lube|changed the oil|||\n");
+}
+
+}  // namespace
+
+namespace {
+
+// F4, Y on a history record, the program killed as it removes the key (the record marked
+// "*" already): the next run lists the other record alone, and the index keys it alone, as
+// Perl XBase reads it.
+TEST_F(HistoryProgramTest, ADeleteKilledBeforeItsKeyIsRemovedLeavesNoStaleKey) {
+  MakeTruckWithTwoFuelRecords();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    testsupport::ScopedFaultHook hook(
+        testsupport::AtCall(dbase::Operation::kDeleteKEY, 1, 0, [] { ::kill(::getpid(), SIGKILL); }));
+    ToRecords();
+    pc_.host().Extended(kDown).Extended(kF4).Text("Y");
+    dos::ProgramEnd end;
+    testsupport::RunEntry(history::HistoryMain, end);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  ToRecords();
+  EXPECT_EQ(Run(), "waiting");
+  EXPECT_EQ(RecordMenu(), (std::vector<std::string>{kAddEntry, "02-02-1990 ESSO"}));
+  CloseAllFiles();
+  EXPECT_EQ(Records()[0][3], "*");
+  EXPECT_EQ(HistoryKeys(), (Keys{{Fit("TRUCK1", 15) + Fit("FUEL", 15) + "19900202", 2}}));
+  if (testsupport::HaveXbaseIndex()) {
+    EXPECT_EQ(testsupport::XbaseIndexEntries((dir_ / "HISTINDX.NDX").string(), true),
+              "TRUCK1         FUEL           19900202|2\n");
+  }
 }
 
 }  // namespace

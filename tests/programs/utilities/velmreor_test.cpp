@@ -455,10 +455,22 @@ TEST_F(ReorganiserTest, ADamagedJournalIsToldAndEveryPairIsRebuiltBeforeAnyProgr
       EXPECT_EQ(st, dbase::kJournalUnusable) << pair[0];
       EXPECT_NE(message.find("REPLACE.JNL"), std::string::npos) << message;
     }
+    console::SetCommandLine("");
+    EXPECT_EQ(Run(ReorgMain), "waiting");  // at the notice of the journal, set aside by now
+    EXPECT_NE(ScreenText().find(damage == "a folder" ? "REPLACE.JNL: not a regular file: EVERY FILE IS REORGANIZED."
+                                                     : "REPLACE.JNL: damaged"),
+              std::string::npos)
+        << ScreenText();
+    CloseAllFiles();
+    EXPECT_TRUE(fs::exists(fs::symlink_status(dir_ / "REPLACE.BAD")));
+    int16_t h = 0, st = -1;
+    dbase::OpenDBF(h, st, "HISTFILE.DBF", 3, 0);
+    EXPECT_EQ(st, dbase::kJournalUnusable) << "still no program writes here";
+    // Started again (killed at the notice, or the user came back): it tells the journal set
+    // aside and does the work.
     host::HeadlessPc pc;
     pc.host().Enter();  // the notice of the journal
     for (int i = 0; i < 12; ++i) pc.host().Enter();
-    console::SetCommandLine("");
     EXPECT_EQ(Run(ReorgMain), "VELMMENU");
     const size_t unanswered = pc.host().Pending();
     pc::SetMachine(&pc_.machine());
