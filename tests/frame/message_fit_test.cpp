@@ -145,6 +145,11 @@ TEST_F(MessageFitTest, ThePrinterNoticeKeepsItsBoxAndShowsTheCommandsWordsWholeU
       {frame::kPrinterNotOnLine, "Printer not ready: no printer (set VELM_PRINTER)"},
       {"   THE MANUAL COULD NOT BE PRINTED !", longDetail},
       {frame::kPrinterNotOnLine, "Printer not ready: /dev/usb/lp0: Permission denied"},
+      {frame::kPrinterNotOnLine,
+       "print queue office_laser_on_the_second_floor: not accepting jobs - Rejecting jobs while the toner is "
+       "changed; use the printer in the depot office until noon, or ask the office manager at extension 214"},
+      {frame::kPrinterNotOnLine, "print queue nosuchqueue: no such queue"},
+      {frame::kPrinterNotOnLine, "no default print queue"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.detail);
