@@ -234,22 +234,23 @@ bool SetRows(int rows) {
 
 int Rows() { return pc::M().video().Rows(); }
 
-std::string Inkey() {
+// A key from the keyboard buffer, else one that came while `wait` waited for host input.
+template <class Wait>
+std::string KeyAfter(const Wait& wait) {
   pc::Machine& m = pc::M();
   uint16_t key = 0;
   if (m.keyboard().Pop(key)) return KeyText(key);
-  m.AwaitInput(kKeyIdleMs);
+  wait(m);
   if (m.keyboard().Pop(key)) return KeyText(key);
   return "";
 }
 
+std::string Inkey() {
+  return KeyAfter([](pc::Machine& m) { m.AwaitInput(kKeyIdleMs); });
+}
+
 std::string KeyWithin(int waitMs) {
-  pc::Machine& m = pc::M();
-  uint16_t key = 0;
-  if (m.keyboard().Pop(key)) return KeyText(key);
-  m.Idle(waitMs);
-  if (m.keyboard().Pop(key)) return KeyText(key);
-  return "";
+  return KeyAfter([waitMs](pc::Machine& m) { m.Idle(waitMs); });
 }
 
 std::string WaitKey() {

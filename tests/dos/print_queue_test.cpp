@@ -11,20 +11,14 @@
 #include "platform/dos/printer.h"
 #include "platform/dos/shell.h"
 #include "tests/support/private_cupsd.h"
+#include "tests/support/saved_env.h"
 
 namespace dos {
 namespace {
 
 class PrintQueueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* p = std::getenv("VELM_PRINTER")) saved_ = p, had_ = true;
-  }
-  void TearDown() override {
-    if (had_) setenv("VELM_PRINTER", saved_.c_str(), 1); else unsetenv("VELM_PRINTER");
-  }
-  std::string saved_;
-  bool had_ = false;
+  testsupport::SavedEnv printer_{"VELM_PRINTER"}, server_{"CUPS_SERVER"};
 };
 
 TEST_F(PrintQueueTest, AQueueThatIsNotReadyIsToldInItsOwnWordsAndTheReadyOneGetsTheBytes) {
@@ -59,7 +53,6 @@ TEST_F(PrintQueueTest, AQueueThatIsNotReadyIsToldInItsOwnWordsAndTheReadyOneGets
 TEST_F(PrintQueueTest, WithNoPrintSystemLpIsLeftToTry) {
   setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
   EXPECT_EQ(AskPrintQueue({"lp", "-d", "any"}).kind, PrintQueueState::kNoPrintSystem);
-  unsetenv("CUPS_SERVER");
 }
 
 }  // namespace

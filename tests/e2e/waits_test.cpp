@@ -36,6 +36,15 @@ class WaitE2e : public ::testing::Test {
     std::ofstream(dir_ / "VELMCONF.CNF", std::ios::binary) << "MOTORVELLUM 2.1\r\n\r\n500\r\n";
   }
   void Copy(const char* from, const char* to) { fs::copy_file(dir_ / from, dir_ / to); }
+  // The vehicles program with a vehicle file that holds one vehicle, "truck".
+  void VehiclesWithTheTruck() {
+    Prepare("VELMVEHC", {"VEHICMST.DDF", "VEHICNDX.DNX", "VELMVEHC.Frm", "VELMVEHC.SCR"});
+    if (IsSkipped()) return;
+    Copy("VEHICMST.DDF", "VEHICMST.DBF");
+    Copy("VEHICNDX.DNX", "VEHICNDX.NDX");
+    const std::string truck = Fit("truck", 15);
+    SystemWorkDir::Append("VEHICMST.DBF", "VEHICNDX.NDX", "VEHICLE", 15, {truck, " ", "", "", "", "M"}, truck);
+  }
   PtySession& Start() {
     PtySession::Options o;
     o.workingDirectory = dir_.string();
@@ -62,11 +71,8 @@ class WaitE2e : public ::testing::Test {
 };
 
 TEST_F(WaitE2e, AnOpenWaitingForAHeldFileIsToldAndEscStopsIt) {
-  Prepare("VELMVEHC", {"VEHICMST.DDF", "VEHICNDX.DNX", "VELMVEHC.Frm", "VELMVEHC.SCR"});
-  Copy("VEHICMST.DDF", "VEHICMST.DBF");
-  Copy("VEHICNDX.DNX", "VEHICNDX.NDX");
-  const std::string truck = Fit("truck", 15);
-  SystemWorkDir::Append("VEHICMST.DBF", "VEHICNDX.NDX", "VEHICLE", 15, {truck, " ", "", "", "", "M"}, truck);
+  VehiclesWithTheTruck();
+  if (IsSkipped()) return;
   int16_t held = 0, status = 0;
   dbase::OpenDBF(held, status, "VEHICMST.DBF", 3, 4);  // as the reorganiser holds it
   ASSERT_EQ(status, 0);
@@ -90,11 +96,8 @@ TEST_F(WaitE2e, AnOpenWaitingForAHeldFileIsToldAndEscStopsIt) {
 }
 
 TEST_F(WaitE2e, ARewriteWaitingForALockedRecordIsToldAndEscLeavesTheRecordAsItWas) {
-  Prepare("VELMVEHC", {"VEHICMST.DDF", "VEHICNDX.DNX", "VELMVEHC.Frm", "VELMVEHC.SCR"});
-  Copy("VEHICMST.DDF", "VEHICMST.DBF");
-  Copy("VEHICNDX.DNX", "VEHICNDX.NDX");
-  const std::string truck = Fit("truck", 15);
-  SystemWorkDir::Append("VEHICMST.DBF", "VEHICNDX.NDX", "VEHICLE", 15, {truck, " ", "", "", "", "M"}, truck);
+  VehiclesWithTheTruck();
+  if (IsSkipped()) return;
   const std::string before = scratch_.Read("VEHICMST.DBF");
   int16_t locker = 0, status = 0;
   dbase::OpenDBF(locker, status, "VEHICMST.DBF", 3, 0);
@@ -131,6 +134,7 @@ TEST_F(WaitE2e, ARewriteWaitingForALockedRecordIsToldAndEscLeavesTheRecordAsItWa
 TEST_F(WaitE2e, ASaveWaitingForAnotherProgramsAppendIsToldAndEscKeepsBothFilesAgreed) {
   Prepare("VELMHIST", {"VEHICMST.DDF", "VEHICNDX.DNX", "CATEGMST.DDF", "CATEGNDX.DNX", "VHCATMST.DDF",
                        "VHCATNDX.DNX", "HISTFILE.DDF", "HISTINDX.DNX", "VELMHIST.Frm", "VELMHIST.SCR"});
+  if (IsSkipped()) return;
   for (const auto& [from, to] : std::vector<std::pair<const char*, const char*>>{
            {"VEHICMST.DDF", "VEHICMST.DBF"}, {"VEHICNDX.DNX", "VEHICNDX.NDX"}, {"CATEGMST.DDF", "CATEGMST.DBF"},
            {"CATEGNDX.DNX", "CATEGNDX.NDX"}, {"VHCATMST.DDF", "VHCATMST.DBF"}, {"VHCATNDX.DNX", "VHCATNDX.NDX"},

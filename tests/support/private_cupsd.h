@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/saved_env.h"
 #include "tests/support/scratch_dir.h"
 
 namespace testsupport {
@@ -75,7 +76,6 @@ class PrivateCupsd {
               (p + "/root/cups-files.conf").c_str(), static_cast<char*>(nullptr));
       _exit(121);
     }
-    if (const char* old = std::getenv("CUPS_SERVER")) savedServer_ = old, hadServer_ = true;
     ::setenv("CUPS_SERVER", socket_.c_str(), 1);
     running_ = pid_ > 0 && AwaitSocket();
   }
@@ -85,7 +85,6 @@ class PrivateCupsd {
       int status = 0;
       ::waitpid(pid_, &status, 0);
     }
-    if (hadServer_) ::setenv("CUPS_SERVER", savedServer_.c_str(), 1); else ::unsetenv("CUPS_SERVER");
   }
   PrivateCupsd(const PrivateCupsd&) = delete;
   PrivateCupsd& operator=(const PrivateCupsd&) = delete;
@@ -127,13 +126,12 @@ class PrivateCupsd {
     return false;
   }
 
+  SavedEnv server_{"CUPS_SERVER"};
   std::filesystem::path cwd_ = std::filesystem::current_path();
   ScratchDir dir_;
   std::string socket_;
   pid_t pid_ = -1;
   bool running_ = false;
-  std::string savedServer_;
-  bool hadServer_ = false;
 };
 
 }  // namespace testsupport
