@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -64,6 +65,26 @@ inline bool Fill(const frame::DataFileSpec& spec, const std::vector<std::vector<
   }
   dbase::CloseNDX(ndx, st);
   dbase::CloseDBF(dbf, st, 0);
+  return true;
+}
+
+// The current directory made a working directory of the programs: the templates from
+// `dataDir`, the four data files and indexes copied from them, the hand-over file.
+inline bool MakeEmptyFiles(const std::filesystem::path& dataDir) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::directory_iterator(dataDir)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".DDF" || ext == ".DNX") fs::copy_file(entry.path(), entry.path().filename(), fs::copy_options::overwrite_existing);
+  }
+  for (const frame::DataFileSpec* f :
+       {&frame::kVehicleFile, &frame::kCategoryFile, &frame::kVehicleCategoryFile, &frame::kHistoryFile}) {
+    fs::copy_file(f->dbfTemplate, f->dbfName, fs::copy_options::overwrite_existing);
+    fs::copy_file(f->ndxTemplate, f->ndxName, fs::copy_options::overwrite_existing);
+  }
+  std::FILE* conf = std::fopen("VELMCONF.CNF", "wb");
+  if (!conf) return false;
+  std::fputs("MOTORVELLUM 2.1\r\n\r\n500\r\n", conf);
+  std::fclose(conf);
   return true;
 }
 

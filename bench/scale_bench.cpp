@@ -12,8 +12,6 @@
 // the runs (the machine may be busy with other work).
 //
 //   scale_bench [runs]     default 3 runs; the data are made once in a temporary folder
-#include <dlfcn.h>
-#include <sqlite3.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +27,7 @@
 #include <vector>
 
 #include "bench/bench_runs.h"
+#include "bench/sqlite_lib.h"
 #include "frame/records.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
@@ -92,29 +91,7 @@ bool FillHistory(const std::vector<bench::HistoryRow>& rows) {
   return Check(keys.Write(spec.ndxName, spec.keyExpression), spec.ndxName);
 }
 
-// SQLite through its shared library, found at run time.
-struct Sqlite {
-  decltype(&sqlite3_open) open;
-  decltype(&sqlite3_exec) exec;
-  decltype(&sqlite3_prepare_v2) prepare;
-  decltype(&sqlite3_bind_text) bindText;
-  decltype(&sqlite3_step) step;
-  decltype(&sqlite3_reset) reset;
-  decltype(&sqlite3_column_count) columnCount;
-  decltype(&sqlite3_column_text) columnText;
-  decltype(&sqlite3_finalize) finalize;
-  decltype(&sqlite3_close) close;
-  bool Load() {
-    void* lib = dlopen("libsqlite3.so.0", RTLD_NOW);
-    if (!lib) return false;
-    const auto get = [&](auto& f, const char* name) { f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name)); return f != nullptr; };
-    return get(open, "sqlite3_open") && get(exec, "sqlite3_exec") && get(prepare, "sqlite3_prepare_v2") &&
-           get(bindText, "sqlite3_bind_text") && get(step, "sqlite3_step") && get(reset, "sqlite3_reset") &&
-           get(columnCount, "sqlite3_column_count") && get(columnText, "sqlite3_column_text") &&
-           get(finalize, "sqlite3_finalize") && get(close, "sqlite3_close");
-  }
-  bool Run(sqlite3* db, const char* sql) { return exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-};
+using bench::Sqlite;
 
 // The rows of every file into hist.sqlite.
 bool FillSqlite(Sqlite& q, const std::vector<bench::HistoryRow>& rows, unsigned vehicles) {
@@ -153,19 +130,7 @@ bool FillSqlite(Sqlite& q, const std::vector<bench::HistoryRow>& rows, unsigned 
 
 // The working folder of the programs for one size and fleet.
 bool MakeFolder(size_t records, unsigned vehicles) {
-  for (const auto& entry : fs::directory_iterator(VELM_DATA_DIR)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext == ".DDF" || ext == ".DNX") fs::copy_file(entry.path(), entry.path().filename(), fs::copy_options::overwrite_existing);
-  }
-  for (const frame::DataFileSpec* f :
-       {&frame::kVehicleFile, &frame::kCategoryFile, &frame::kVehicleCategoryFile, &frame::kHistoryFile}) {
-    fs::copy_file(f->dbfTemplate, f->dbfName, fs::copy_options::overwrite_existing);
-    fs::copy_file(f->ndxTemplate, f->ndxName, fs::copy_options::overwrite_existing);
-  }
-  if (std::FILE* conf = std::fopen("VELMCONF.CNF", "wb")) {
-    std::fputs("MOTORVELLUM 2.1\r\n\r\n500\r\n", conf);
-    std::fclose(conf);
-  }
+  if (!bench::MakeEmptyFiles(VELM_DATA_DIR)) return false;
   std::vector<std::vector<std::string>> vehicleRecords, categoryRecords, links;
   for (unsigned v = 0; v < vehicles; ++v)
     vehicleRecords.push_back({Name("VEHICLE ", v), " ", "INFO " + std::to_string(v), "", "1000.0", "M"});

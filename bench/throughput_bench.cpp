@@ -6,10 +6,8 @@
 // the reorganiser over the same files with every other record marked deleted, all four
 // files, against a plain `cp -r` of them. Each figure is the best of a few runs (the
 // machine may be busy with other work).
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_runs.h"
+#include "bench/sqlite_lib.h"
 #include "frame/records.h"
 #include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
@@ -55,19 +54,7 @@ std::vector<Row> MakeRows() {
 
 // The working directory of the programs: templates, the four files with their indexes.
 bool MakeFiles(const fs::path& dataDir, const std::vector<Row>& rows, bool halfDeleted) {
-  for (const auto& entry : fs::directory_iterator(dataDir)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext == ".DDF" || ext == ".DNX") fs::copy_file(entry.path(), entry.path().filename(), fs::copy_options::overwrite_existing);
-  }
-  for (const frame::DataFileSpec* f :
-       {&frame::kVehicleFile, &frame::kCategoryFile, &frame::kVehicleCategoryFile, &frame::kHistoryFile}) {
-    fs::copy_file(f->dbfTemplate, f->dbfName, fs::copy_options::overwrite_existing);
-    fs::copy_file(f->ndxTemplate, f->ndxName, fs::copy_options::overwrite_existing);
-  }
-  std::FILE* conf = std::fopen("VELMCONF.CNF", "wb");
-  if (!conf) return false;
-  std::fputs("MOTORVELLUM 2.1\r\n\r\n500\r\n", conf);
-  std::fclose(conf);
+  if (!bench::MakeEmptyFiles(dataDir)) return false;
   std::vector<std::vector<std::string>> vehicles, categories, links, history;
   for (int v = 0; v < kVehicles; ++v) vehicles.push_back({Name("VEHICLE ", v), " ", "", "", "0.0", "M"});
   for (int c = 0; c < kCategories; ++c) categories.push_back({Name("CATEGORY ", c), " ", "", "90", "3000.0", "QTS"});
@@ -116,32 +103,7 @@ double VendorReport(uintmax_t& workBytes, double& rebuild, double& cpu) {
   return seconds;
 }
 
-// SQLite through its shared library, found at run time.
-struct Sqlite {
-  decltype(&sqlite3_open) open;
-  decltype(&sqlite3_exec) exec;
-  decltype(&sqlite3_prepare_v2) prepare;
-  decltype(&sqlite3_bind_text) bindText;
-  decltype(&sqlite3_step) step;
-  decltype(&sqlite3_reset) reset;
-  decltype(&sqlite3_column_text) columnText;
-  decltype(&sqlite3_finalize) finalize;
-  decltype(&sqlite3_close) close;
-  bool Load() {
-    void* lib = dlopen("libsqlite3.so.0", RTLD_NOW);
-    if (!lib) return false;
-    open = reinterpret_cast<decltype(open)>(dlsym(lib, "sqlite3_open"));
-    exec = reinterpret_cast<decltype(exec)>(dlsym(lib, "sqlite3_exec"));
-    prepare = reinterpret_cast<decltype(prepare)>(dlsym(lib, "sqlite3_prepare_v2"));
-    bindText = reinterpret_cast<decltype(bindText)>(dlsym(lib, "sqlite3_bind_text"));
-    step = reinterpret_cast<decltype(step)>(dlsym(lib, "sqlite3_step"));
-    reset = reinterpret_cast<decltype(reset)>(dlsym(lib, "sqlite3_reset"));
-    columnText = reinterpret_cast<decltype(columnText)>(dlsym(lib, "sqlite3_column_text"));
-    finalize = reinterpret_cast<decltype(finalize)>(dlsym(lib, "sqlite3_finalize"));
-    close = reinterpret_cast<decltype(close)>(dlsym(lib, "sqlite3_close"));
-    return open && exec && prepare && bindText && step && reset && columnText && finalize && close;
-  }
-};
+using bench::Sqlite;
 
 // The rows into a table (not timed); then, timed, the index and the ordered scan into a file.
 double SqliteReport(Sqlite& q, const std::vector<Row>& rows, double& cpu) {
