@@ -98,24 +98,11 @@ bool FillSqlite(Sqlite& q, const std::vector<bench::HistoryRow>& rows, unsigned 
   fs::remove("hist.sqlite");
   sqlite3* db = nullptr;
   if (q.open("hist.sqlite", &db) != SQLITE_OK) return false;
+  if (!q.AddHistory(db, rows)) return false;
   q.Run(db,
-        "CREATE TABLE hist(vehicle TEXT, category TEXT, date TEXT, del TEXT, mileage TEXT, cost TEXT,"
-        " volume TEXT, vendor TEXT, remarks1 TEXT, remarks2 TEXT, remarks3 TEXT);"
         "CREATE TABLE vehicles(vehicle TEXT, del TEXT, info1 TEXT, info2 TEXT, odometer TEXT, unit TEXT);"
         "CREATE TABLE links(vehicle TEXT, category TEXT, del TEXT, info TEXT, days TEXT, miles TEXT, units TEXT);");
   q.Run(db, "BEGIN");
-  sqlite3_stmt* insert = nullptr;
-  q.prepare(db, "INSERT INTO hist VALUES(?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
-  const std::string blank;
-  for (const bench::HistoryRow& r : rows) {
-    const std::string* values[] = {&r.vehicle, &r.category, &r.date,    &blank, &r.mileage, &r.cost,
-                                   &r.volume,  &r.vendor,   &r.remarks, &blank, &blank};
-    for (int i = 0; i < 11; ++i)
-      q.bindText(insert, i + 1, values[i]->c_str(), static_cast<int>(values[i]->size()), SQLITE_TRANSIENT);
-    q.step(insert);
-    q.reset(insert);
-  }
-  q.finalize(insert);
   for (unsigned v = 0; v < vehicles; ++v)
     q.Run(db, ("INSERT INTO vehicles VALUES('" + Name("VEHICLE ", v) + "',' ','','','0.0','M')").c_str());
   for (unsigned v = 0; v < vehicles; v += 4)

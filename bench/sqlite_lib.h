@@ -4,7 +4,11 @@
 #include <dlfcn.h>
 #include <sqlite3.h>
 
+#include <string>
 #include <type_traits>
+#include <vector>
+
+#include "bench/bench_runs.h"
 
 namespace bench {
 
@@ -34,6 +38,29 @@ struct Sqlite {
            get(finalize, "sqlite3_finalize") && get(close, "sqlite3_close");
   }
   bool Run(sqlite3* db, const char* sql) { return exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+  // The history rows into a new table hist of the history file's columns, in one
+  // transaction.
+  bool AddHistory(sqlite3* db, const std::vector<HistoryRow>& rows) {
+    if (!Run(db,
+             "CREATE TABLE hist(vehicle TEXT, category TEXT, date TEXT, del TEXT, mileage TEXT, cost TEXT,"
+             " volume TEXT, vendor TEXT, remarks1 TEXT, remarks2 TEXT, remarks3 TEXT);"))
+      return false;
+    sqlite3_stmt* insert = nullptr;
+    if (prepare(db, "INSERT INTO hist VALUES(?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr) != SQLITE_OK) return false;
+    Run(db, "BEGIN");
+    const std::string blank;
+    for (const HistoryRow& r : rows) {
+      const std::string* values[] = {&r.vehicle, &r.category, &r.date,    &blank, &r.mileage, &r.cost,
+                                     &r.volume,  &r.vendor,   &r.remarks, &blank, &blank};
+      for (int i = 0; i < 11; ++i)
+        bindText(insert, i + 1, values[i]->c_str(), static_cast<int>(values[i]->size()), SQLITE_TRANSIENT);
+      step(insert);
+      reset(insert);
+    }
+    finalize(insert);
+    return Run(db, "COMMIT");
+  }
 };
 
 }  // namespace bench

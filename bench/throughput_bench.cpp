@@ -110,24 +110,7 @@ double SqliteReport(Sqlite& q, const std::vector<Row>& rows, double& cpu) {
   fs::remove("hist.sqlite");
   sqlite3* db = nullptr;
   if (q.open("hist.sqlite", &db) != SQLITE_OK) return -1;
-  q.exec(db,
-         "CREATE TABLE hist(vehicle TEXT, category TEXT, date TEXT, del TEXT, mileage TEXT, cost TEXT,"
-         " volume TEXT, vendor TEXT, remarks1 TEXT, remarks2 TEXT, remarks3 TEXT);",
-         nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  q.prepare(db, "INSERT INTO hist VALUES(?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
-  q.exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  const std::string blank;
-  for (const Row& r : rows) {
-    const std::string* values[] = {&r.vehicle, &r.category, &r.date,    &blank, &r.mileage, &r.cost,
-                                   &r.volume,  &r.vendor,   &r.remarks, &blank, &blank};
-    for (int i = 0; i < 11; ++i)
-      q.bindText(insert, i + 1, values[i]->c_str(), static_cast<int>(values[i]->size()), SQLITE_TRANSIENT);
-    q.step(insert);
-    q.reset(insert);
-  }
-  q.exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  q.finalize(insert);
+  if (!q.AddHistory(db, rows)) return -1;
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = CpuNow();
   q.exec(db, "CREATE INDEX byvendor ON hist(vendor, category, vehicle, date)", nullptr, nullptr, nullptr);
