@@ -9,7 +9,6 @@
 namespace frame {
 namespace {
 
-// True when `name` without trailing blanks equals one of entries 1 to count without theirs.
 // The text without its trailing blanks and NULs, as TrimRightBlanks gives it, in place.
 std::string_view Trimmed(std::string_view text) {
   size_t end = text.size();
@@ -17,34 +16,34 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(0, end);
 }
 
-bool Chosen(const std::string& name, const std::vector<std::string>& entries, int16_t count) {
-  const std::string_view wanted = Trimmed(name);
+}  // namespace
+
+RecordFilter::Names RecordFilter::Chosen(const std::vector<std::string>& entries, int16_t count) {
+  Names names;
   const size_t last = std::min(static_cast<size_t>(count < 0 ? 0 : count), entries.empty() ? 0 : entries.size() - 1);
-  for (size_t i = 1; i <= last; ++i) {
-    // Most entries differ in their first characters already: only a match is trimmed.
-    const std::string& entry = entries[i];
-    if (entry.size() < wanted.size() || entry.compare(0, wanted.size(), wanted) != 0) continue;
-    if (Trimmed(entry).size() == wanted.size()) return true;
-  }
-  return false;
+  for (size_t i = 1; i <= last; ++i) names.emplace(Trimmed(entries[i]));
+  return names;
 }
 
-}  // namespace
+RecordFilter::RecordFilter(const RecordChoice& choice)
+    : dates_(choice.Dates),
+      vehicles_(Chosen(choice.ChosenVehicles, choice.ChosenVehicleCount)),
+      categories_(Chosen(choice.ChosenCategories, choice.ChosenCategoryCount)) {}
+
+bool RecordFilter::Selected(const SlotTable& table, int16_t historySlot) const {
+  const std::string& date = table.Fields(historySlot, HistoryRecord::kDATE);
+  if (dates_.DateFromSet == 1 && date < dates_.DateFrom) return false;
+  if (dates_.DateToSet == 1 && date > dates_.DateTo) return false;
+  const auto chosen = [](const Names& names, const std::string& name) {
+    return names.find(Trimmed(name)) != names.end();
+  };
+  return chosen(vehicles_, table.Fields(historySlot, HistoryRecord::kVEHICLE)) &&
+         chosen(categories_, table.Fields(historySlot, HistoryRecord::kCATEGORY));
+}
 
 void FilterRecord(const SlotTable& table, const int16_t& historySlot, const RecordChoice& choice,
                   std::string& SelectFlag) {
-  SelectFlag = "";
-  const std::string& date = table.Fields(historySlot, HistoryRecord::kDATE);
-  if (choice.Dates.DateFromSet == 1 && date < choice.Dates.DateFrom) return;
-  if (choice.Dates.DateToSet == 1 && date > choice.Dates.DateTo) return;
-  if (!Chosen(table.Fields(historySlot, HistoryRecord::kVEHICLE), choice.ChosenVehicles, choice.ChosenVehicleCount)) {
-    return;
-  }
-  if (!Chosen(table.Fields(historySlot, HistoryRecord::kCATEGORY), choice.ChosenCategories,
-              choice.ChosenCategoryCount)) {
-    return;
-  }
-  SelectFlag = "X";
+  SelectFlag = RecordFilter(choice).Selected(table, historySlot) ? "X" : "";
 }
 
 }  // namespace frame

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "frame/daterange.h"
@@ -25,5 +27,24 @@ struct RecordChoice {
 // equal to a chosen entry, trailing blanks aside, case and everything else counting.
 void FilterRecord(const SlotTable& table, const int16_t& historySlot, const RecordChoice& choice,
                   std::string& SelectFlag);
+
+// FilterRecord's test made once for a walk over many records: the chosen names are looked up
+// instead of compared one by one. It holds a copy of the choice as it was made.
+class RecordFilter {
+ public:
+  explicit RecordFilter(const RecordChoice& choice);
+  bool Selected(const SlotTable& table, int16_t historySlot) const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  using Names = std::unordered_set<std::string, Hash, std::equal_to<>>;
+  static Names Chosen(const std::vector<std::string>& entries, int16_t count);
+
+  DateRange dates_;
+  Names vehicles_, categories_;
+};
 
 }  // namespace frame

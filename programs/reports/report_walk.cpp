@@ -1,6 +1,8 @@
 // The report pass and its control break.
 #include "programs/reports/report_walk.h"
 
+#include <optional>
+
 #include "frame/startup.h"
 #include "platform/dbase/dbase.h"
 
@@ -36,10 +38,11 @@ bool WalkSlot(ReportState& s, int16_t slot, int keyLength, bool filter, const st
   frame::GETBYKEY(t);
   s.RecordsRead += 1;
   if (t.HitFlag != "H") return false;
+  // FilterRecord's test, made once for the walk.
+  std::optional<frame::RecordFilter> selection;
+  if (filter) selection.emplace(s.Choice);
   for (;;) {
-    std::string selectFlag = "X";
-    if (filter) frame::FilterRecord(t, slot, s.Choice, selectFlag);
-    if (selectFlag == "X") onSelected();
+    if (!filter || selection->Selected(t, slot)) onSelected();
     t.CurrentSlot = slot;
     t.Current().SearchMode = 1;
     frame::GETBYKEY(t);
