@@ -593,3 +593,69 @@ TEST_F(SharedDirectoryTest, APairSharedByAGroupKeepsItsModeAndGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+int StopAtFaultPoint(dbase::BlockFile::FileOp, const std::string&) {
+  if (++gPlan.count == gPlan.at) ::raise(SIGSTOP);
+  return 0;
+}
+
+// Two reorganisers in one directory: the first (`VELMREOR ALL`, in a child) stopped at each
+// of its file operations of the vehicle pair (the journal's rename, its two moves, the
+// journal's delete); the second runs through meanwhile, finds the vehicle pair held and
+// every replacement of its own waiting for the first, tells each and leaves those pairs as
+// they were. The first, let go (or killed there), ends; a third run packs what is left.
+// No pair is ever mixed, and every record is where its key says.
+TEST_F(ReorganiserTest, TwoReorganisersAtOnceReplaceOnePairAfterTheOther) {
+  int interleavings = 0;
+  for (const bool kill : {false, true}) {
+    for (int at = 1; at <= 4; ++at) {
+      SCOPED_TRACE(std::string(kill ? "killed" : "stopped") + " at its file operation " + std::to_string(at));
+      MakeAllFiles();
+      const std::vector<std::string> before = Snapshot();
+      dbase::BlockFile::DropKeptMarks();
+      const pid_t first = ::fork();
+      ASSERT_GE(first, 0);
+      if (first == 0) {
+        ::alarm(30);
+        gPlan = {0, at, 0, false};
+        dbase::BlockFile::SetFileOpHook(&StopAtFaultPoint);
+        console::SetCommandLine("ALL");
+        _exit(Run(ReorgMain) == "VELMMENU" ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+      ASSERT_TRUE(WIFSTOPPED(status));
+      dbase::SetJoinWait(50);
+      {
+        host::HeadlessPc pc;
+        for (int i = 0; i < 12; ++i) pc.host().Enter();
+        console::SetCommandLine("ALL");
+        EXPECT_EQ(Run(ReorgMain), "VELMMENU");
+      }
+      pc::SetMachine(&pc_.machine());
+      dbase::SetJoinWait(30'000);
+      for (size_t i = 1; i < 4; ++i) {  // the vehicle pair is the first's, still held
+        EXPECT_TRUE(Bytes(kPairs[i][0]) == before[2 * i] && Bytes(kPairs[i][1]) == before[2 * i + 1])
+            << kPairs[i][0] << ": the second replaced nothing while the first was at work";
+      }
+      ::kill(first, kill ? SIGKILL : SIGCONT);
+      ASSERT_EQ(::waitpid(first, &status, 0), first);
+      if (!kill) {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+      }
+      ExpectEachPairOldOrPacked(before);
+      EXPECT_TRUE(PairPacked(0) || (kill && at == 1)) << "the first's committed replacement is finished";
+      console::SetCommandLine("ALL");
+      EXPECT_EQ(Run(ReorgMain), "VELMMENU");
+      ExpectAllPacked();
+      ExpectOtherReadersSeeThemPacked();
+      ++interleavings;
+    }
+  }
+  RecordProperty("interleavings", interleavings);
+}
+
+}  // namespace
