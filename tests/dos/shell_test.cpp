@@ -79,6 +79,49 @@ TEST_F(ShellTest, CopyReplacesTheTargetFoundInAnyCase) {
   EXPECT_EQ(Read("NEW.DBF"), Pattern(100000));
 }
 
+// The mode of a copy: a new target gets 0666 less the umask whatever the source's mode; a
+// file replaced keeps its own; a link in the target's place is replaced by the copy, the
+// file it names never written.
+TEST_F(ShellTest, CopyModesFollowTheUmaskOrTheFileReplacedAndALinkIsReplaced) {
+  Write("TEMPLATE.DDF", "template");
+  ASSERT_EQ(chmod("TEMPLATE.DDF", 0444), 0);
+  char outside[] = "/tmp/velm-shell-outside-XXXXXX";
+  ASSERT_NE(mkdtemp(outside), nullptr);
+  const std::string victim = std::string(outside) + "/victim";
+  Write(victim, "precious");
+  struct Case {
+    const char* name;
+    int before;  // 0: no target; -1: a link to the victim; else the target's mode
+    mode_t mode;
+  } cases[] = {
+      {"new under umask 027", 0, 0640},
+      {"replaced 0660", 0660, 0660},
+      {"a link put there", -1, 0640},
+  };
+  const mode_t saved = umask(027);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink("DATA.DBF");
+    if (c.before > 0) {
+      Write("DATA.DBF", "old");
+      ASSERT_EQ(chmod("DATA.DBF", static_cast<mode_t>(c.before)), 0);
+    } else if (c.before < 0) {
+      ASSERT_EQ(symlink(victim.c_str(), "DATA.DBF"), 0);
+    }
+    std::string message;
+    EXPECT_EQ(RunShell("COPY TEMPLATE.DDF DATA.DBF", message), 0) << message;
+    struct stat st {};
+    ASSERT_EQ(lstat("DATA.DBF", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(Read("DATA.DBF"), "template");
+  }
+  umask(saved);
+  EXPECT_EQ(Read(victim), "precious");
+  unlink(victim.c_str());
+  rmdir(outside);
+}
+
 TEST_F(ShellTest, CopyFailingHalfWayLeavesTheOldTargetWhole) {
   struct Fault {
     const char* name;
