@@ -1,6 +1,7 @@
 // The one door of the data-file library to the host file system: open, positioned reads
 // and writes, size, cut, flush to disk, byte-range locks, and the renames and deletes of
-// a replacement. Every pread, pwrite, fcntl lock and fsync of the library is here. Locks
+// a replacement. Every pread, pwrite, fcntl lock and fsync of the library is here or in
+// file_sharing.cpp, which holds the sharing members of this class. Locks
 // are open-file-description locks, so two handles on one file, in one program or in two,
 // exclude each other, and closing one handle never drops the locks of another.
 //

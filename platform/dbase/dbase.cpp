@@ -193,6 +193,13 @@ bool KeyOfRecord(const DbfTable& table, const NdxTree& index, const std::string&
   return true;
 }
 
+// An index whose key the data file's records make (its expression names fields of the
+// file): only such an index can be the file's pair.
+bool KeyedFrom(const DbfTable& table, const NdxTree& index) {
+  std::string key;
+  return KeyOfRecord(table, index, std::string(table.RecordLength(), ' '), key);
+}
+
 // A record marked deleted: by dBASE in its flag byte, or by the system in its DELETE field.
 bool MarkedDeleted(const DbfTable& table, const std::string& buffer) {
   const FieldDesc* field = FindField(table.Fields(), 0, "DELETE");
@@ -453,7 +460,7 @@ void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, const in
   *slot = OpenFile{};
   slot->index = std::move(index);
   slot->nameHash = NameHash(name);
-  if (table != 0) {
+  if (table != 0 && KeyedFrom(*FileOf(table).table, *slot->index)) {
     if (Status s = SettleAtOpen(FileOf(table), *slot, create == kStartEmpty); s != kOk) {
       slot->index->Close();
       *slot = OpenFile{};

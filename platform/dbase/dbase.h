@@ -36,7 +36,8 @@
 // 4 or 6) fails with kJournalUnusable.
 //
 // Pairs: an index opened for writing by the call right after a data file opened for
-// writing is that file's pair; any other open in between, failed or not, ends the chance.
+// writing is that file's pair when its key expression names fields of the file; any other
+// open in between, failed or not, ends the chance.
 // An append to a paired file and the AddKEY of its record that follows are one step: the
 // record is marked pending in the data file's header until its key is in, one such append
 // at a time (another program's append waits for it). So is a rewrite of a record as

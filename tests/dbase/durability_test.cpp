@@ -476,27 +476,41 @@ TEST_F(DurabilityTest, ADeleteKilledBetweenItsMarkAndItsKeyRemovalIsBroughtIntoA
 // An index opened after a failed open is no earlier file's pair: a data file opened, then
 // another that fails, or an index open that fails, then an index for the other: an append
 // to the first carries no mark naming that index (its header's bytes 16-27 stay as they
-// were), and a program stopped after it leaves nothing for the next open to settle.
+// were), and a program stopped after it leaves nothing for the next open to settle. Nor
+// is an index whose key names fields the data file does not have.
 TEST_F(DurabilityTest, AFailedOpenLeavesNoPairingBehind) {
   ASSERT_EQ(dbase::CreateNDX(Path("B.NDX"), kHistExpr, 38), 0);
-  const std::function<void()> between[] = {
-      [&] {
-        int16_t h = 0, st = -1;
-        dbase::OpenDBF(h, st, Path("B.DBF"), 3, 0);
-        EXPECT_EQ(st, dbase::kFileNotFound);
-      },
-      [&] {
-        int16_t h = 0, st = -1;
-        dbase::OpenNDX(h, st, Path("C.NDX"), 3, 0, kHistExpr, 38, 0, 0);
-        EXPECT_EQ(st, dbase::kFileNotFound);
-      },
+  ASSERT_EQ(dbase::CreateNDX(Path("VEHICNDX.NDX"), "VEHINFO1", 38), 0);
+  struct Case {
+    const char* what;
+    std::function<void()> between;  // the call between the data file's open and the index's
+    const char* index;
+    const char* expression;
   };
-  for (const auto& fail : between) {
+  const Case cases[] = {
+      {"a data file that fails to open",
+       [&] {
+         int16_t h = 0, st = -1;
+         dbase::OpenDBF(h, st, Path("B.DBF"), 3, 0);
+         EXPECT_EQ(st, dbase::kFileNotFound);
+       },
+       "B.NDX", kHistExpr},
+      {"an index that fails to open",
+       [&] {
+         int16_t h = 0, st = -1;
+         dbase::OpenNDX(h, st, Path("C.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+         EXPECT_EQ(st, dbase::kFileNotFound);
+       },
+       "B.NDX", kHistExpr},
+      {"nothing, but the index is of another file's fields", [] {}, "VEHICNDX.NDX", "VEHINFO1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     int16_t dbf = 0, ndx = 0, st = -1;
     dbase::OpenDBF(dbf, st, Path("HISTFILE.DBF"), 3, 0);
     ASSERT_EQ(st, 0);
-    fail();
-    dbase::OpenNDX(ndx, st, Path("B.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+    c.between();
+    dbase::OpenNDX(ndx, st, Path(c.index), 3, 0, c.expression, 38, 0, 0);
     ASSERT_EQ(st, 0);
     std::string buffer(233, ' ');
     double rec = 0;
@@ -505,7 +519,7 @@ TEST_F(DurabilityTest, AFailedOpenLeavesNoPairingBehind) {
     std::ifstream in(Path("HISTFILE.DBF"), std::ios::binary);
     char head[32] = {};
     in.read(head, sizeof head);
-    EXPECT_EQ(std::string(head + 16, 12), std::string(12, '\0')) << "no mark for B.NDX";
+    EXPECT_EQ(std::string(head + 16, 12), std::string(12, '\0')) << "no mark for " << c.index;
     CloseHistory(dbf, ndx);
   }
 }
