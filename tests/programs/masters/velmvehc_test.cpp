@@ -134,6 +134,25 @@ TEST_F(VehicleProgramTest, AddedVehiclesAreListedInOrderWithoutRegardToCaseAndCo
   EXPECT_EQ(records[0], (Record{Fit("bravo", 15), " ", Fit("", 50), Fit("", 50), "      0.0", "M"}));
 }
 
+// A data file and index the user links on purpose (kept in another folder) are followed:
+// the vehicles added land in the linked files, and the links stay links.
+TEST_F(VehicleProgramTest, ADataFileAndIndexLinkedOnPurposeAreWrittenWhereTheyLead) {
+  MakeVehicles({{"bravo"}});
+  testsupport::ScratchDir elsewhere("velm-linked");
+  fs::current_path(dir_);
+  for (const char* f : {"VEHICMST.DBF", "VEHICNDX.NDX"}) {
+    fs::rename(dir_ / f, elsewhere.path() / f);
+    fs::create_symlink(elsewhere.path() / f, dir_ / f);
+  }
+  AddVehicle("alpha");
+  EXPECT_EQ(Run(), "waiting");
+  EXPECT_EQ(MenuShown(), (std::vector<std::string>{"-- ADD A VEHICLE --", "alpha", "bravo"}));
+  CloseAllFiles();
+  for (const char* f : {"VEHICMST.DBF", "VEHICNDX.NDX"}) EXPECT_TRUE(fs::is_symlink(dir_ / f)) << f;
+  EXPECT_EQ(Keys(), (std::vector<std::pair<std::string, double>>{{"alpha", 2}, {"bravo", 1}}));
+  EXPECT_NE(elsewhere.Read("VEHICMST.DBF").find("alpha"), std::string::npos);
+}
+
 TEST_F(VehicleProgramTest, OdometerReadingsAreStoredRightAlignedWhateverCommasWereTyped) {
   struct Case {
     const char* typed;
