@@ -61,8 +61,12 @@ function(velm_tests dir)
       VELM_BIN_DIR="${PROJECT_BINARY_DIR}/bin" VELM_DATA_DIR="${PROJECT_BINARY_DIR}/data"
       VELM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 300)
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 300 ENVIRONMENT "${VELM_TEST_ENVIRONMENT}")
 endfunction()
+
+# The tests ask no print system of the machine's: a print command named lp finds none to ask
+# (the print system tests start their own and point CUPS_SERVER at it).
+set(VELM_TEST_ENVIRONMENT "CUPS_SERVER=/nonexistent/velm-tests/cups.sock")
 
 # velm_fuzz(NAME SOURCE LIBS...): a libFuzzer target.
 function(velm_fuzz name source)
