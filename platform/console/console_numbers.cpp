@@ -54,6 +54,54 @@ bool ShortDecimal(double magnitude, Decimal& d) {
   return false;
 }
 
+// The shortest text of a normal double ("d.dddde+XX") of 16 or 17 digits rounded to 15 when
+// that is sure to be the exact value's rounding: the exact value lies within half a binary
+// place of the text, under 11.1 units of a 17th digit (1.11 of a 16th), so digits beyond
+// the 15th well away from a half round the same for both. False near a half.
+bool RoundShortest(const char* text, const char* end, Decimal& d) {
+  char digits[20];
+  int n = 0;
+  const char* p = text;
+  for (; p < end && *p != 'e'; ++p) {
+    if (*p == '.') continue;
+    if (n == 17) return false;
+    digits[n++] = *p;
+  }
+  int beyond = 0;
+  if (n == 16) {
+    beyond = (digits[15] - '0') * 10;
+  } else if (n == 17) {
+    beyond = (digits[15] - '0') * 10 + (digits[16] - '0');
+  } else {
+    return false;
+  }
+  bool up = false;
+  if (beyond >= 62) {
+    up = true;
+  } else if (beyond > 38 || (n == 16 && beyond > 30)) {
+    return false;
+  }
+  const bool negativeExponent = p + 1 < end && p[1] == '-';
+  int exponent = 0;
+  std::from_chars(p + 2, end, exponent);
+  if (negativeExponent) exponent = -exponent;
+  int i = kDoubleDigits;
+  if (up) {
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {  // 999... carried over: one digit more in front
+      digits[0] = '1';
+      ++exponent;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  d.count = 0;
+  for (int k = 0; k < kDoubleDigits; ++k) d.digits[d.count++] = digits[k];
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+  d.pointPosition = exponent + 1;
+  return true;
+}
+
 // The value rounded to `precision` significant digits, correctly rounded (halves that the
 // binary value holds exactly go to the even digit).
 Decimal ToDecimal(double value, int precision) {
@@ -73,8 +121,10 @@ Decimal ToDecimal(double value, int precision) {
   // nearer; not so below the normal range, where a double has fewer digits). Otherwise the
   // digits come rounded from the exact value.
   auto written = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific);
-  if (precision != kDoubleDigits || !std::isnormal(value) || SignificantDigits(text, written.ptr) > precision)
+  if (precision != kDoubleDigits || !std::isnormal(value) || SignificantDigits(text, written.ptr) > precision) {
+    if (precision == kDoubleDigits && std::isnormal(value) && RoundShortest(text, written.ptr, d)) return d;
     written = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, precision - 1);
+  }
   // text is "d.dddde+XX"
   const char* p = text;
   for (; p < written.ptr && *p != 'e'; ++p)
