@@ -49,8 +49,9 @@
 //
 // This header is what programs may use of the library: the operations, the open
 // parameters, the statuses (status.h), the bulk index writer (ndx_bulk.h), the waits and
-// their observer (waits.h) and the replacement of a pair by its rebuilt files. The rest of platform/dbase is the library's
-// own; how its parts keep files sound and shared is written down in PROTOCOL.md.
+// their observer (waits.h) and the replacement of a pair by its rebuilt files. The rest of
+// platform/dbase is the library's own; how its parts keep files sound and shared is
+// written down in PROTOCOL.md.
 #pragma once
 #include <cstdint>
 #include <string>

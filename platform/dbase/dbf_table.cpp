@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/dbase/lock_bytes.h"
 #include "platform/pc/little_endian.h"
 
 namespace dbase {
@@ -12,12 +13,12 @@ namespace {
 
 constexpr uint8_t kDescriptorEnd = 0x0D;
 constexpr uint8_t kEndOfFile = 0x1A;
-constexpr uint64_t kCountOffset = 4;   // the append lock covers the record count
-constexpr uint64_t kCountLength = 4;
+constexpr uint64_t kCountOffset = lock_bytes::kRecordCount;  // also the count's place in the header
+constexpr uint64_t kCountLength = lock_bytes::kRecordCountLength;
 constexpr uint64_t kMarkOffset = 16;  // the pending mark (dbf_table.h)
 constexpr size_t kMarkLength = 12;
 constexpr uint8_t kMarkSignature = 0xA7;
-constexpr uint64_t kAppendLock = (uint64_t{1} << 62) - 1;  // far beyond any record
+constexpr uint64_t kAppendLock = lock_bytes::kAppends;
 
 using pc::Get16;
 using pc::Get32;

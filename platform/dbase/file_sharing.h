@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "platform/dbase/block_file.h"
+#include "platform/dbase/lock_bytes.h"
 
 namespace dbase {
 
-// The lock bytes, far beyond any data (PROTOCOL.md, "Lock bytes").
-inline constexpr uint64_t kPresence = uint64_t{1} << 62;
-inline constexpr uint64_t kSoleMark = kPresence + 1;
-inline constexpr uint64_t kInUseMark = kPresence + 2;
+inline constexpr uint64_t kPresence = lock_bytes::kPresence;
+inline constexpr uint64_t kSoleMark = lock_bytes::kSole;
+inline constexpr uint64_t kInUseMark = lock_bytes::kInUse;
 
 // An open-file-description lock request over a byte range (length 0: to the end).
 inline struct flock Range(short type, uint64_t offset, uint64_t length) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dbase/block_cache.h"
+#include "platform/dbase/lock_bytes.h"
 #include "platform/pc/little_endian.h"
 
 namespace dbase {
@@ -14,7 +15,9 @@ using pc::Put16;
 using pc::Put32;
 
 int NdxEntrySize(int keyLength) { return (keyLength + 8 + 3) & ~3; }
-int NdxMaxKeys(int keyLength) { return static_cast<int>((kBlockSize - 8) / static_cast<size_t>(NdxEntrySize(keyLength))); }
+int NdxMaxKeys(int keyLength) {
+  return static_cast<int>((kBlockSize - 8) / static_cast<size_t>(NdxEntrySize(keyLength)));
+}
 
 NdxHeader NdxHeader::For(std::string_view expression, int keyLength) {
   NdxHeader h;
@@ -57,13 +60,14 @@ Status WriteWholeIndex(const std::string& name, NdxHeader& header, bool scratch,
   BlockFile file;
   if (Status s = file.Create(name); s != kOk) return s;
   if (scratch) file.ForgoSync();
-  if (Status s = file.Lock(0, kBlockSize, BlockFile::LockKind::kExclusive); s != kOk) return s;
+  using lock_bytes::kIndexHeader, lock_bytes::kIndexHeaderLength;
+  if (Status s = file.Lock(kIndexHeader, kIndexHeaderLength, BlockFile::LockKind::kExclusive); s != kOk) return s;
   header.changeCount = 1;
   uint8_t old[12];
   if (file.ReadAt(0, old, sizeof old) == kOk) header.changeCount = Get32(old + 8) + 1;
   Status s = write(file, header);
   if (s == kOk) s = file.Truncate(uint64_t{header.nextFree} * kBlockSize);
-  file.Unlock(0, kBlockSize);
+  file.Unlock(kIndexHeader, kIndexHeaderLength);
   Status closed = file.Close();
   return s != kOk ? s : closed;
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/dbase/lock_bytes.h"
 #include "platform/pc/little_endian.h"
 
 namespace dbase {
@@ -47,8 +48,8 @@ using Entry = NdxEntry;
 class NdxTree::Op {
  public:
   Op(NdxTree& tree, bool exclusive) : tree_(tree) {
-    status_ = tree.file_.BeginOp(0, kBlockSize, exclusive ? BlockFile::LockKind::kExclusive
-                                                          : BlockFile::LockKind::kShared, mode_);
+    const auto kind = exclusive ? BlockFile::LockKind::kExclusive : BlockFile::LockKind::kShared;
+    status_ = tree.file_.BeginOp(lock_bytes::kIndexHeader, lock_bytes::kIndexHeaderLength, kind, mode_);
     if (status_ != kOk) return;
     locked_ = true;
     tree.sole_ = mode_ != BlockFile::OpMode::kShared;
@@ -57,7 +58,7 @@ class NdxTree::Op {
   }
   ~Op() {
     tree_.leaf_.Reset();
-    if (locked_) tree_.file_.EndOp(0, kBlockSize, mode_);
+    if (locked_) tree_.file_.EndOp(lock_bytes::kIndexHeader, lock_bytes::kIndexHeaderLength, mode_);
   }
   Op(const Op&) = delete;
   Op& operator=(const Op&) = delete;

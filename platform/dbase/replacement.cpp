@@ -68,7 +68,9 @@ bool MadeFor(const FileMove& m) {
 std::string CheckMoves(const std::vector<FileMove>& moves) {
   if (moves.empty() || moves.size() > kMaxMoves) return "not one or two moves";
   for (size_t i = 0; i < moves.size(); ++i) {
-    if (!MadeFor(moves[i])) return "moves " + moves[i].from + " onto " + moves[i].to + ", not a work file onto its own file";
+    if (!MadeFor(moves[i])) {
+      return "moves " + moves[i].from + " onto " + moves[i].to + ", not a work file onto its own file";
+    }
     for (size_t j = 0; j < i; ++j) {
       if (Upper(moves[j].to) == Upper(moves[i].to)) return "moves onto " + moves[i].to + " twice";
     }
