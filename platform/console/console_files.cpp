@@ -62,9 +62,11 @@ FilePtr CreateOrEnd(const std::string& name) {
   int code = dos::ResolveName(name, path);
   if (code == dos::kFileNotFound) dos::FatalRuntimeError("Bad file name");
   if (code != dos::kOk) dos::FatalRuntimeError("Path not found");
+  // A file nobody may write stands for DOS's read-only attribute: it is not made anew. One
+  // that another user of the directory made is (the directory's users may replace it).
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0)
-    dos::FatalRuntimeError(OpenFailureMessage(EACCES));  // a read-only file is not written over
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    dos::FatalRuntimeError(OpenFailureMessage(EACCES));
   constexpr int kTries = 8;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) dos::FatalRuntimeError(OpenFailureMessage(errno));

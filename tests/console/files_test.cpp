@@ -1,6 +1,7 @@
 // The console's files in a scratch directory: CR LF lines, items, end of file, append,
 // block reads, delete, and the program's end on a missing input file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -101,6 +102,40 @@ TEST_F(ConsoleFiles, MissingInputFileEndsTheProgramWithTheMessage) {
   Put("IN.TXT", "x\r\n");
   in.Open("IN.TXT", console::FileMode::kInput);
   EXPECT_THROW(in.WriteLine("lost"), dos::ProgramEnd);
+}
+
+// Output makes the file anew: a link put in its place is replaced, never written through, a
+// file of another mode is replaced by one of 0666 less the umask, and a file nobody may
+// write (DOS's read-only) is refused as before.
+TEST_F(ConsoleFiles, OutputMakesTheFileAnewAndRefusesAReadOnlyOne) {
+  Put("outside.txt", "precious");
+  fs::create_symlink(dir_ / "outside.txt", "LINKED.WRK");
+  Put("OTHER.WRK", "someone's");
+  fs::permissions("OTHER.WRK", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const mode_t saved = ::umask(002);
+  for (const char* name : {"LINKED.WRK", "OTHER.WRK"}) {
+    console::TextFile out;
+    out.Open(name, console::FileMode::kOutput);
+    out.WriteLine(name);
+    out.Close();
+    EXPECT_EQ(fs::symlink_status(name).type(), fs::file_type::regular) << name;
+    EXPECT_EQ(fs::status(name).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
+                  fs::perms::others_read) << name;
+    EXPECT_EQ(Bytes(name), std::string(name) + "\r\n");
+  }
+  ::umask(saved);
+  EXPECT_EQ(Bytes("outside.txt"), "precious");
+  Put("READONLY.WRK", "kept");
+  fs::permissions("READONLY.WRK", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  console::TextFile out;
+  try {
+    out.Open("READONLY.WRK", console::FileMode::kOutput);
+    FAIL() << "no program end";
+  } catch (const dos::ProgramEnd& end) {
+    EXPECT_EQ(end.message, "Permission denied");
+  }
+  EXPECT_EQ(Bytes("READONLY.WRK"), "kept");
 }
 
 TEST_F(ConsoleFiles, BlockReadsDeleteAndExistence) {
