@@ -89,8 +89,10 @@ void SizeDBF(const int16_t& handle, int16_t& status, const double& recordCount);
 void GetREC(const int16_t& handle, int16_t& status, const double& recordNumber, std::string& buffer);
 // For a pass that reads a file through: from now on GetREC on this handle serves records
 // from large blocks read ahead and kept, one file read a block instead of one a record.
-// What other programs write into records already read is not seen; a PutREC through this
-// handle changes the kept copy too, a SizeDBF drops it. Ends with the handle.
+// What other programs write into a record after its block was read is not seen while the
+// block is kept (read_ahead.h: which blocks are kept, and when a record is read alone, as
+// the file holds it then); a PutREC through this handle changes the kept copy too, a
+// SizeDBF drops it. Ends with the handle.
 void ReadAheadDBF(const int16_t& handle, int16_t& status);
 // As ReadAheadDBF, and rewrites (PutREC of a record number) reach the file a block at a
 // time: when the block leaves memory, at SizeDBF or at CloseDBF, whose status tells a
