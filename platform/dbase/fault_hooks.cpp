@@ -15,9 +15,14 @@ thread_local bool insideHook = false;
 
 }  // namespace
 
-void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+std::atomic<bool> faultHookSet{false};
 
-int16_t FaultAt(Operation operation) {
+void SetFaultHook(FaultHook hook) {
+  Hook() = std::move(hook);
+  faultHookSet = static_cast<bool>(Hook());
+}
+
+int16_t AskFaultHook(Operation operation) {
   FaultHook& hook = Hook();
   if (!hook || insideHook) return 0;
   insideHook = true;

@@ -3,6 +3,7 @@
 // or do something of its own first, such as another program's write through other handles.
 // Programs never set it.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -20,7 +21,13 @@ using FaultHook = std::function<int16_t(Operation)>;
 // Sets the hook; an empty one removes it.
 void SetFaultHook(FaultHook hook);
 
+// Whether a hook is set: read at every operation, so kept where it costs one load.
+extern std::atomic<bool> faultHookSet;
+int16_t AskFaultHook(Operation operation);
+
 // The hook's answer for an operation about to start: 0 when there is no hook.
-int16_t FaultAt(Operation operation);
+inline int16_t FaultAt(Operation operation) {
+  return faultHookSet.load(std::memory_order_relaxed) ? AskFaultHook(operation) : 0;
+}
 
 }  // namespace dbase

@@ -1,6 +1,7 @@
 // The page and amount layout of the work file.
 #include "programs/reports/report_layout.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "frame/loaders.h"
@@ -83,6 +84,14 @@ std::string Trimmed(const std::string& text) {
 
 namespace {
 
+// Whether the text is blanks only (or empty), compared a stretch at a time.
+bool AllBlanks(std::string_view text) {
+  static const std::string blanks(256, ' ');
+  for (; text.size() > blanks.size(); text.remove_prefix(blanks.size()))
+    if (std::memcmp(text.data(), blanks.data(), blanks.size()) != 0) return false;
+  return std::memcmp(text.data(), blanks.data(), text.size()) == 0;
+}
+
 // The text without its trailing blanks, in place.
 std::string_view TrimmedView(std::string_view text) {
   size_t end = text.size();
@@ -109,7 +118,7 @@ void WriteRemarks(ReportState& s, int16_t slot, int column) {
   using H = frame::HistoryRecord;
   for (int16_t field : {H::kREMARKS1, H::kREMARKS2, H::kREMARKS3}) {
     const std::string& remark = s.Table.Fields(slot, field);
-    if (TrimmedView(remark).empty()) continue;
+    if (AllBlanks(remark)) continue;
     s.Out.At(column, remark);
     s.Out.EndLine();
     s.LineCount = static_cast<int16_t>(s.LineCount + 1);
