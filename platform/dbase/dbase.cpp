@@ -625,8 +625,13 @@ void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, 
   // watcher thread touches, so a field that is there needs no library lock. Every failure
   // takes the locked way below, which words it.
   if (const DbfTable* table = TableOf(handle); table && buffer.size() == table->RecordLength()) {
-    if (const FieldDesc* field = FindField(table->Fields(), fieldNumber, name)) {
-      value.assign(buffer, field->offset, field->width);  // into the caller's room
+    const std::vector<FieldDesc>& fields = table->Fields();
+    const FieldDesc* field = fieldNumber > 0 && static_cast<size_t>(fieldNumber) <= fields.size()
+                                 ? &fields[static_cast<size_t>(fieldNumber) - 1]
+                                 : FindField(fields, fieldNumber, name);
+    if (field) {
+      // Into the caller's room; the field lies within the record, which the buffer is long.
+      value.assign(buffer.data() + field->offset, field->width);
       status = kOk;
       return;
     }
