@@ -3,6 +3,7 @@
 // file at the cut or the close, and a failed gathered write told by the close.
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <numeric>
 #include <random>
 
@@ -99,6 +100,9 @@ class KeptBlocksTest : public DbaseTest {
  protected:
   void SetUp() override {
     DbaseTest::SetUp();
+    // The table is used below the library's operations: it is held as they hold it, so that
+    // the sharing watcher never sees the program's open files change under it.
+    lock_ = dbase::LibraryLock();
     ASSERT_EQ(dbase::DbfTable::Create(Path("TEXTS.DBF"), {{"NAME", 'C', 15}, {"TEXT", 'C', 254}}), dbase::kOk);
     ASSERT_EQ(table_.Open(Path("TEXTS.DBF"), true), dbase::kOk);
     std::mt19937 rng(7);
@@ -118,6 +122,7 @@ class KeptBlocksTest : public DbaseTest {
   }
   void TearDown() override {
     table_.Close();
+    if (lock_.owns_lock()) lock_.unlock();
     DbaseTest::TearDown();
   }
   std::string Plain(uint32_t n) {
@@ -126,6 +131,7 @@ class KeptBlocksTest : public DbaseTest {
     return record;
   }
   static constexpr uint32_t kRecords = 4000;
+  std::unique_lock<std::mutex> lock_;
   dbase::DbfTable table_;
 };
 
