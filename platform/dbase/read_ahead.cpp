@@ -5,13 +5,24 @@
 #include <cstring>
 
 namespace dbase {
+namespace {
+
+RecordReadAhead::Sizes sizesNow;
+
+}  // namespace
+
+void RecordReadAhead::SetSizesForTests(Sizes sizes) {
+  sizesNow = sizes.blockBytes == 0 || sizes.keptBytes == 0 ? Sizes{} : sizes;
+}
+
+RecordReadAhead::Sizes RecordReadAhead::SizesNow() { return sizesNow; }
 
 // Where record `number` is served from: its block, read when it is not kept or ends before
 // the record, or, past the limit, the file.
 Status RecordReadAhead::Load(DbfTable& table, uint32_t number, size_t& b, bool& kept) {
   kept = false;
   const uint32_t length = table.RecordLength();
-  if (perBlock_ == 0) perBlock_ = static_cast<uint32_t>(std::max<size_t>(1, kBlockBytes / length));
+  if (perBlock_ == 0) perBlock_ = static_cast<uint32_t>(std::max<size_t>(1, blockBytes_ / length));
   inOrder_ = inOrder_ && (lastNumber_ == 0 || number == lastNumber_ || number == lastNumber_ + 1);
   lastNumber_ = number;
   b = (number - 1) / perBlock_;

@@ -35,8 +35,19 @@ class RecordReadAhead {
   static constexpr size_t kBlockBytes = 256 * 1024;
   static constexpr size_t kKeptBytes = 96 * 1024 * 1024;
 
-  explicit RecordReadAhead(bool writeBehind = false, size_t keptBytes = kKeptBytes)
-      : writeBehind_(writeBehind), keptLimit_(keptBytes) {}
+  // The sizes a read-ahead takes when made: kBlockBytes and kKeptBytes, unless a test asks
+  // for small ones (to see blocks kept squeezed and records read around them in a small
+  // file); 0 and 0 put them back.
+  struct Sizes {
+    size_t blockBytes = kBlockBytes, keptBytes = kKeptBytes;
+  };
+  static void SetSizesForTests(Sizes sizes);
+  static Sizes SizesNow();
+
+  explicit RecordReadAhead(bool writeBehind = false) : RecordReadAhead(writeBehind, SizesNow()) {}
+  RecordReadAhead(bool writeBehind, Sizes sizes)
+      : writeBehind_(writeBehind), blockBytes_(sizes.blockBytes), keptLimit_(sizes.keptBytes) {}
+  RecordReadAhead(bool writeBehind, size_t keptBytes) : RecordReadAhead(writeBehind, Sizes{kBlockBytes, keptBytes}) {}
 
   // Record `number` (1 to the count) into `record`, which is left alone on failure.
   Status Read(DbfTable& table, uint32_t number, std::string& record);
@@ -78,6 +89,7 @@ class RecordReadAhead {
   static void Unsqueeze(const Block& block, uint32_t at, uint32_t length, std::string& record);
 
   bool writeBehind_;
+  size_t blockBytes_;
   size_t keptLimit_;
   std::vector<Block> blocks_;  // by block number; records 0 for one not kept
   std::deque<size_t> loaded_;  // the kept blocks, the one read first in front

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/dbase/read_ahead.h"
 #include "programs/reports/velmrpt1.h"
 #include "programs/reports/velmrpt2.h"
 #include "programs/reports/velmrpt3.h"
@@ -155,14 +156,22 @@ TEST_F(GoldenReportTest, EveryReportWritesTheKeptWorkFile) {
        },
        "VELM5PRT.WRK"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.golden);
-    ReportState s(c.def);
-    reports::StartReport(s);
-    c.choose(s);
-    ASSERT_EQ(Run([&] { c.passes(s); }), "");
-    Compare(c.def.workFile, c.golden);
+  // With the read-ahead's usual sizes, which keep this file whole in one block; then with
+  // blocks of a few records and room for some of them, so that the passes read from blocks
+  // kept squeezed and around them.
+  const dbase::RecordReadAhead::Sizes sizes[] = {{}, {4096, 40 * 1024}, {2048, 6 * 1024}};
+  for (const auto& size : sizes) {
+    dbase::RecordReadAhead::SetSizesForTests(size);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.golden) + ", read-ahead blocks of " + std::to_string(size.blockBytes));
+      ReportState s(c.def);
+      reports::StartReport(s);
+      c.choose(s);
+      ASSERT_EQ(Run([&] { c.passes(s); }), "");
+      Compare(c.def.workFile, c.golden);
+    }
   }
+  dbase::RecordReadAhead::SetSizesForTests({0, 0});
 }
 
 }  // namespace
