@@ -3,11 +3,11 @@
 // mark around each), appends whose program stops before the key (a child that ends at that
 // point), rewrites with a new key, deletes, purge marks, reopens, a pack through a journal
 // as the reorganiser makes it, read-ahead passes and write-behind rewrites, record locks and
-// key look-ups. After every reopen, and at the end with the whole tree walked at the open,
+// key look-ups, and growths of many records at once. After every reopen, and at the end with the whole tree walked at the open,
 // the index's entries and the records must be exactly what the model says, and the program
 // must not gather descriptors from input to input.
-// Input: two bytes a step, the step (low four bits) and its argument; at most two stopped
-// programs an input.
+// Input: two bytes a step, the step (its value modulo 13) and its argument; at most two
+// stopped programs and three growths an input.
 #include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +36,8 @@ constexpr int kKeyLength = 8;
 constexpr size_t kMaxSteps = 48;
 constexpr int kSpareDescriptors = 6;
 constexpr int kMaxStops = 2;  // a stopped program is a child process: slow
+constexpr int kMaxGrows = 3;
+constexpr int kGrowth = 120;  // records a growth appends
 const char* const kExpression = "KEY";
 
 struct Record {
@@ -63,6 +65,14 @@ void Ok(const char* what, int16_t status) {
   if (status != 0) Fail(what, status);
 }
 
+// KEY, DELETE and VALUE, then blanks enough to make a record of about a kilobyte, so that
+// a few hundred records fill more than one block of a read-ahead.
+std::vector<dbase::FieldSpec> Fields() {
+  std::vector<dbase::FieldSpec> f = {{"KEY", 'C', kKeyLength, 0}, {"DELETE", 'C', 1, 0}, {"VALUE", 'N', 5, 0}};
+  for (const char* name : {"FILL1", "FILL2", "FILL3", "FILL4"}) f.push_back({name, 'C', 250, 0});
+  return f;
+}
+
 std::string KeyOf(uint8_t arg) {
   std::string k = "K" + std::to_string(arg % 29);
   k.resize(kKeyLength, ' ');
@@ -84,8 +94,7 @@ class Pair {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(Scratch().path(), ec))
       std::filesystem::remove_all(entry.path(), ec);
-    Ok("CreateDBF", dbase::CreateDBF(In("P.DBF"), {{"KEY", 'C', kKeyLength, 0}, {"DELETE", 'C', 1, 0},
-                                                   {"VALUE", 'N', 5, 0}}));
+    Ok("CreateDBF", dbase::CreateDBF(In("P.DBF"), Fields()));
     Ok("CreateNDX", dbase::CreateNDX(In("P.NDX"), kExpression, kKeyLength));
     records_.clear();
   }
@@ -114,7 +123,7 @@ class Pair {
   }
 
   void Step(uint8_t op, uint8_t arg) {
-    switch (op % 12) {
+    switch (op % 13) {
       case 0: Append(arg, true); break;
       case 1: Append(arg, false); break;
       case 2: StoppedAppend(arg); break;
@@ -123,10 +132,11 @@ class Pair {
       case 5: Delete(arg, false); break;
       case 6: Reopen(); break;
       case 7: Pack(); break;
-      case 8: ReadAhead(); break;
+      case 8: ReadAhead(arg); break;
       case 9: WriteBehind(arg); break;
       case 10: Lock(arg); break;
-      default: LookUp(arg); break;
+      case 11: LookUp(arg); break;
+      default: Grow(arg); break;
     }
   }
 
@@ -195,6 +205,12 @@ class Pair {
       Ok("AddKEY", status);
     }
     records_.push_back(m);
+  }
+
+  // Many appends with their keys at once.
+  void Grow(uint8_t arg) {
+    if (++grows_ > kMaxGrows) return;
+    for (int i = 0; i < kGrowth; ++i) Append(static_cast<uint8_t>(arg + i * 13), true);
   }
 
   // A program that appends and stops before it adds the key: the next opening of the pair
@@ -274,8 +290,7 @@ class Pair {
     Ok("OpenDBF to pack", status);
     dbase::OpenNDX(oldIndex, status, In("P.NDX"), kShared, 0, kExpression, kKeyLength, 0, kHoldIndex);
     Ok("OpenNDX held", status);
-    Ok("CreateDBF work", dbase::CreateDBF(Work(), {{"KEY", 'C', kKeyLength, 0}, {"DELETE", 'C', 1, 0},
-                                                        {"VALUE", 'N', 5, 0}}));
+    Ok("CreateDBF work", dbase::CreateDBF(Work(), Fields()));
     dbase::OpenDBF(dbf_, status, Work(), kShared, 0);
     Ok("OpenDBF work", status);
     dbase::NdxBulk keys(kKeyLength);
@@ -313,15 +328,28 @@ class Pair {
     Check();
   }
 
-  // A pass through a second handle that reads ahead: the records the pair's handle wrote.
-  void ReadAhead() {
+  // A pass through a second handle that reads ahead: the records the pair's handle wrote,
+  // in record order, or in the index's order (odd `arg`), which keeps every block it reads.
+  void ReadAhead(uint8_t arg) {
     int16_t h = 0, status = 0;
     dbase::OpenDBF(h, status, In("P.DBF"), 0, 0);
     Ok("OpenDBF to read ahead", status);
     dbase::ReadAheadDBF(h, status);
     Ok("ReadAheadDBF", status);
+    std::vector<size_t> order;
+    if (arg & 1) {
+      std::string key;
+      double rec = 0;
+      dbase::GetKEY(ndx_, status, key, rec, 3);
+      for (; status == 0 && order.size() <= records_.size(); dbase::GetKEY(ndx_, status, key, rec, 1))
+        order.push_back(static_cast<size_t>(rec) - 1);
+      for (size_t r = 0; r < records_.size(); r += 7) order.push_back(r);
+    } else {
+      for (size_t r = 0; r < records_.size(); ++r) order.push_back(r);
+    }
     std::string buffer, value;
-    for (size_t r = 0; r < records_.size(); ++r) {
+    for (size_t r : order) {
+      if (r >= records_.size()) Fail("an entry names no record", 0);
       dbase::GetREC(h, status, static_cast<double>(r + 1), buffer);
       Ok("GetREC read ahead", status);
       dbase::GetFLD(h, status, 1, "", value, buffer);
@@ -379,6 +407,7 @@ class Pair {
   int16_t dbf_ = 0, ndx_ = 0;
   bool open_ = false;
   int stops_ = 0;
+  int grows_ = 0;
   std::vector<Record> records_;
 };
 
