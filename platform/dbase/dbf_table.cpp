@@ -212,11 +212,14 @@ Status DbfTable::Read(uint32_t number, std::string& record) {
     if (Status s = RecordCount(count); s != kOk) return s;
     if (number > count) return kRecordOutOfRange;
   }
-  std::string bytes(recordLength_, ' ');
+  // Read into room kept from one read to the next: the caller's record stays as it was on
+  // failure, and a read makes nothing new.
+  static thread_local std::string bytes;
+  bytes.resize(recordLength_);
   if (Status s = file_.ReadAt(RecordOffset(number), bytes.data(), bytes.size()); s != kOk) {
     return ReadFailed(s, number, bytes.size());
   }
-  record = std::move(bytes);
+  record.assign(bytes);
   return kOk;
 }
 

@@ -52,8 +52,9 @@ const FieldDesc* FindField(const std::vector<FieldDesc>& fields, int number, std
     return static_cast<size_t>(number) <= fields.size() ? &fields[static_cast<size_t>(number) - 1] : nullptr;
   }
   if (number < 0) return nullptr;
+  const std::string_view wanted = TrimRight(name);
   for (const FieldDesc& f : fields) {
-    if (SameName(f.name, name)) return &f;
+    if (TrimRight(f.name).size() == wanted.size() && SameName(f.name, wanted)) return &f;
   }
   return nullptr;
 }
