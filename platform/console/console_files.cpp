@@ -11,6 +11,7 @@
 
 #include "platform/console/console.h"
 #include "platform/dos/chain.h"
+#include "platform/dos/fd_io.h"
 #include "platform/dos/names.h"
 
 namespace console {
@@ -42,14 +43,21 @@ std::string OpenFailureMessage(int error) {
   }
 }
 
-// Opens a DOS name with a stdio mode, or ends the program with the run-time's message.
-FilePtr OpenOrEnd(const std::string& name, const char* mode) {
+// Opens a DOS name for reading, or for appending (made when missing), or ends the program
+// with the run-time's message. Only a plain file is opened: a FIFO or device in its place is
+// refused, never waited for.
+FilePtr OpenOrEnd(const std::string& name, bool append) {
   std::string path;
   int code = dos::ResolveName(name, path);
   if (code == dos::kFileNotFound) dos::FatalRuntimeError("Bad file name");
   if (code != dos::kOk) dos::FatalRuntimeError("Path not found");
-  std::FILE* f = std::fopen(path.c_str(), mode);
-  if (!f) dos::FatalRuntimeError(OpenFailureMessage(errno));
+  const int fd = dos::OpenPlainFile(path.c_str(), append ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY, 0666);
+  std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, append ? "ab" : "rb");
+  if (!f) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    dos::FatalRuntimeError(OpenFailureMessage(error));
+  }
   return FilePtr(f);
 }
 
@@ -124,7 +132,7 @@ TextFile& TextFile::operator=(TextFile&&) noexcept = default;
 
 void TextFile::Open(const std::string& name, FileMode mode) {
   Close();
-  impl_->file = mode == FileMode::kOutput ? CreateOrEnd(name) : OpenOrEnd(name, mode == FileMode::kInput ? "rb" : "ab");
+  impl_->file = mode == FileMode::kOutput ? CreateOrEnd(name) : OpenOrEnd(name, mode == FileMode::kAppend);
   impl_->mode = mode;
   // Written files (report work files of many megabytes) reach the file in large blocks.
   if (mode != FileMode::kInput) {
@@ -196,7 +204,7 @@ BlockFile& BlockFile::operator=(BlockFile&&) noexcept = default;
 
 void BlockFile::Open(const std::string& name) {
   Close();
-  impl_->file = OpenOrEnd(name, "rb");
+  impl_->file = OpenOrEnd(name, false);
   struct stat st {};
   impl_->length = ::fstat(fileno(impl_->file.get()), &st) == 0 ? st.st_size : 0;
 }

@@ -1,6 +1,8 @@
 // Whole reads and writes on a host file descriptor: a call interrupted by a signal is
 // taken up again, a short transfer goes on where it stopped.
 #pragma once
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +34,26 @@ inline bool ReadAll(int fd, void* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// Opens a file of the data folder that must be a plain file: a FIFO, device or socket put in
+// its place is refused at once (-1, errno EACCES), never waited for in the open or in a read.
+// The open itself does not wait (O_NONBLOCK, cleared again for the file).
+inline int OpenPlainFile(const char* path, int flags, mode_t mode = 0) {
+  const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == ENXIO) errno = EACCES;  // a FIFO nobody reads, a device with nothing behind it
+    return -1;
+  }
+  struct stat st {};
+  const int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EACCES;
+  if (error != 0) {
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 }  // namespace dos

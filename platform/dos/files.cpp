@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/dos/fd_io.h"
+
 namespace dos {
 namespace {
 
@@ -73,7 +75,7 @@ Fault FileTable::Open(std::string_view name, Access access, int& handle) {
   if (S_ISDIR(st.st_mode)) return Fault::Error(kAccessDenied);
   if (access != Access::kRead && ReadOnlyMode(st)) return Fault::Error(kAccessDenied);
   int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
-  return FinishOpen(::open(path.c_str(), flags | O_CLOEXEC), h, handle);
+  return FinishOpen(OpenPlainFile(path.c_str(), flags), h, handle);
 }
 
 Fault FileTable::Create(std::string_view name, int& handle) {
@@ -83,7 +85,7 @@ Fault FileTable::Create(std::string_view name, int& handle) {
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ReadOnlyMode(st)))
     return Fault::Error(kAccessDenied);
-  return FinishOpen(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), h, handle);
+  return FinishOpen(OpenPlainFile(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666), h, handle);
 }
 
 Fault FileTable::Close(int handle) {

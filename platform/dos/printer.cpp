@@ -320,7 +320,7 @@ int PrintFromFd(const PrinterDestination& d, int fd, std::string& message) {
 bool PrinterReady() { return DestinationReady(CurrentPrinter()); }
 
 int PrintFile(const std::string& hostPath, std::string& message) {
-  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenPlainFile(hostPath.c_str(), O_RDONLY);
   if (fd < 0) {
     message = "File not found - " + hostPath;
     return 1;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos/fd_io.h"
 #include "platform/dos/names.h"
 #include "platform/dos/printer.h"
 #include "platform/dos/shell_io.h"
@@ -93,9 +94,9 @@ int Copy(const std::string& from, const std::string& to, std::string& message) {
     message = "Invalid path - " + (IsPlainName(from) ? to : from);
     return 1;
   }
-  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = OpenPlainFile(source.c_str(), O_RDONLY);
   struct stat sourceStat {};
-  if (in < 0 || ::fstat(in, &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode)) {
+  if (in < 0 || ::fstat(in, &sourceStat) != 0) {
     if (in >= 0) ::close(in);
     message = "File not found - " + from;
     return 1;

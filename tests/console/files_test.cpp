@@ -1,5 +1,6 @@
 // The console's files in a scratch directory: CR LF lines, items, end of file, append,
 // block reads, delete, and the program's end on a missing input file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,30 @@ TEST_F(ConsoleFiles, MissingInputFileEndsTheProgramWithTheMessage) {
   Put("IN.TXT", "x\r\n");
   in.Open("IN.TXT", console::FileMode::kInput);
   EXPECT_THROW(in.WriteLine("lost"), dos::ProgramEnd);
+}
+
+// A FIFO in an input file's place (the hand-over file, a form, the manual) ends the program
+// with the run-time's message at once: it is never waited for, with or without a writer.
+TEST_F(ConsoleFiles, AFifoIsNoInputFileAndIsNeverWaitedFor) {
+  ASSERT_EQ(::mkfifo("VELMCONF.CNF", 0666), 0);
+  ::alarm(20);
+  for (bool held : {false, true}) {
+    const int writer = held ? ::open("VELMCONF.CNF", O_RDWR | O_NONBLOCK) : -1;
+    for (console::FileMode mode : {console::FileMode::kInput, console::FileMode::kAppend}) {
+      SCOPED_TRACE(std::string(held ? "held open, " : "") + (mode == console::FileMode::kInput ? "input" : "append"));
+      console::TextFile file;
+      try {
+        file.Open("VELMCONF.CNF", mode);
+        FAIL() << "opened";
+      } catch (const dos::ProgramEnd& end) {
+        EXPECT_EQ(end.message, "Permission denied");
+      }
+    }
+    console::BlockFile block;
+    EXPECT_THROW(block.Open("VELMCONF.CNF"), dos::ProgramEnd);
+    if (writer >= 0) ::close(writer);
+  }
+  ::alarm(0);
 }
 
 // Output makes the file anew: a link put in its place is replaced, never written through, a

@@ -1,6 +1,7 @@
 // The DOS handle layer against a scratch directory: names, handles, errors, find-first.
 #include "platform/dos/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,6 +143,33 @@ TEST_F(FilesTest, ReadOnlyFileOpensForReadingOnlyAndCannotBeDeletedOrCreatedOver
   EXPECT_EQ(files.Delete("LOCKED.DAT").code, dos::kAccessDenied);
   EXPECT_FALSE(files.Open("LOCKED.DAT", dos::Access::kRead, h));
   EXPECT_EQ(fs::file_size("LOCKED.DAT"), 4u);
+}
+
+// A FIFO or device put in a file's place in the data folder is no file: refused at once in
+// every access, never waited for (a FIFO nobody writes would block the open, and one held
+// open by another program the first read). The alarm ends the test should it wait.
+TEST_F(FilesTest, AFifoOrDeviceIsNoFileAndIsNeverWaitedFor) {
+  ASSERT_EQ(::mkfifo("PIPE.DAT", 0666), 0);
+  fs::create_symlink("/dev/null", "NULL.DAT");
+  dos::FileTable& files = dos::Files();
+  ::alarm(20);
+  for (bool held : {false, true}) {
+    const int writer = held ? ::open("PIPE.DAT", O_RDWR | O_NONBLOCK) : -1;
+    for (const char* name : {"PIPE.DAT", "NULL.DAT"}) {
+      for (dos::Access access : {dos::Access::kRead, dos::Access::kWrite, dos::Access::kReadWrite}) {
+        SCOPED_TRACE(std::string(name) + (held ? ", held open" : "") + ", access " +
+                     std::to_string(static_cast<int>(access)));
+        int h = 7;
+        EXPECT_EQ(files.Open(name, access, h).code, dos::kAccessDenied);
+        EXPECT_EQ(h, -1);
+      }
+      int h = 7;
+      EXPECT_EQ(files.Create(name, h).code, dos::kAccessDenied) << name;
+    }
+    if (writer >= 0) ::close(writer);
+  }
+  ::alarm(0);
+  EXPECT_EQ(files.OpenFiles(), 0);
 }
 
 TEST_F(FilesTest, StandardHandlesAreEmptyDevicesThatStayOpen) {

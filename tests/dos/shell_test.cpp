@@ -171,6 +171,19 @@ TEST_F(ShellTest, CopyOfAMissingSourceOrOntoItselfChangesNothing) {
   EXPECT_EQ(Files(), std::set<std::string>{"DATA.DBF"});
 }
 
+// A template that is a FIFO nobody writes is no file to copy: refused at once, the target
+// left alone (the alarm ends the test should the copy wait).
+TEST_F(ShellTest, CopyOfAFifoIsRefusedAtOnce) {
+  Write("DATA.DBF", "data");
+  ASSERT_EQ(::mkfifo("PIPE.DDF", 0666), 0);
+  std::string message;
+  ::alarm(20);
+  EXPECT_NE(RunShell("COPY PIPE.DDF DATA.DBF", message), 0);
+  ::alarm(0);
+  EXPECT_EQ(message, "File not found - PIPE.DDF");
+  EXPECT_EQ(Read("DATA.DBF"), "data");
+}
+
 TEST_F(ShellTest, AnyOtherCommandFailsAndRunsNothing) {
   Write("DATA.DBF", "data");
   Write("REPORT.TXT", "report");

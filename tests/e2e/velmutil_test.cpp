@@ -1,7 +1,10 @@
 // The file maintenance utilities end to end: the reorganiser started after a purge works
 // on every file without a question and hands over to the main menu; the manual browser
 // shows the manual, asks about printing after Esc and goes back to the main menu.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -47,6 +50,22 @@ TEST_F(UtilitiesE2e, TheManualIsShownThenThePrintQuestionThenTheMainMenu) {
   ASSERT_TRUE(s->WaitForText(11, 18, " DO YOU WANT TO PRINT THE MANUAL ?  (Y,N) ")) << s->ScreenText();
   s->Type("n");
   ASSERT_TRUE(s->WaitForText(17, 31, "MOTORVELLUM 2.1")) << s->ScreenText();
+}
+
+// A FIFO put in the manual's place by another user of the folder, held open by a program
+// that never writes: no file to show or print, and the browser goes on at once as without
+// a manual (it used to wait in its first read for as long as the FIFO stayed open).
+TEST_F(UtilitiesE2e, AFifoInTheManualsPlaceIsNoManualAndIsNeverWaitedFor) {
+  const fs::path manual = work_.path() / "VELMMAN.DOC";
+  fs::remove(manual);
+  ASSERT_EQ(::mkfifo(manual.c_str(), 0666), 0);
+  const int holder = ::open(manual.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(holder, 0);
+  auto s = Start("VELMMANL");
+  EXPECT_TRUE(s->WaitForText(11, 18, " DO YOU WANT TO PRINT THE MANUAL ?  (Y,N) ")) << s->ScreenText();
+  s->Type("y");
+  EXPECT_TRUE(s->WaitForText(10, 16, "     THE MANUAL COULD NOT BE PRINTED !      ")) << s->ScreenText();
+  ::close(holder);
 }
 
 }  // namespace
