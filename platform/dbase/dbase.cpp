@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -631,7 +632,12 @@ void GetFLD(const int16_t& handle, int16_t& status, const int16_t& fieldNumber, 
                                  : FindField(fields, fieldNumber, name);
     if (field) {
       // Into the caller's room; the field lies within the record, which the buffer is long.
-      value.assign(buffer.data() + field->offset, field->width);
+      // The C library's copy: knowing a field is short, the compiler would expand the copy
+      // into a string instruction that is slow to start at a few bytes; the width read
+      // through a volatile tells it nothing.
+      const volatile size_t width = field->width;
+      value.resize(width);
+      std::memcpy(value.data(), buffer.data() + field->offset, width);
       status = kOk;
       return;
     }
