@@ -213,29 +213,17 @@ Picture ParsePicture(std::string_view picture) {
   return pic;
 }
 
+// Powers of ten up to 10^18.
+constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                              10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+                              1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000};
+
+void LayOutPictureNumber(bool negative, uint64_t rounded, const Picture& pic, std::string& out);
+
 // The shown digits as a whole number M over 10^k, rounded half up at the picture's
 // decimals and laid out, in whole numbers (what the digit by digit way below gives); false
 // when M, k or the picture's decimals are beyond what 64 bits hold.
 bool WholePictureNumber(const Decimal& d, const Picture& pic, std::string& out) {
-  static constexpr uint64_t kTens[] = {1,
-                                       10,
-                                       100,
-                                       1000,
-                                       10000,
-                                       100000,
-                                       1000000,
-                                       10000000,
-                                       100000000,
-                                       1000000000,
-                                       10000000000,
-                                       100000000000,
-                                       1000000000000,
-                                       10000000000000,
-                                       100000000000000,
-                                       1000000000000000,
-                                       10000000000000000,
-                                       100000000000000000,
-                                       1000000000000000000};
   constexpr int kMostTens = 18;
   const int p = pic.decimals;
   if (p > 6) return false;
@@ -259,10 +247,18 @@ bool WholePictureNumber(const Decimal& d, const Picture& pic, std::string& out) 
     const uint64_t step = kTens[k - p];
     rounded = whole / step + (whole % step >= step / 2 ? 1 : 0);
   }
+  LayOutPictureNumber(d.negative, rounded, pic, out);
+  return true;
+}
+
+// The shown number `rounded` / 10^decimals (its sign apart) laid out for the picture:
+// sign, integer digits (grouped on request), point and decimals.
+void LayOutPictureNumber(bool negative, uint64_t rounded, const Picture& pic, std::string& out) {
+  const int p = pic.decimals;
   const uint64_t integer = rounded / kTens[p];
   const uint64_t fraction = rounded % kTens[p];
   out.clear();
-  if (d.negative && rounded != 0) out += '-';
+  if (negative && rounded != 0) out += '-';
   if (integer != 0 || pic.integerPositions) {
     char digits[24];
     auto [end, error] = std::to_chars(digits, digits + sizeof digits, integer);
@@ -287,6 +283,25 @@ bool WholePictureNumber(const Decimal& d, const Picture& pic, std::string& out) 
     }
     out.append(digits, static_cast<size_t>(p));
   }
+}
+
+// The same number straight from the double, without its decimal digits, where that is sure
+// to give them: the value scaled by 10^decimals in one multiplication lies within 10^-14 of
+// itself from the value's shown digits scaled alike (those are the value rounded to 15
+// digits), so both round to the same whole number unless the scaled value lies that near a
+// half. False there, and for values beyond 10^15 scaled, below 10^-3 (but 0) or not finite.
+bool ScaledPictureNumber(double value, const Picture& pic, std::string& out) {
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  if (pic.decimals > 6) return false;
+  const double magnitude = std::fabs(value);
+  if (!(magnitude == 0 || (magnitude >= 1e-3 && magnitude < 1e15))) return false;
+  const double x = magnitude * kScale[pic.decimals];
+  if (!(x < 1e15)) return false;
+  const double whole = std::floor(x);
+  const double fraction = x - whole;  // exact: whole is 0 or at least half of x
+  if (std::fabs(fraction - 0.5) <= x * 1e-14) return false;
+  const uint64_t rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  LayOutPictureNumber(value < 0, rounded, pic, out);
   return true;
 }
 
@@ -294,6 +309,7 @@ bool WholePictureNumber(const Decimal& d, const Picture& pic, std::string& out) 
 // the picture: sign, integer digits (grouped on request), point and decimals. Written into
 // `out` from the right, so that no text is built twice.
 void PictureNumber(double value, const Picture& pic, std::string& out) {
+  if (ScaledPictureNumber(value, pic, out)) return;
   const Decimal d = ToDecimal(value, kDoubleDigits);
   if (WholePictureNumber(d, pic, out)) return;
   // digit i of the value (0 first, counted from the leading zeros when the point lies
