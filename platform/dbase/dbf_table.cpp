@@ -223,7 +223,7 @@ Status DbfTable::Read(uint32_t number, std::string& record) {
   return kOk;
 }
 
-Status DbfTable::ReadRun(uint32_t first, uint32_t count, char* bytes) {
+Status DbfTable::ReadRun(uint32_t first, uint32_t count, std::string& bytes) {
   if (first == 0 || count == 0) return kRecordOutOfRange;
   const uint64_t last = uint64_t{first} + count - 1;
   if (last > count_) {
@@ -231,12 +231,14 @@ Status DbfTable::ReadRun(uint32_t first, uint32_t count, char* bytes) {
     if (Status s = RecordCount(now); s != kOk) return s;
     if (last > now) return kRecordOutOfRange;
   }
-  const size_t size = size_t{count} * recordLength_;
-  if (Status s = file_.ReadAt(RecordOffset(first), bytes, size); s != kOk) return ReadFailed(s, first, size);
+  bytes.resize(size_t{count} * recordLength_);
+  if (Status s = file_.ReadAt(RecordOffset(first), bytes.data(), bytes.size()); s != kOk) {
+    return ReadFailed(s, first, bytes.size());
+  }
   return kOk;
 }
 
-Status DbfTable::RewriteRun(uint32_t first, std::string_view bytes) {
+Status DbfTable::RewriteRun(uint32_t first, const std::string& bytes) {
   if (!file_.Writable()) return kReadOnly;
   if (recordLength_ == 0 || bytes.size() % recordLength_ != 0) return kBufferLength;
   if (first == 0 || bytes.empty()) return kRecordOutOfRange;

@@ -33,7 +33,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/dbase/block_file.h"
@@ -63,11 +62,10 @@ class DbfTable {
   Status RecordCount(uint32_t& count);
   // Record `number` (1 to the count) into `record`, which is left alone on failure.
   Status Read(uint32_t number, std::string& record);
-  // Records `first` to first + count - 1 (all within the count) in one read into `bytes`,
-  // which has room for them.
-  Status ReadRun(uint32_t first, uint32_t count, char* bytes);
+  // Records `first` to first + count - 1 (all within the count) into `bytes` in one read.
+  Status ReadRun(uint32_t first, uint32_t count, std::string& bytes);
   // Rewrites records `first` on (all within the count) from `bytes` in one write.
-  Status RewriteRun(uint32_t first, std::string_view bytes);
+  Status RewriteRun(uint32_t first, const std::string& bytes);
   // Rewrites record `number` in place; `record` must be one record long.
   Status Rewrite(uint32_t number, const std::string& record);
   // Appends under a short lock of its own, so that programs appending at once each get a

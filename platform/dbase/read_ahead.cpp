@@ -1,104 +1,15 @@
 // Record read-ahead (see read_ahead.h).
 #include "platform/dbase/read_ahead.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
-#include <mutex>
-#include <new>
 
 namespace dbase {
 namespace {
 
 RecordReadAhead::Sizes sizesNow;
 
-// The rooms of whole blocks. A walk in key order keeps the blocks of the whole file, tens of
-// megabytes of fresh memory, and taking that from the system 4 KiB at a time costs more than
-// reading the records into it; so a block's room (a full block's size, within an eighth)
-// comes from a piece of 2 MiB, aligned and marked for huge pages, that holds eight of them.
-// A piece goes back to the system when its last room is given back. Other sizes, and every
-// room when the system gives no piece, come from the usual allocation.
-constexpr size_t kRoomBytes = RecordReadAhead::kBlockBytes;
-constexpr size_t kPieceBytes = size_t{2} << 20;
-constexpr size_t kRoomsPerPiece = kPieceBytes / kRoomBytes;
-
-bool RoomSized(size_t bytes) { return bytes > kRoomBytes - kRoomBytes / 8 && bytes <= kRoomBytes; }
-
-struct Piece {
-  char* base;
-  size_t used;
-};
-
-struct Rooms {
-  std::mutex lock;
-  std::vector<Piece> pieces;
-  std::vector<char*> free;
-};
-
-Rooms& TheRooms() {
-  static auto* rooms = new Rooms;  // never destroyed: blocks may outlive static destruction
-  return *rooms;
-}
-
-// A new piece, its rooms free; false when the system gives none.
-bool NewPiece(Rooms& r) {
-  void* mapped = mmap(nullptr, 2 * kPieceBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return false;
-  char* const start = static_cast<char*>(mapped);
-  char* const base = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kPieceBytes - 1) /
-                                             kPieceBytes * kPieceBytes);
-  if (base > start) munmap(start, static_cast<size_t>(base - start));
-  if (base + kPieceBytes < start + 2 * kPieceBytes)
-    munmap(base + kPieceBytes, static_cast<size_t>(start + 2 * kPieceBytes - (base + kPieceBytes)));
-  madvise(base, kPieceBytes, MADV_HUGEPAGE);  // a hint: without it the pages are small
-  r.pieces.push_back({base, 0});
-  for (size_t i = kRoomsPerPiece; i-- > 0;) r.free.push_back(base + i * kRoomBytes);
-  return true;
-}
-
-Piece* PieceOf(Rooms& r, const void* room) {
-  for (Piece& piece : r.pieces)
-    if (room >= piece.base && room < piece.base + kPieceBytes) return &piece;
-  return nullptr;
-}
-
 }  // namespace
-
-void* TakeBlockRoom(size_t bytes) {
-  if (RoomSized(bytes)) {
-    Rooms& r = TheRooms();
-    std::lock_guard<std::mutex> hold(r.lock);
-    if (!r.free.empty() || NewPiece(r)) {
-      char* room = r.free.back();
-      r.free.pop_back();
-      PieceOf(r, room)->used += 1;
-      return room;
-    }
-  }
-  return ::operator new(bytes);
-}
-
-void GiveBlockRoom(void* room, size_t bytes) {
-  if (RoomSized(bytes)) {
-    Rooms& r = TheRooms();
-    std::lock_guard<std::mutex> hold(r.lock);
-    if (Piece* piece = PieceOf(r, room)) {
-      r.free.push_back(static_cast<char*>(room));
-      if (--piece->used == 0) {
-        char* const base = piece->base;
-        r.free.erase(std::remove_if(r.free.begin(), r.free.end(),
-                                    [&](char* f) { return f >= base && f < base + kPieceBytes; }),
-                     r.free.end());
-        munmap(base, kPieceBytes);
-        r.pieces.erase(r.pieces.begin() + (piece - r.pieces.data()));
-      }
-      return;
-    }
-  }
-  ::operator delete(room);
-}
 
 void RecordReadAhead::SetSizesForTests(Sizes sizes) {
   sizesNow = sizes.blockBytes == 0 || sizes.keptBytes == 0 ? Sizes{} : sizes;
@@ -153,15 +64,7 @@ Status RecordReadAhead::Load(DbfTable& table, uint32_t number, size_t& b, bool& 
     loaded_.push_back(b);
   }
   block.records = 0;
-  char* into = nullptr;
-  if (squeezed) {
-    around_.resize(bytes);
-    into = around_.data();
-  } else {
-    block.bytes.resize(bytes);
-    into = block.bytes.data();
-  }
-  if (Status s = table.ReadRun(first, records, into); s != kOk) {
+  if (Status s = table.ReadRun(first, records, squeezed ? around_ : block.bytes); s != kOk) {
     block.bytes.clear();
     block.at.clear();
     loaded_.erase(std::find(loaded_.begin(), loaded_.end(), b));
@@ -291,7 +194,7 @@ Status RecordReadAhead::Drop(DbfTable& table, size_t b) {
   keptBytes_ -= block.Kept();
   block.records = 0;
   if (block.at.empty()) spare_ = std::move(block.bytes);
-  block.bytes = BlockBytes();
+  block.bytes = std::string();
   block.at = std::vector<uint32_t>();
   if (!loaded_.empty() && loaded_.front() == b) {
     loaded_.pop_front();
@@ -309,15 +212,14 @@ Status RecordReadAhead::Read(DbfTable& table, uint32_t number, std::string& reco
   if (Status s = Load(table, number, b, kept); s != kOk) return s;
   if (!kept) {
     ++readsAround_;
-    around_.resize(length);
-    if (Status s = table.ReadRun(number, 1, around_.data()); s != kOk) return s;
+    if (Status s = table.ReadRun(number, 1, around_); s != kOk) return s;
     record.assign(around_);
     return kOk;
   }
   const uint32_t at = number - static_cast<uint32_t>(b * perBlock_) - 1;
   const Block& block = blocks_[b];
   if (block.at.empty()) {
-    record.assign(block.bytes.data() + size_t{at} * length, length);
+    record.assign(block.bytes, size_t{at} * length, length);
   } else {
     Unsqueeze(block, at, length, record);
   }
@@ -377,7 +279,7 @@ Status RecordReadAhead::Rewrite(DbfTable& table, uint32_t number, const std::str
     Resqueeze(block, at, record);
     return kOk;
   }
-  block.bytes.replace(size_t{at} * length, length, record.data(), record.size());
+  block.bytes.replace(size_t{at} * length, length, record);
   block.changed = block.changed || writeBehind_;
   return kOk;
 }
@@ -396,7 +298,7 @@ Status RecordReadAhead::Forget(DbfTable& table) {
   const Status s = Flush(table);
   blocks_.clear();
   loaded_.clear();
-  spare_ = BlockBytes();
+  spare_ = std::string();
   keptBytes_ = 0;
   return s;
 }

@@ -29,25 +29,6 @@
 
 namespace dbase {
 
-// Room for the bytes of a block read whole: taken from pieces of memory the system is asked
-// to back with huge pages (read_ahead.cpp), other sizes as usual.
-void* TakeBlockRoom(size_t bytes);
-void GiveBlockRoom(void* room, size_t bytes);
-template <class T>
-struct BlockRoomAllocator {
-  using value_type = T;
-  BlockRoomAllocator() = default;
-  template <class U>
-  BlockRoomAllocator(const BlockRoomAllocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(TakeBlockRoom(n * sizeof(T))); }
-  void deallocate(T* p, size_t n) { GiveBlockRoom(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const BlockRoomAllocator<U>&) const {
-    return true;
-  }
-};
-using BlockBytes = std::basic_string<char, std::char_traits<char>, BlockRoomAllocator<char>>;
-
 class RecordReadAhead {
  public:
   // Bytes of records a block holds, and the bytes of blocks kept at most.
@@ -90,7 +71,7 @@ class RecordReadAhead {
 
  private:
   struct Block {
-    BlockBytes bytes;  // the records of the block that the file held when it was read
+    std::string bytes;  // the records of the block that the file held when it was read
     std::vector<uint32_t> at;  // squeezed: where each record starts in bytes, and the end
     uint32_t records = 0;
     bool changed = false;
@@ -112,7 +93,7 @@ class RecordReadAhead {
   size_t keptLimit_;
   std::vector<Block> blocks_;  // by block number; records 0 for one not kept
   std::deque<size_t> loaded_;  // the kept blocks, the one read first in front
-  BlockBytes spare_;           // the room of the block let go last
+  std::string spare_;          // the room of the block let go last
   std::string around_;         // a record read around the blocks, or a block to squeeze
   std::string squeezing_;      // a block being squeezed
   size_t lastLoaded_ = SIZE_MAX;  // the block read last

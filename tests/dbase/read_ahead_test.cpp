@@ -3,7 +3,6 @@
 // file at the cut or the close, and a failed gathered write told by the close.
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <numeric>
 #include <random>
@@ -211,26 +210,3 @@ TEST_F(KeptBlocksTest, WriteBehindInNoOrderLeavesEveryRewriteOnTheFile) {
 }
 
 }  // namespace
-
-// The rooms of whole blocks: rooms of more than one piece, each its own and writable whole,
-// given back in any order and taken again; a room of a size no block has goes the usual way.
-TEST(BlockRoomsTest, RoomsOfManyPiecesAreTheirOwnAndComeBack) {
-  constexpr size_t kRoom = dbase::RecordReadAhead::kBlockBytes;
-  for (int round = 0; round < 2; ++round) {
-    std::vector<char*> rooms;
-    for (int i = 0; i < 19; ++i) {
-      rooms.push_back(static_cast<char*>(dbase::TakeBlockRoom(i % 2 ? kRoom : kRoom - 1000)));
-      std::memset(rooms.back(), 'a' + i, kRoom - 1000);
-    }
-    char* small = static_cast<char*>(dbase::TakeBlockRoom(100));
-    std::memset(small, 'z', 100);
-    for (int i = 0; i < 19; ++i) {
-      const char* room = rooms[static_cast<size_t>(i)];
-      EXPECT_EQ(room[0], 'a' + i);
-      EXPECT_EQ(room[kRoom - 1001], 'a' + i) << "room " << i << " overlaps another";
-    }
-    for (size_t i : {3, 0, 18, 7, 1, 2, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17})
-      dbase::GiveBlockRoom(rooms[i], i % 2 ? kRoom : kRoom - 1000);
-    dbase::GiveBlockRoom(small, 100);
-  }
-}
