@@ -360,7 +360,7 @@ bool SetAsideJournal() {
   std::string why;
   bool setAside = false;
   if (const int16_t status = dbase::SetAsideJournal(kDataDirectory, why, setAside); status != 0) {
-    Message(status, " on RENAME REPLACE.JNL REPLACE.BAD in reorg", "", true);
+    StepMessage(status, " on RENAME REPLACE.JNL REPLACE.BAD in reorg");
   }
   if (!setAside) return false;
   frame::PrintMessageLine(" " + why + ": EVERY FILE IS REORGANIZED.");
@@ -437,7 +437,7 @@ void ReorgMain() {
   // a file here.
   if (allDone && journalSetAside) {
     if (const int16_t status = dbase::RetireJournal(kDataDirectory); status != 0) {
-      Message(status, " on DELETE REPLACE.BAD in reorg", "", true);
+      StepMessage(status, " on DELETE REPLACE.BAD in reorg");
     }
   }
   // A purge's hand-over stays while any pair is left, so the next start does them all again.

@@ -150,6 +150,8 @@ TEST_F(MessageFitTest, ThePrinterNoticeKeepsItsBoxAndShowsTheCommandsWordsWholeU
        "changed; use the printer in the depot office until noon, or ask the office manager at extension 214"},
       {frame::kPrinterNotOnLine, "print queue nosuchqueue: no such queue"},
       {frame::kPrinterNotOnLine, "no default print queue"},
+      {frame::kPrinterNotOnLine,
+       "/home/office/shared/fleet/maintenance/printouts/of/the/depot/on/the/north/side/printout.txt: no such folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.detail);
@@ -159,7 +161,11 @@ TEST_F(MessageFitTest, ThePrinterNoticeKeepsItsBoxAndShowsTheCommandsWordsWholeU
     const testsupport::FoundBox box = testsupport::FindDoubleBox(pc);
     std::string under;
     for (int r = box.bottom + 1; r <= 25; ++r) under += pc.RowText(r) + " ";
-    EXPECT_EQ(Words(under), Words(c.detail)) << "every word, in order, under the box";
+    // Every character, in order (a path longer than a row is split across rows).
+    std::erase(under, ' ');
+    std::string detail = c.detail;
+    std::erase(detail, ' ');
+    EXPECT_EQ(under, detail) << "under the box";
   }
 }
 
@@ -180,6 +186,7 @@ TEST_F(MessageFitTest, MessagesAtTheCursorStartARowOfTheirOwnAndReadWholeWithinT
       "error  5 on RENAME HISTINDX.RWX HISTINDX.NDX in reorg",
       "error  5 on SYNC /home/office/shared/fleet/maintenance/data/of/the/depot/on/the/north/side in reorg",
       "error  5 on RENAME REPLACE.JN$ REPLACE.JNL in reorg",
+      "error  5 on RENAME REPLACE.JNL REPLACE.BAD in reorg",
       "error  2 on DELETE VELMPRGE.DAT in reorg",
       "error  5 looking for VEHICMST.DBF",
       " REPLACE.JNL: moves HISTFILE.RWK onto HISTINDX.NDX, not a work file onto its own file: EVERY FILE IS "
