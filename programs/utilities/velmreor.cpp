@@ -3,6 +3,7 @@
 #include "programs/utilities/velmreor.h"
 
 #include <cctype>
+#include <string>
 #include <vector>
 
 #include "frame/notice.h"
@@ -308,7 +309,7 @@ bool ReorganizeFile(const ReorgRow& row, const PairNames& files, int16_t ReorgSw
     LeftAsItWas(files);
     return false;
   }
-  const PairNames work{PackWorkName(files.dataName), IndexWorkName(files.indexName)};
+  const PairNames work{dbase::DataWorkName(files.dataName), dbase::IndexWorkName(files.indexName)};
   HeldPair made;
   bool built = CopyFile(files.dataName, work.dataName) && PackRecords(row, work, bar);
   if (built) {
@@ -416,9 +417,6 @@ int16_t CountReorgTable() {
   }
   return rows;
 }
-
-std::string PackWorkName(const std::string& dataFile) { return dbase::DataWorkName(dataFile); }
-std::string IndexWorkName(const std::string& indexFile) { return dbase::IndexWorkName(indexFile); }
 
 void ReorgMain() {
   widgets::ScreenSettings settings;

@@ -11,7 +11,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace utilities {
 
@@ -40,10 +39,5 @@ int16_t CountReorgTable();
 // The program's entry: ends by chaining to VELMMENU, or back to DOS after a failing
 // record count.
 void ReorgMain();
-
-// The working names of a pack: the data file's and the index's with their extension
-// replaced ("VEHICMST.DBF" gives "VEHICMST.RWK", "VEHICNDX.NDX" "VEHICNDX.RWX").
-std::string PackWorkName(const std::string& dataFile);
-std::string IndexWorkName(const std::string& indexFile);
 
 }  // namespace utilities
