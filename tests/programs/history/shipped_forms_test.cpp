@@ -19,6 +19,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A shipped form's two files copied into the scratch directory, where the form is read
+// from: the count of its fields.
+int16_t CopyShippedForm(const char* form, const testsupport::ScratchDir& dir) {
+  for (const char* ext : {".Frm", ".SCR"})
+    fs::copy_file(fs::path(VELM_DATA_DIR) / (std::string(form) + ext), dir.path() / (std::string(form) + ext),
+                  fs::copy_options::overwrite_existing);
+  return forms::CountFormFields(form);
+}
+
+// The form's `fields` fields and their texts, as the programs load them.
+struct LoadedForm {
+  LoadedForm(const char* form, int16_t fields) : table(static_cast<size_t>(fields) + 1), text(fields, 2) {
+    forms::LoadFormFile(form, 0, table, text);
+  }
+  forms::FieldTable table;
+  forms::FormText text;
+};
+
 TEST(ShippedFormsTest, NumberAndDateLimitsMatchWhatTheProgramsKeep) {
   struct Case {
     const char* form;
@@ -40,15 +58,10 @@ TEST(ShippedFormsTest, NumberAndDateLimitsMatchWhatTheProgramsKeep) {
   testsupport::ScratchDir dir("shipped-forms");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.form) + " field " + std::to_string(c.field) + ": " + c.what);
-    for (const char* ext : {".Frm", ".SCR"})
-      fs::copy_file(fs::path(VELM_DATA_DIR) / (std::string(c.form) + ext), dir.path() / (std::string(c.form) + ext),
-                    fs::copy_options::overwrite_existing);
-    const int16_t n = forms::CountFormFields(c.form);
+    const int16_t n = CopyShippedForm(c.form, dir);
     ASSERT_GE(n, c.field);
-    forms::FieldTable table(static_cast<size_t>(n) + 1);
-    forms::FormText text(n, 2);
-    forms::LoadFormFile(c.form, 0, table, text);
-    const forms::FieldRecord& f = table[static_cast<size_t>(c.field)];
+    const LoadedForm loaded(c.form, n);
+    const forms::FieldRecord& f = loaded.table[static_cast<size_t>(c.field)];
     EXPECT_DOUBLE_EQ(f.LowerLimit, c.lower);
     EXPECT_DOUBLE_EQ(f.UpperLimit, c.upper);
     if (!forms::IsNumberType(forms::EffectiveType(f))) continue;
@@ -68,14 +81,10 @@ TEST(ShippedFormsTest, TheStatusLineHoldsTheRefusedNumbersNotice) {
   testsupport::ScratchDir dir("shipped-forms");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.form);
-    for (const char* ext : {".Frm", ".SCR"})
-      fs::copy_file(fs::path(VELM_DATA_DIR) / (std::string(c.form) + ext), dir.path() / (std::string(c.form) + ext));
-    const int16_t n = forms::CountFormFields(c.form);
+    const int16_t n = CopyShippedForm(c.form, dir);
     ASSERT_GE(n, c.field);
-    forms::FieldTable table(static_cast<size_t>(n) + 1);
-    forms::FormText text(n, 2);
-    forms::LoadFormFile(c.form, 0, table, text);
-    const forms::FieldRecord& f = table[static_cast<size_t>(c.field)];
+    const LoadedForm loaded(c.form, n);
+    const forms::FieldRecord& f = loaded.table[static_cast<size_t>(c.field)];
     EXPECT_LE(std::string(frame::kNumberDoesNotFit).size(), static_cast<size_t>(f.LastColumn - f.FirstColumn + 1));
   }
 }
@@ -86,15 +95,11 @@ TEST(ShippedFormsTest, EveryHelpTextFitsTheMessageBox) {
   testsupport::ScratchDir dir("shipped-forms");
   for (const char* form : {"VELMHIST", "VELMVEHC", "VELMCATG", "VELMVHCT"}) {
     SCOPED_TRACE(form);
-    for (const char* ext : {".Frm", ".SCR"})
-      fs::copy_file(fs::path(VELM_DATA_DIR) / (std::string(form) + ext), dir.path() / (std::string(form) + ext));
-    const int16_t n = forms::CountFormFields(form);
+    const int16_t n = CopyShippedForm(form, dir);
     ASSERT_GT(n, 0);
-    forms::FieldTable table(static_cast<size_t>(n) + 1);
-    forms::FormText text(n, 2);
-    forms::LoadFormFile(form, 0, table, text);
+    const LoadedForm loaded(form, n);
     for (int16_t k = 1; k <= n; ++k) {
-      const std::string help = text(k, forms::kHelpColumn);
+      const std::string help = loaded.text(k, forms::kHelpColumn);
       EXPECT_LE(frame::BreakBetweenWords(help, forms::kMessageBoxMaxWidth).size(),
                 static_cast<size_t>(forms::kMessageBoxMaxLines))
           << "field " << k << ": " << help;
