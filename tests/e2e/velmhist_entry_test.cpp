@@ -12,13 +12,13 @@
 #include "tests/e2e/keys.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/system_workdir.h"
+#include "tests/e2e/velmhist_walk.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kAddEntry = "------- ADD A RECORD ------";
 constexpr int kDateRow = 9, kDateColumn = 20, kMileageRow = 11;
 
 class HistoryEntryE2e : public ::testing::Test {
@@ -45,16 +45,7 @@ class HistoryEntryE2e : public ::testing::Test {
     s_ = system_.Start("VELMHIST");
     PtySession& s = *s_;
     ASSERT_TRUE(s.WaitForText(4, 9, "Select the vehicle", 10000)) << s.ScreenText();
-    s.Type(keys::kEnter);
-    ASSERT_TRUE(s.WaitForText(4, 9, "Select the category")) << s.ScreenText();
-    s.Type(keys::kEnter);
-    ASSERT_TRUE(s.WaitForText(10, 18, "ENTER THE BEGINNING DATE - ")) << s.ScreenText();
-    s.Type(std::string(keys::kEnter) + keys::kEnter);
-    ASSERT_TRUE(s.WaitForText(15, 25, "ARE THESE DATES CORRECT ?  Y,N"));
-    s.Type("Y");
-    ASSERT_TRUE(s.WaitUntil([&] { return RowWith(kAddEntry) != 0; })) << s.ScreenText();
-    s.Type(keys::kEnter);
-    ASSERT_TRUE(s.WaitForText(4, 27, "MAINTENANCE HISTORY RECORD")) << s.ScreenText();
+    ASSERT_NO_FATAL_FAILURE(WalkToNewHistoryRecord(s));
   }
   bool CursorAt(int row, int column) {
     return s_->WaitUntil([&] { return s_->CursorRow() == row && s_->CursorColumn() == column; });

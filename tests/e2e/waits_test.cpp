@@ -14,6 +14,7 @@
 #include "tests/e2e/keys.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/system_workdir.h"
+#include "tests/e2e/velmhist_walk.h"
 #include "tests/support/dbview.h"
 #include "tests/support/scratch_dir.h"
 
@@ -165,16 +166,7 @@ TEST_F(WaitE2e, ASaveWaitingForAnotherProgramsAppendIsToldAndEscKeepsBothFilesAg
 
   PtySession& s = Start();
   ASSERT_TRUE(WaitForRow("truck")) << s.ScreenText();
-  s.Type(keys::kEnter);
-  ASSERT_TRUE(s.WaitForText(4, 9, "Select the category")) << s.ScreenText();
-  s.Type(keys::kEnter);
-  ASSERT_TRUE(s.WaitForText(10, 18, "ENTER THE BEGINNING DATE - ")) << s.ScreenText();
-  s.Type(std::string(keys::kEnter) + keys::kEnter);
-  ASSERT_TRUE(s.WaitForText(15, 25, "ARE THESE DATES CORRECT ?  Y,N"));
-  s.Type("Y");
-  ASSERT_TRUE(WaitForRow("------- ADD A RECORD ------")) << s.ScreenText();
-  s.Type(keys::kEnter);
-  ASSERT_TRUE(s.WaitForText(4, 27, "MAINTENANCE HISTORY RECORD")) << s.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(WalkToNewHistoryRecord(s));
   s.Type(std::string("0630") + keys::kLeft + keys::kLeft + "2024" + "1234" + keys::kEnter + "SECOND");
   s.Type(keys::kPgDn);
   ASSERT_TRUE(WaitForRow("ANOTHER PROGRAM IS ADDING A RECORD TO IT.")) << s.ScreenText();
