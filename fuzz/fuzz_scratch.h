@@ -47,6 +47,12 @@ class FuzzScratch {
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
+  // Removes everything in the scratch directory, for an input that starts from nothing.
+  void Clear() const {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, ec))
+      std::filesystem::remove_all(entry.path(), ec);
+  }
   const std::string& path() const { return path_; }
 
  private:

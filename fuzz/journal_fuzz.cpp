@@ -157,8 +157,7 @@ void AsTheReorganiserDoes() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   const Files& made = Made();
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(Scratch().path(), ec)) fs::remove_all(entry.path(), ec);
+  Scratch().Clear();
   fs::create_directories(Data());
   Lay(Data(), made.inData);
   Lay(Scratch().path(), made.outside);

@@ -91,9 +91,7 @@ int OpenDescriptors() {
 class Pair {
  public:
   void Create() {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(Scratch().path(), ec))
-      std::filesystem::remove_all(entry.path(), ec);
+    Scratch().Clear();
     Ok("CreateDBF", dbase::CreateDBF(In("P.DBF"), Fields()));
     Ok("CreateNDX", dbase::CreateNDX(In("P.NDX"), kExpression, kKeyLength));
     records_.clear();
