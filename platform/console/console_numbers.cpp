@@ -15,6 +15,14 @@ namespace {
 constexpr int kDoubleDigits = 15;
 constexpr int kSingleDigits = 7;
 
+// Powers of ten up to 10^18.
+constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                              10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+                              1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000};
+// The same as doubles, up to 10^22: each is exact.
+constexpr double kDoubleTens[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // |value| = 0.digits × 10^pointPosition; digits has no trailing zeros ("0" for zero).
 struct Decimal {
   char digits[24] = {};
@@ -37,10 +45,9 @@ int SignificantDigits(const char* text, const char* end) {
 // a few units of the value's last binary place, far nearer than half a step of 15 digits,
 // so it is the value rounded to 15 digits.
 bool ShortDecimal(double magnitude, Decimal& d) {
-  static constexpr double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
   if (!std::isnormal(magnitude) || magnitude >= 1e15) return false;
   for (int k = 0; k < 7; ++k) {
-    const double m = magnitude * kTens[k];
+    const double m = magnitude * kDoubleTens[k];
     if (m >= 1e15) return false;
     if (m != std::floor(m) || m < 1) continue;
     auto [end, error] = std::to_chars(d.digits, d.digits + sizeof d.digits, static_cast<uint64_t>(m));
@@ -213,11 +220,6 @@ Picture ParsePicture(std::string_view picture) {
   return pic;
 }
 
-// Powers of ten up to 10^18.
-constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
-                              10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
-                              1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000};
-
 void LayOutPictureNumber(bool negative, uint64_t rounded, const Picture& pic, std::string& out);
 
 // The shown digits as a whole number M over 10^k, rounded half up at the picture's
@@ -291,11 +293,10 @@ void LayOutPictureNumber(bool negative, uint64_t rounded, const Picture& pic, st
 // digits), so both round to the same whole number unless the scaled value lies that near a
 // half. False there, and for values beyond 10^15 scaled, below 10^-3 (but 0) or not finite.
 bool ScaledPictureNumber(double value, const Picture& pic, std::string& out) {
-  static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   if (pic.decimals > 6) return false;
   const double magnitude = std::fabs(value);
   if (!(magnitude == 0 || (magnitude >= 1e-3 && magnitude < 1e15))) return false;
-  const double x = magnitude * kScale[pic.decimals];
+  const double x = magnitude * kDoubleTens[pic.decimals];
   if (!(x < 1e15)) return false;
   const double whole = std::floor(x);
   const double fraction = x - whole;  // exact: whole is 0 or at least half of x
@@ -382,8 +383,6 @@ std::string NumberItem(float value) { return NumberText(value) + " "; }
 // most: the digits as a whole number over a power of ten, both exact doubles, so that the
 // one division rounds as the full reading does. False for anything else.
 bool PlainDecimal(const std::string& text, size_t i, double& value) {
-  static constexpr double kTens[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   uint64_t whole = 0;
   int significant = 0, decimals = 0;
   bool point = false, digits = false;
@@ -403,7 +402,7 @@ bool PlainDecimal(const std::string& text, size_t i, double& value) {
   }
   if (!digits || decimals > 22) return false;
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) return false;
-  value = static_cast<double>(whole) / kTens[decimals];
+  value = static_cast<double>(whole) / kDoubleTens[decimals];
   return true;
 }
 
