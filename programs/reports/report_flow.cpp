@@ -5,6 +5,7 @@
 #include "widgets/viewfile.h"
 
 namespace reports {
+namespace {
 
 void ViewReport(ReportState& s) {
   console::Color(0, 7);
@@ -17,6 +18,8 @@ void ViewReport(ReportState& s) {
   int16_t callMode = 0;
   widgets::ViewFile(name, 74, 22, 112, 0, callMode);
 }
+
+}  // namespace
 
 void FinishReport(ReportState& s) {
   ViewReport(s);

@@ -16,6 +16,5 @@ namespace reports {
 
 // The view of the work file, the print question and the clean-up; then the main menu.
 [[noreturn]] void FinishReport(ReportState& s);
-void ViewReport(ReportState& s);
 
 }  // namespace reports
