@@ -253,38 +253,43 @@ bool WholePictureNumber(const Decimal& d, const Picture& pic, std::string& out) 
   return true;
 }
 
-// The shown number `rounded` / 10^decimals (its sign apart) laid out for the picture:
-// sign, integer digits (grouped on request), point and decimals.
+// The shown number laid out for the picture from its integer digits (without leading zeros:
+// none when the integer part is 0) and its decimals: sign, integer digits (grouped on
+// request; "0" for none where the picture has integer positions), point and decimals.
+void LayOutDigits(bool negative, std::string_view integer, std::string_view fraction, const Picture& pic,
+                  std::string& out) {
+  if (integer.empty() && pic.integerPositions) integer = "0";
+  out.clear();
+  if (negative) out += '-';
+  if (pic.thousands) {
+    for (size_t i = 0; i < integer.size(); ++i) {
+      if (i > 0 && (integer.size() - i) % 3 == 0) out += ',';
+      out += integer[i];
+    }
+  } else {
+    out += integer;
+  }
+  if (pic.hasPoint) (out += '.') += fraction;
+}
+
+// The shown number `rounded` / 10^decimals (its sign apart) laid out for the picture.
 void LayOutPictureNumber(bool negative, uint64_t rounded, const Picture& pic, std::string& out) {
   const int p = pic.decimals;
   const uint64_t integer = rounded / kTens[p];
-  const uint64_t fraction = rounded % kTens[p];
-  out.clear();
-  if (negative && rounded != 0) out += '-';
-  if (integer != 0 || pic.integerPositions) {
-    char digits[24];
+  char digits[24];
+  size_t n = 0;
+  if (integer != 0) {
     auto [end, error] = std::to_chars(digits, digits + sizeof digits, integer);
     (void)error;
-    const size_t n = static_cast<size_t>(end - digits);
-    if (!pic.thousands) {
-      out.append(digits, n);
-    } else {
-      for (size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += ',';
-        out += digits[i];
-      }
-    }
+    n = static_cast<size_t>(end - digits);
   }
-  if (pic.hasPoint) {
-    out += '.';
-    char digits[8];
-    uint64_t f = fraction;
-    for (int i = p; i-- > 0;) {
-      digits[i] = static_cast<char>('0' + f % 10);
-      f /= 10;
-    }
-    out.append(digits, static_cast<size_t>(p));
+  char decimals[8];
+  uint64_t f = rounded % kTens[p];
+  for (int i = p; i-- > 0;) {
+    decimals[i] = static_cast<char>('0' + f % 10);
+    f /= 10;
   }
+  LayOutDigits(negative && rounded != 0, {digits, n}, {decimals, static_cast<size_t>(p)}, pic, out);
 }
 
 // The same number straight from the double, without its decimal digits, where that is sure
@@ -348,18 +353,7 @@ void PictureNumber(double value, const Picture& pic, std::string& out) {
   const size_t lead = integer.find_first_not_of('0');
   integer = lead == std::string_view::npos ? std::string_view() : integer.substr(lead);
   const bool zero = integer.empty() && fraction.find_first_not_of('0') == std::string_view::npos;
-  if (integer.empty() && pic.integerPositions) integer = "0";
-  out.clear();
-  if (d.negative && !zero) out += '-';
-  if (pic.thousands) {
-    for (size_t i = 0; i < integer.size(); ++i) {
-      if (i > 0 && (integer.size() - i) % 3 == 0) out += ',';
-      out += integer[i];
-    }
-  } else {
-    out += integer;
-  }
-  if (pic.hasPoint) (out += '.') += fraction;
+  LayOutDigits(d.negative && !zero, integer, fraction, pic, out);
 }
 
 }  // namespace
