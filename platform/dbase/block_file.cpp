@@ -16,8 +16,6 @@
 #include <chrono>
 #include <functional>
 #include <thread>
-#include <utility>
-#include <vector>
 
 #include "platform/dbase/file_names.h"
 #include "platform/dbase/file_sharing.h"

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace dbase {
 namespace {

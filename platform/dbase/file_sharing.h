@@ -6,7 +6,6 @@
 #include <fcntl.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/dbase/block_file.h"
 #include "platform/dbase/lock_bytes.h"
