@@ -92,6 +92,14 @@ std::string TruckKey(const std::string& date) {
   return DbaseTest::Fit("TRUCK1", 15) + DbaseTest::Fit("FUEL", 15) + date;
 }
 
+// Waits for a child and gives its exit code; fails the test when it did not exit by itself.
+void WaitForExit(pid_t child, int& code) {
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  code = WEXITSTATUS(status);
+}
+
 // The history pair opened in a child, where a failed assertion would go unseen.
 bool OpenPairInChild(DbaseTest& t, int16_t& dbf, int16_t& ndx) {
   int16_t st = -1, nst = -1;
@@ -171,10 +179,8 @@ TEST_F(DurabilityTest, KillAtEveryWriteOfIndexChangesLeavesASoundTree) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) ChangeInChild(work, ops, killAt);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    const int code = WEXITSTATUS(status);
+    int code = 0;
+    ASSERT_NO_FATAL_FAILURE(WaitForExit(child, code));
     ASSERT_NE(code, 200);
     if (code >= 100) break;  // every change done before the kill point
     ++killPoints;
@@ -251,10 +257,8 @@ TEST_F(DurabilityTest, KillBetweenARecordAndItsKeyIsMendedAtTheNextOpen) {
       }
       _exit(100 + kAppends);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    const int code = WEXITSTATUS(status);
+    int code = 0;
+    ASSERT_NO_FATAL_FAILURE(WaitForExit(child, code));
     ASSERT_NE(code, 200);
     if (code >= 100) break;
     ++killPoints;
@@ -372,10 +376,9 @@ TEST_F(DurabilityTest, ForeignHeaderBytesDoNotSwitchThePendingAppendMarkOff) {
       dbase::AddKEY(ndx, st, TruckKey("19900202"), rec);
       _exit(st == 0 ? 202 : 0);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    int code = 0;
+    ASSERT_NO_FATAL_FAILURE(WaitForExit(child, code));
+    ASSERT_EQ(code, 0);
     double count = 0;
     size_t keys = 0;
     CheckConsistent(count, keys);
@@ -419,10 +422,8 @@ TEST_F(DurabilityTest, ADeleteKilledBetweenItsMarkAndItsKeyRemovalIsBroughtIntoA
       }
       _exit(100 + kDeletes);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    const int code = WEXITSTATUS(status);
+    int code = 0;
+    ASSERT_NO_FATAL_FAILURE(WaitForExit(child, code));
     ASSERT_NE(code, 200);
     if (code >= 100) break;
     ++killPoints;
