@@ -335,7 +335,11 @@ void FindSlotKey(SlotTable& table) {
 
 void GETBYKEY(SlotTable& table) {
   FindSlotKey(table);
-  if (table.HitFlag != "H") return;
+  if (table.HitFlag == "H") ReadFoundRecord(table);
+}
+
+void ReadFoundRecord(SlotTable& table) {
+  table.HitFlag = "H";
   if (!ReadRecord(table, "GETBYKEY")) return;
   ReadFields(table, false);
 }

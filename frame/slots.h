@@ -133,6 +133,10 @@ void FindSlotKey(SlotTable& table);
 // (ShowProgramError); HitFlag stays "H", since the key was found, but the slot's fields
 // are emptied, so the record of the last read is not taken for this one.
 void GETBYKEY(SlotTable& table);
+// What GETBYKEY does once its search has found RecordNumber: HitFlag "H", the record and
+// every field into SlotFields, a failed read shown and the fields emptied. For a walk that
+// has the index's order at hand already.
+void ReadFoundRecord(SlotTable& table);
 // Field FieldNumber of RecordBuffer (by FieldName when FieldNumber is 0) into FieldValue.
 void GetFieldValue(SlotTable& table);
 // Record RecordNumber and every field, fitted to its width: type "N" right-aligned (a longer

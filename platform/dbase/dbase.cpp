@@ -564,6 +564,12 @@ void ReadAheadDBF(const int16_t& handle, int16_t& status) {
   status = kOk;
 }
 
+// No library lock: a hint reads only what the program's thread alone changes (the watcher
+// never touches a read-ahead), and touches no file.
+void PrefetchREC(const int16_t& handle, uint32_t number, uint32_t after) {
+  if (const RecordReadAhead* readAhead = ReadAheadOf(handle)) readAhead->Prefetch(number, after);
+}
+
 void WriteBehindDBF(const int16_t& handle, int16_t& status) {
   auto guard = LibraryLock();
   DbfTable* table = TableOf(handle);
@@ -756,8 +762,7 @@ void GetKEY(const int16_t& index, int16_t& status, std::string& key, double& rec
     recordNumber = record;
     // A walk by Next reads the record after this one next: its read-ahead may bring it near.
     const int16_t data = FileOf(index).partner;
-    if (mode == 1 && data != 0)
-      if (const RecordReadAhead* readAhead = ReadAheadOf(data)) readAhead->Prefetch(tree->FollowingRecord(), tree->SecondFollowingRecord());
+    if (mode == 1 && data != 0) PrefetchREC(data, tree->FollowingRecord(), tree->SecondFollowingRecord());
   }
   status = s;
 }

@@ -94,6 +94,10 @@ void GetREC(const int16_t& handle, int16_t& status, const double& recordNumber, 
 // the file holds it then); a PutREC through this handle changes the kept copy too, a
 // SizeDBF drops it. Ends with the handle.
 void ReadAheadDBF(const int16_t& handle, int16_t& status);
+// For a walk that knows the records it reads next: asks the processor to bring record
+// `number` near while the one before is worked on, and where `after` (the record read after
+// it) starts. Only where their blocks are kept; nothing is read or changed.
+void PrefetchREC(const int16_t& handle, uint32_t number, uint32_t after);
 // As ReadAheadDBF, and rewrites (PutREC of a record number) reach the file a block at a
 // time: when the block leaves memory, at SizeDBF or at CloseDBF, whose status tells a
 // failed write. Only for a working copy that no other program reads meanwhile.

@@ -123,6 +123,13 @@ std::vector<std::pair<std::string, uint32_t>> NdxBulk::Sorted() {
   return out;
 }
 
+std::vector<uint32_t> NdxBulk::SortedRecords() {
+  Sort();
+  std::vector<uint32_t> out(order_.size());
+  for (size_t i = 0; i < order_.size(); ++i) out[i] = records_[order_[i]];
+  return out;
+}
+
 namespace {
 
 // The blocks of each level, leaves first: every block of a level as full as the level's

@@ -40,6 +40,8 @@ class NdxBulk {
 
   // The keys in index order with their records: what a walk of the written file gives.
   std::vector<std::pair<std::string, uint32_t>> Sorted();
+  // The records alone in that order.
+  std::vector<uint32_t> SortedRecords();
 
  private:
   void Sort();

@@ -96,6 +96,7 @@ void BuildReportIndex(ReportState& s) {
   // no key of an earlier run (a copy of the template that failed, an index left behind) can
   // stay in it.
   dbase::NdxBulk keys(slot.spec.keyLength);
+  s.ReportIndexOrder.clear();
   EveryRecord(s, kReportIndexSlot, "    INDEX IS BEING BUILT    ", true, names,
               [&](double r, const std::vector<std::string>& values) {
                 slot.SearchKey.clear();
@@ -108,6 +109,7 @@ void BuildReportIndex(ReportState& s) {
     frame::ShowProgramError(LibraryText(status) + "-ADDKEY -" + slot.spec.ndxName);
   } else {
     slot.NdxOpenMode = 0;  // written whole a moment ago: the pass's open need not walk it again
+    s.ReportIndexOrder = keys.SortedRecords();
   }
 }
 

@@ -73,6 +73,10 @@ struct ReportState {
   double RecordsRead = 0;
   frame::ProgressBar Bar;
   ReportFile Out;
+  // The records of the report index in its key order, as BuildReportIndex wrote the index
+  // this run: the report pass walks them from here rather than reading back a file made a
+  // moment ago for this run alone. Empty when the index was not written whole.
+  std::vector<uint32_t> ReportIndexOrder;
   std::vector<double> HighestMileage;  // 0 to ChosenVehicleCount; element 0 unused
   // Made from the choice at the start of every pass (or at the first look-up before one).
   mutable ChosenVehicleLookup ChosenVehicles;

@@ -30,12 +30,53 @@ void BeginReportPass(ReportState& s, int16_t firstSlot, const std::string& label
   s.ChosenVehicles.Build(s.Choice);
 }
 
+namespace {
+
+// The walk's next entry into the slot, as GETBYKEY with `mode` gives it: from the order of
+// the report index written this run when the slot is that index's and the order is at hand,
+// otherwise from the index file.
+class WalkSteps {
+ public:
+  WalkSteps(ReportState& s, int16_t slot)
+      : t_(s.Table),
+        slot_(slot),
+        order_(slot == kReportIndexSlot && !s.ReportIndexOrder.empty() ? &s.ReportIndexOrder : nullptr) {}
+
+  void Step(int16_t mode) {
+    t_.CurrentSlot = slot_;
+    frame::FileSlot& slot = t_.Current();
+    if (!order_) {
+      slot.SearchMode = mode;
+      frame::GETBYKEY(t_);
+      return;
+    }
+    const std::vector<uint32_t>& order = *order_;
+    if (next_ == order.size()) {
+      t_.HitFlag = "N";
+      return;
+    }
+    slot.RecordNumber = order[next_++];
+    // The records read after this one, brought near while it is worked on.
+    dbase::PrefetchREC(slot.DbfHandle, next_ < order.size() ? order[next_] : 0,
+                       next_ + 1 < order.size() ? order[next_ + 1] : 0);
+    frame::ReadFoundRecord(t_);
+  }
+
+ private:
+  frame::SlotTable& t_;
+  int16_t slot_;
+  const std::vector<uint32_t>* order_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
 bool WalkSlot(ReportState& s, int16_t slot, int keyLength, bool filter, const std::function<void()>& onSelected) {
   frame::SlotTable& t = s.Table;
   t.CurrentSlot = slot;
   t.Current().SearchKey = std::string(static_cast<size_t>(keyLength), ' ');
-  t.Current().SearchMode = 3;
-  frame::GETBYKEY(t);
+  WalkSteps steps(s, slot);
+  steps.Step(3);
   s.RecordsRead += 1;
   if (t.HitFlag != "H") return false;
   // FilterRecord's test, made once for the walk.
@@ -43,9 +84,7 @@ bool WalkSlot(ReportState& s, int16_t slot, int keyLength, bool filter, const st
   if (filter) selection.emplace(s.Choice);
   for (;;) {
     if (!filter || selection->Selected(t, slot)) onSelected();
-    t.CurrentSlot = slot;
-    t.Current().SearchMode = 1;
-    frame::GETBYKEY(t);
+    steps.Step(1);
     if (t.HitFlag != "H") break;
     s.RecordsRead += 1;
     s.Bar.Advance(s.RecordsRead, t.Slot(slot).RecordCount);

@@ -15,7 +15,9 @@ namespace reports {
 void BeginReportPass(ReportState& s, int16_t firstSlot, const std::string& label);
 // Walks `slot` in key order from blanks of `keyLength`, calling `onSelected` for every record
 // FilterRecord selects (or every record, with `filter` false). False when the index holds no
-// key (nothing called).
+// key (nothing called). The report index written this run is walked in the order kept from
+// its writing (ReportIndexOrder), the same entries its file gives, each record read as
+// GETBYKEY reads it.
 bool WalkSlot(ReportState& s, int16_t slot, int keyLength, bool filter, const std::function<void()>& onSelected);
 // The empty index: the work file closed and deleted, the slots closed, the main menu.
 [[noreturn]] void NothingToReport(ReportState& s);

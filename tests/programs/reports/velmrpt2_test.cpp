@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/programs/reports/report_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -99,6 +100,12 @@ TEST_F(CategoryReportTest, TheIndexHoldsEveryPhysicalRecordOnceHoweverOftenItIsB
   EXPECT_EQ(keys[0], frame::HistoryCategoryKey("OIL", "BUS", "20240201"));
   EXPECT_EQ(keys[1], keys[2]);
   EXPECT_EQ(keys[5], frame::HistoryCategoryKey("TIRES", "VAN", "20240301"));
+  // The pass walks the order kept from the last writing: the file's entries, none of the
+  // first build's left in it.
+  std::vector<double> fileOrder, keptOrder(s.ReportIndexOrder.begin(), s.ReportIndexOrder.end());
+  const frame::DataFileSpec& spec = frame::kHistoryByCategory;
+  for (const auto& [key, record] : testsupport::IndexKeys(spec.ndxName, spec.keyExpression, spec.keyLength)) fileOrder.push_back(record);
+  EXPECT_EQ(keptOrder, fileOrder);
 }
 
 TEST_F(CategoryReportTest, AnEmptyHistoryFileEndsInTheMenuWithNoWorkFileAndNoReportIndex) {
