@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/dbase/block_cache.h"
 #include "platform/dbase/block_file.h"
@@ -50,6 +51,42 @@ namespace {
 // Item i of `count` spread evenly over `blocks` blocks: the first item of block b.
 size_t FirstOf(size_t b, size_t count, size_t blocks) { return count * b / blocks; }
 
+// A key to sort: its first sixteen deciding bytes as two numbers, and where it was added.
+struct SortItem {
+  uint64_t high, low;
+  uint32_t position;
+};
+
+// Byte `digit` (0 to 15, the most significant first) of an item's two numbers.
+unsigned DigitOf(const SortItem& item, int digit) {
+  const uint64_t word = digit < 8 ? item.high : item.low;
+  return static_cast<unsigned>(word >> (56 - 8 * (digit % 8))) & 0xFFu;
+}
+
+// Sorts `n` items that agree in their digits before `digit`: spread by one digit at a time
+// into buckets (through `scratch`, as long), each bucket sorted on by the next digit, and
+// a bucket of a few items, or of items alike in all sixteen, by `less`. A pass over the
+// items a digit in place of the many mispredicted comparisons of a comparison sort.
+template <class Less>
+void SortByDigits(SortItem* items, SortItem* scratch, size_t n, int digit, const Less& less) {
+  constexpr size_t kFew = 48;
+  for (; n >= kFew && digit < 16; ++digit) {
+    size_t count[256] = {};
+    for (size_t i = 0; i < n; ++i) ++count[DigitOf(items[i], digit)];
+    if (count[DigitOf(items[0], digit)] == n) continue;  // every item holds the same byte here
+    size_t start[256];
+    for (size_t b = 0, at = 0; b < 256; at += count[b++]) start[b] = at;
+    size_t next[256];
+    std::copy(std::begin(start), std::end(start), std::begin(next));
+    for (size_t i = 0; i < n; ++i) scratch[next[DigitOf(items[i], digit)]++] = items[i];
+    std::copy(scratch, scratch + n, items);
+    for (size_t b = 0; b < 256; ++b)
+      if (count[b] > 1) SortByDigits(items + start[b], scratch + start[b], count[b], digit + 1, less);
+    return;
+  }
+  std::sort(items, items + n, less);
+}
+
 }  // namespace
 
 NdxBulk::NdxBulk(int keyLength) : keyLength_(keyLength) {}
@@ -84,11 +121,7 @@ void NdxBulk::Sort() {
   const size_t m = places.size();
   const size_t tail = m > 16 ? m - 16 : 0;
   std::string rest(n * tail, '\0');  // each key's places after the sixteenth, in a row
-  struct Item {
-    uint64_t high, low;
-    uint32_t position;
-  };
-  std::vector<Item> items(n);
+  std::vector<SortItem> items(n);
   for (size_t i = 0; i < n; ++i) {
     const char* key = keys + i * length;
     uint64_t word[2] = {0, 0};
@@ -97,7 +130,8 @@ void NdxBulk::Sort() {
     items[i] = {word[0], word[1], static_cast<uint32_t>(i)};
   }
   const char* more = rest.data();
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+  std::vector<SortItem> scratch(n);
+  SortByDigits(items.data(), scratch.data(), n, 0, [&](const SortItem& a, const SortItem& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
     const int c = tail == 0 ? 0 : std::memcmp(more + a.position * tail, more + b.position * tail, tail);
