@@ -156,11 +156,15 @@ std::string LookUpUnits(ReportState& s, const std::string& vehicle, const std::s
     last = {true, t.HitFlag == "H", std::move(key)};
   }
   if (last.found) units = t.Fields(frame::kCategorySlot, frame::CategoryRecord::kUNITS);
-  t.CurrentSlot = frame::kLinkSlot;
-  t.Current().SearchKey = frame::VehicleCategoryKey(vehicle, category);
-  t.Current().SearchMode = 0;
-  frame::GETBYKEY(t);
-  if (t.HitFlag == "H") units = t.Fields(frame::kLinkSlot, frame::VehicleCategoryRecord::kUNITS);
+  auto [link, firstLook] = s.LinkUnits.try_emplace(frame::VehicleCategoryKey(vehicle, category));
+  if (firstLook) {
+    t.CurrentSlot = frame::kLinkSlot;
+    t.Current().SearchKey = link->first;
+    t.Current().SearchMode = 0;
+    frame::GETBYKEY(t);
+    if (t.HitFlag == "H") link->second = t.Fields(frame::kLinkSlot, frame::VehicleCategoryRecord::kUNITS);
+  }
+  if (link->second) units = *link->second;
   return units;
 }
 

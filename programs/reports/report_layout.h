@@ -71,7 +71,7 @@ void WriteTotalLine(ReportState& s, LineViews names, double miles, std::optional
                     const std::optional<std::string>& units, const char* marker);
 // The unit text of a vehicle-and-category group: the category's UNITS, then the link's when
 // a link record exists. Empty names look nothing up. The category is looked up again
-// whenever it differs from the one before in the pass.
+// whenever it differs from the one before in the pass, a link once a pass (LinkUnits).
 std::string LookUpUnits(ReportState& s, const std::string& vehicle, const std::string& category);
 
 }  // namespace reports

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -86,6 +87,11 @@ struct ReportState {
     bool known = false, found = false;
     std::string key;
   } LastCategory;
+  // The links LookUpUnits looked up in this pass, by vehicle-and-category key: the link's
+  // UNITS, or nothing when there is no link. The vendor report totals each pair again under
+  // every vendor; the pass sees a link as it was at the pair's first look-up, as it sees a
+  // history record as its kept block holds it.
+  std::unordered_map<std::string, std::optional<std::string>> LinkUnits;
 };
 
 // Whatever way the program leaves (chain, fatal error, an exception), the files of the table

@@ -27,6 +27,7 @@ void BeginReportPass(ReportState& s, int16_t firstSlot, const std::string& label
   s.Bar.Draw(label);
   s.RecordsRead = 0;
   s.LastCategory.known = false;
+  s.LinkUnits.clear();
   s.ChosenVehicles.Build(s.Choice);
 }
 

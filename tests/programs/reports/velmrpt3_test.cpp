@@ -64,6 +64,38 @@ TEST_F(VendorReportTest, AVehicleAtThreeVendorsSpansEachVendorApartAndAllOfThemI
   ExpectLines(Lines("VELM3PRT.WRK"), expected);
 }
 
+TEST_F(VendorReportTest, ALinksUnitsStandUnderEveryVendorAndTheNextPassSeesALinkAddedSince) {
+  AddCategory("OIL", "OIL CHANGE", "90", "3000.0", "QTS");
+  AddLink("VAN", "OIL", "", "0", "0.0", "LTRS");
+  AddHistory({"VAN", "OIL", "20240101", "1000.0", "10.00", "5.0", "ACME"});
+  AddHistory({"TRUCK", "OIL", "20240102", "1000.0", "10.00", "5.0", "ACME"});
+  AddHistory({"VAN", "OIL", "20240201", "2000.0", "10.00", "5.0", "ZIPPY"});
+  AddHistory({"TRUCK", "OIL", "20240202", "2000.0", "10.00", "5.0", "ZIPPY"});
+  reports::ReportState s(reports::kVendorReport);
+  reports::StartReport(s);
+  Choose(s, {"TRUCK", "VAN"}, {"OIL"});
+  // Each vehicle total's vehicle and units, in the order of the report.
+  auto vehicleTotals = [&] {
+    std::vector<std::string> totals;
+    auto trimmed = [](std::string t) { return t.erase(t.find_last_not_of(' ') + 1); };
+    for (const std::string& line : Lines("VELM3PRT.WRK"))
+      if (line.size() == 126 && line.back() == '*' && line[124] == ' ')
+        totals.push_back(trimmed(line.substr(32, 16)) + " " + trimmed(line.substr(113, 10)));
+    return totals;
+  };
+  auto pass = [&] {
+    return Run([&] {
+      reports::BuildReportIndex(s);
+      reports::RunVendorReportPass(s);
+    });
+  };
+  ASSERT_EQ(pass(), "");
+  EXPECT_EQ(vehicleTotals(), (std::vector<std::string>{"TRUCK QTS", "VAN LTRS", "TRUCK QTS", "VAN LTRS"}));
+  AddLink("TRUCK", "OIL", "", "0", "0.0", "GAL");
+  ASSERT_EQ(pass(), "");
+  EXPECT_EQ(vehicleTotals(), (std::vector<std::string>{"TRUCK GAL", "VAN LTRS", "TRUCK GAL", "VAN LTRS"}));
+}
+
 TEST_F(VendorReportTest, NothingSelectedGivesEmptyGroupsAndTheGrandTotal) {
   AddCategory("OIL", "", "0", "0.0", "QTS");
   AddHistory({"VAN", "OIL", "20240101", "1000.0", "10.00", "5.0", "ACME"});
