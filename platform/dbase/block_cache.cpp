@@ -42,8 +42,7 @@ void BlockCache::SetCapacity(size_t blocks) {
     CachedBlock* b = pool_[i].get();
     if (b->file != 0) {
       if (b->pins > 0) continue;
-      TableErase(b);
-      --resident_;
+      Evict(b);
     }
     if (b->pins == 0) pool_.erase(pool_.begin() + static_cast<long>(i));
   }
@@ -120,8 +119,7 @@ CachedBlock* BlockCache::Take(uint32_t fileId, uint32_t number) {
       pool_.push_back(std::make_unique<CachedBlock>());
       b = pool_.back().get();
     } else if (b->file != 0) {
-      TableErase(b);
-      --resident_;
+      Evict(b);
     }
   }
   if (2 * (resident_ + 1) > table_.size()) Rehash(4 * (resident_ + 1));
@@ -132,7 +130,26 @@ CachedBlock* BlockCache::Take(uint32_t fileId, uint32_t number) {
   b->referenced = true;
   TableInsert(b);
   ++resident_;
+  CachedBlock*& first = fileBlocks_[fileId];
+  b->sameFilePrev = nullptr;
+  b->sameFileNext = first;
+  if (first) first->sameFilePrev = b;
+  first = b;
   return b;
+}
+
+void BlockCache::Evict(CachedBlock* block) {
+  TableErase(block);
+  --resident_;
+  if (block->sameFilePrev) {
+    block->sameFilePrev->sameFileNext = block->sameFileNext;
+  } else if (block->sameFileNext) {
+    fileBlocks_[block->file] = block->sameFileNext;
+  } else {
+    fileBlocks_.erase(block->file);
+  }
+  if (block->sameFileNext) block->sameFileNext->sameFilePrev = block->sameFilePrev;
+  block->sameFileNext = block->sameFilePrev = nullptr;
 }
 
 Status BlockCache::Fetch(uint32_t fileId, uint32_t number, const BlockFile& file, CachedBlock*& out) {
@@ -195,19 +212,19 @@ void BlockCache::Release(CachedBlock* block) {
 }
 
 void BlockCache::DropFile(uint32_t fileId) {
-  for (size_t i = 0; i < pool_.size(); ++i) {
-    CachedBlock* b = pool_[i].get();
-    if (b->file != fileId) continue;
-    TableErase(b);
-    --resident_;
+  const auto first = fileBlocks_.find(fileId);
+  if (first == fileBlocks_.end()) return;
+  for (CachedBlock* b = first->second; b;) {
+    CachedBlock* next = b->sameFileNext;
+    Evict(b);
+    b->file = 0;
     if (b->pins > 0) {
       // Its holders still read it: it leaves the ring, and a new block takes its place.
-      b->file = 0;
-      orphans_.push_back(std::move(pool_[i]));
-      pool_[i] = std::make_unique<CachedBlock>();
-    } else {
-      b->file = 0;
+      const auto in = std::find_if(pool_.begin(), pool_.end(), [b](const auto& p) { return p.get() == b; });
+      orphans_.push_back(std::move(*in));
+      *in = std::make_unique<CachedBlock>();
     }
+    b = next;
   }
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dbase/block_file.h"
@@ -33,6 +34,9 @@ struct CachedBlock {
   int pins = 0;
   bool checked = false;     // the tree has checked its structure since it was read
   bool referenced = false;  // used since the clock hand last passed
+  // The other blocks of the same file, so that dropping a file visits only its own blocks.
+  CachedBlock* sameFileNext = nullptr;
+  CachedBlock* sameFilePrev = nullptr;
 };
 
 class BlockCache {
@@ -53,7 +57,8 @@ class BlockCache {
   // A pinned zero block for a block number about to be written for the first time.
   CachedBlock* Fresh(uint32_t fileId, uint32_t number);
   void Release(CachedBlock* block);
-  // Forgets every block of a file; a pinned one stays with its holder until released.
+  // Forgets every block of a file; a pinned one stays with its holder until released. It
+  // costs what the file has in the pool, not the pool's size.
   void DropFile(uint32_t fileId);
 
   uint64_t Fetches() const { return fetches_; }
@@ -69,6 +74,8 @@ class BlockCache {
   void Rehash(size_t minimumSlots);
   // A block to fill: a new one while below capacity, else one taken from the clock.
   CachedBlock* Take(uint32_t fileId, uint32_t number);
+  // A block of a file leaves it: out of the table and of its file's list.
+  void Evict(CachedBlock* block);
 
   size_t capacity_;
   size_t resident_ = 0;
@@ -86,6 +93,7 @@ class BlockCache {
   std::vector<TableSlot> table_;
   int shift_ = 64;
   std::vector<std::unique_ptr<CachedBlock>> orphans_;  // dropped while pinned
+  std::unordered_map<uint32_t, CachedBlock*> fileBlocks_;  // the first block of each file's list
 };
 
 // A pin that releases itself.
