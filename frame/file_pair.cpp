@@ -142,10 +142,16 @@ std::string FitToField(const std::string& text, const std::string& type, int16_t
 std::string PairFieldByName(FilePair& p, const std::string& name, const std::string& buffer,
                             const PairMessages& messages) {
   std::string value;
+  PairFieldByName(p, name, buffer, messages, value);
+  return value;
+}
+
+void PairFieldByName(FilePair& p, const std::string& name, const std::string& buffer,
+                     const PairMessages& messages, std::string& value) {
+  value.clear();
   p.FieldStatus = 0;
   dbase::GetFLD(p.DbfHandle, p.FieldStatus, 0, name, value, buffer);
   if (p.FieldStatus != 0) Tell(messages, "error " + Num(p.FieldStatus) + " in GetFLD for " + name, p.FieldStatus);
-  return value;
 }
 
 bool ReadPairRecord(FilePair& p, std::span<std::string> fields, const std::string& routine,

@@ -81,6 +81,9 @@ std::string FitToField(const std::string& text, const std::string& type, int16_t
 // Field `name` of the record in `buffer` ("" when it cannot be read, and told).
 std::string PairFieldByName(FilePair& p, const std::string& name, const std::string& buffer,
                             const PairMessages& messages);
+// The same into `value`, whose room a walk over many records keeps from one to the next.
+void PairFieldByName(FilePair& p, const std::string& name, const std::string& buffer,
+                     const PairMessages& messages, std::string& value);
 // Record RecordNumber into RecordBuffer (and readBuffer), then every field into `fields`
 // (element k = field k; fields beyond its end are read but not kept), a type "N" field
 // without its blanks. False, the fields as they were, when the record cannot be read: told as

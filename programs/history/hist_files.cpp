@@ -1,10 +1,14 @@
 // The routines of the history program's four file pairs (vehicles S, categories A, links I,
 // history D): open, close, find and read, and the builders of the vehicle, category and
 // record menus.
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "frame/startup.h"
-#include "platform/console/console.h"
 #include "platform/dbase/dbase.h"
 #include "primitives/arrays.h"
 #include "primitives/strings.h"
@@ -13,11 +17,6 @@
 namespace history {
 namespace {
 
-std::string Num(double value) { return console::NumberText(value); }
-
-// The digits a record number carries in a record menu line while the menu is sorted: enough
-// for every record a data file can hold.
-constexpr size_t kNumberDigits = 10;
 constexpr size_t kDateAndVendor = frame::kDateWidth + frame::kNameWidth;
 
 std::string FieldByName(HistoryPair& p, const char* name) {
@@ -38,9 +37,61 @@ void ListMaster(HistoryPair& p, const char* keyField) {
   }
 }
 
-std::string RecordNumberDigits(double recordNumber) {
-  const std::string digits = std::string(kNumberDigits, '0') + prim::StripBlanksOutsideQuotes(Num(recordNumber));
-  return digits.substr(digits.size() - kNumberDigits);
+// A line of the record menu while the walk builds it: DATE and VENDOR, each fitted to its
+// width, and the record. The lines sort as the text DATE + VENDOR + the record number in ten
+// digits (enough for every record a data file can hold), without regard to case: by the
+// first two without regard to case, then by the record number.
+struct RecordLine {
+  std::array<char, kDateAndVendor> dateAndVendor;
+  double recordNumber;
+  std::string_view Text() const { return {dateAndVendor.data(), dateAndVendor.size()}; }
+  bool operator<(const RecordLine& other) const {
+    const int c = prim::CompareNoCase(Text(), other.Text());
+    return c != 0 ? c < 0 : recordNumber < other.recordNumber;
+  }
+};
+
+// `text` fitted left-aligned into `width` characters at `out`.
+void FitInto(std::string_view text, size_t width, char* out) {
+  const size_t n = std::min(text.size(), width);
+  std::memcpy(out, text.data(), n);
+  std::memset(out + n, ' ', width - n);
+}
+
+// The fields the record menu reads of each record, by name, each into room kept through
+// the walk.
+struct WalkFields {
+  std::string vehicle, category, deleteMark, date, vendor;
+};
+
+enum class WalkStep { kEnd, kLeftOut, kListed };
+
+// What the record menu makes of the history record in D's record buffer: the end of the walk
+// (another vehicle's or category's record), a record it leaves out (deleted, or dated outside
+// the range), or one it lists.
+WalkStep NextStep(HistoryPair& d, WalkFields& f) {
+  static const std::string kVehicle = "VEHICLE", kCategory = "CATEGORY", kDelete = "DELETE", kDate = "DATE";
+  const HistoryState& s = State();
+  frame::PairFieldByName(d, kVehicle, d.RecordBuffer, PairMessages(), f.vehicle);
+  if (f.vehicle != s.CurrentVehicle) return WalkStep::kEnd;
+  frame::PairFieldByName(d, kCategory, d.RecordBuffer, PairMessages(), f.category);
+  if (f.category != s.CurrentCategory) return WalkStep::kEnd;
+  frame::PairFieldByName(d, kDelete, d.RecordBuffer, PairMessages(), f.deleteMark);
+  if (f.deleteMark == frame::kDeletedMark) return WalkStep::kLeftOut;
+  frame::PairFieldByName(d, kDate, d.RecordBuffer, PairMessages(), f.date);
+  if ((s.DateFromSet == 1 && f.date < s.DateFrom) || (s.DateToSet == 1 && f.date > s.DateTo)) return WalkStep::kLeftOut;
+  return WalkStep::kListed;
+}
+
+// The menu line of a listed record: its date and vendor, the record number after them.
+RecordLine LineOf(HistoryPair& d, WalkFields& f) {
+  static const std::string kVendor = "VENDOR";
+  frame::PairFieldByName(d, kVendor, d.RecordBuffer, PairMessages(), f.vendor);
+  RecordLine line;
+  FitInto(f.date, frame::kDateWidth, line.dateAndVendor.data());
+  FitInto(f.vendor, frame::kNameWidth, line.dateAndVendor.data() + frame::kDateWidth);
+  line.recordNumber = d.RecordNumber;
+  return line;
 }
 
 }  // namespace
@@ -143,30 +194,31 @@ void DLISTDATA() {
   s.ListOverflow = 0;
   DOPENDATA();
   s.ListCount = 0;
-  size_t next = 2;
+  std::vector<RecordLine> lines;
+  WalkFields fields;
   d.SearchKey = s.CurrentVehicle + s.CurrentCategory + std::string(frame::kDateWidth, ' ');
   for (int16_t mode = 3;; mode = 1) {
     if (!frame::NextPairRecord(d, mode, PairMessages())) break;
-    if (FieldByName(d, "VEHICLE") != s.CurrentVehicle || FieldByName(d, "CATEGORY") != s.CurrentCategory) break;
-    if (FieldByName(d, "DELETE") == frame::kDeletedMark) continue;
-    const std::string date = FieldByName(d, "DATE");
-    if ((s.DateFromSet == 1 && date < s.DateFrom) || (s.DateToSet == 1 && date > s.DateTo)) continue;
+    const WalkStep step = NextStep(d, fields);
+    if (step == WalkStep::kEnd) break;
+    if (step == WalkStep::kLeftOut) continue;
     if (s.ListCount >= s.PickCapacity) {
       s.ListOverflow = 1;
       break;
     }
-    s.MenuLines[next++] = frame::FitToWidth(date, frame::kDateWidth, false) +
-                          frame::FitToWidth(FieldByName(d, "VENDOR"), frame::kNameWidth, false) +
-                          RecordNumberDigits(d.RecordNumber);
+    lines.push_back(LineOf(d, fields));
     ++s.ListCount;
   }
   DCLOSEDATA();
-  prim::SortStringArray(std::span<std::string>(s.MenuLines), 2, s.ListCount, 0);
-  for (size_t i = 2; i < next; ++i) {
-    std::string& line = s.MenuLines[i];
-    s.MenuRecordNumbers[i] = console::Val(line.substr(kDateAndVendor));
-    line = line.substr(4, 2) + "-" + line.substr(6, 2) + "-" + line.substr(0, 4) + " " +
-           line.substr(frame::kDateWidth, frame::kNameWidth);
+  // Every line is "MM-DD-YYYY VENDOR" once sorted.
+  std::sort(lines.begin(), lines.end());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view text = lines[i].Text();
+    std::string& menuLine = s.MenuLines[i + 2];
+    menuLine.clear();
+    menuLine.append(text.substr(4, 2)).append("-").append(text.substr(6, 2)).append("-").append(text.substr(0, 4));
+    menuLine.append(" ").append(text.substr(frame::kDateWidth, frame::kNameWidth));
+    s.MenuRecordNumbers[i + 2] = lines[i].recordNumber;
   }
 }
 

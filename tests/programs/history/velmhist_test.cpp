@@ -263,6 +263,19 @@ TEST_F(HistoryProgramTest, TheRecordMenuListsTheRangeByDateThenVendorThenRecordN
   for (const auto& [key, rec] : keys) EXPECT_NE(rec, 4) << key;
 }
 
+TEST_F(HistoryProgramTest, RecordsOfOneDateAndVendorListByRecordNumberWhateverItsDigits) {
+  Vehicle("truck");
+  Category("oil");
+  for (const char* date : {"20240101", "20240102", "20240103", "20240104", "20240106", "20240107", "20240108", "20240109"})
+    History("truck", "oil", date, "Fill");  // records 1 to 8
+  History("truck", "oil", "20240105", "ACME");  // 9
+  History("truck", "oil", "20240105", "acme");  // 10
+  History("truck", "oil", "20240105", "Acme");  // 11
+  ToRecords(1, 1, "010524", "010524");
+  EXPECT_EQ(Run(), "waiting");
+  EXPECT_EQ(RecordMenu(), (std::vector<std::string>{kAddEntry, "01-05-2024 ACME", "01-05-2024 acme", "01-05-2024 Acme"}));
+}
+
 TEST_F(HistoryProgramTest, OnlyYesDeletesAndF4OnTheAddEntryDoesNothing) {
   Vehicle("truck");
   Category("oil");
