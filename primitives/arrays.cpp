@@ -43,6 +43,10 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+void UpperCaseInto(std::string_view text, char* out) {
+  for (char c : text) *out++ = static_cast<char>(UpperAscii(c));
+}
+
 void SortStringArray(std::span<std::string> array, size_t first, int n, int16_t descending) {
   size_t count = Available(array.size(), first, n);
   if (count < 2) return;

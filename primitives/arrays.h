@@ -27,6 +27,9 @@ int32_t TypeElementSize(int16_t type);
 // Byte-wise order ignoring the case of a to z; a text before any longer text it begins.
 // Negative, 0 or positive.
 int CompareNoCase(std::string_view a, std::string_view b);
+// `text` with a to z in upper case, into `out` (as long as `text`): two such copies compare
+// byte by byte (as unsigned bytes) as CompareNoCase compares the texts.
+void UpperCaseInto(std::string_view text, char* out);
 
 // Sorts the n elements from `first` on, ascending when `descending` is 0, descending
 // otherwise, by an iterative quicksort whose steps fix where equal elements end up.

@@ -39,14 +39,14 @@ void ListMaster(HistoryPair& p, const char* keyField) {
 
 // A line of the record menu while the walk builds it: DATE and VENDOR, each fitted to its
 // width, and the record. The lines sort as the text DATE + VENDOR + the record number in ten
-// digits (enough for every record a data file can hold), without regard to case: by the
-// first two without regard to case, then by the record number.
+// digits (enough for every record a data file can hold) without regard to case: by the first
+// two without regard to case (their upper-case copy byte by byte), then by the record number.
 struct RecordLine {
-  std::array<char, kDateAndVendor> dateAndVendor;
+  std::array<char, kDateAndVendor> dateAndVendor, upperCase;
   double recordNumber;
   std::string_view Text() const { return {dateAndVendor.data(), dateAndVendor.size()}; }
   bool operator<(const RecordLine& other) const {
-    const int c = prim::CompareNoCase(Text(), other.Text());
+    const int c = std::memcmp(upperCase.data(), other.upperCase.data(), upperCase.size());
     return c != 0 ? c < 0 : recordNumber < other.recordNumber;
   }
 };
@@ -90,6 +90,7 @@ RecordLine LineOf(HistoryPair& d, WalkFields& f) {
   RecordLine line;
   FitInto(f.date, frame::kDateWidth, line.dateAndVendor.data());
   FitInto(f.vendor, frame::kNameWidth, line.dateAndVendor.data() + frame::kDateWidth);
+  prim::UpperCaseInto(line.Text(), line.upperCase.data());
   line.recordNumber = d.RecordNumber;
   return line;
 }

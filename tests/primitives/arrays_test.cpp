@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,6 +62,20 @@ TEST(SortStringArray, AgreesWithAStableSortOnOrderForManyRandomTexts) {
     ASSERT_EQ(sorted.size(), want.size());
     for (size_t i = 0; i < sorted.size(); ++i) EXPECT_EQ(CompareNoCase(sorted[i], want[i]), 0);
     EXPECT_TRUE(std::is_permutation(sorted.begin(), sorted.end(), t.begin()));
+  }
+}
+
+TEST(UpperCaseInto, CopiesCompareBytewiseAsCompareNoCaseComparesTheTexts) {
+  const std::string texts[] = {"ABCD", "abcd", "abce", "\x82x", "\x82X", "_a", "[a", "Za", "za", "`a", "{a", "9z"};
+  const auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const std::string& a : texts) {
+    for (const std::string& b : texts) {
+      if (a.size() != b.size()) continue;
+      std::string ua(a.size(), '?'), ub(b.size(), '?');
+      UpperCaseInto(a, ua.data());
+      UpperCaseInto(b, ub.data());
+      EXPECT_EQ(sign(std::memcmp(ua.data(), ub.data(), ua.size())), sign(CompareNoCase(a, b))) << a << " " << b;
+    }
   }
 }
 
