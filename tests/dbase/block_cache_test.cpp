@@ -3,31 +3,27 @@
 // its holder.
 #include "platform/dbase/block_cache.h"
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
 
+#include "tests/dbase/dbase_fixture.h"
+
 namespace {
 
-class BlockCacheTest : public ::testing::Test {
+class BlockCacheTest : public DbaseTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/velm_cache_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    DbaseTest::SetUp();
     // 64 blocks, each filled with its own number.
-    std::ofstream out(dir_ + "/BLOCKS.NDX", std::ios::binary);
+    std::ofstream out(Path("BLOCKS.NDX"), std::ios::binary);
     for (int b = 0; b < 64; ++b) out << std::string(dbase::kBlockSize, static_cast<char>(b));
     out.close();
-    ASSERT_EQ(file_.Open(dir_ + "/BLOCKS.NDX", false, dbase::BlockFile::Sharing::kPlain), dbase::kOk);
+    ASSERT_EQ(file_.Open(Path("BLOCKS.NDX"), false, dbase::BlockFile::Sharing::kPlain), dbase::kOk);
   }
   void TearDown() override {
     file_.Close();
-    std::filesystem::remove_all(dir_);
+    DbaseTest::TearDown();
   }
 
   // Fetches each block (every other number, so that no walk's read-ahead comes in) and lets
@@ -43,7 +39,6 @@ class BlockCacheTest : public ::testing::Test {
     return right;
   }
 
-  std::string dir_;
   dbase::BlockFile file_;
   dbase::BlockCache cache_{12};
 };
