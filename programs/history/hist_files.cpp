@@ -196,6 +196,7 @@ void DLISTDATA() {
   DOPENDATA();
   s.ListCount = 0;
   std::vector<RecordLine> lines;
+  lines.reserve(static_cast<size_t>(std::max<int16_t>(s.PickCapacity, 0)));
   WalkFields fields;
   d.SearchKey = s.CurrentVehicle + s.CurrentCategory + std::string(frame::kDateWidth, ' ');
   for (int16_t mode = 3;; mode = 1) {
