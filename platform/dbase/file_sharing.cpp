@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr uint64_t kSoleCheckNs = 2'000'000;  // a sole user looks for newcomers this often
 constexpr unsigned kTakeOverEvery = 32;         // shared operations between take-over tries
+constexpr std::chrono::microseconds kWatcherPauseMax{10'000};  // see WatcherLock
 
 // The open files of this program, so that a second handle on a file can ask the first
 // to give it back (it would otherwise wait for itself).
@@ -98,17 +100,41 @@ void RegisterForkHandlers() {
   (void)registered;
 }
 
+// Whether the events read are all of watches removed (this program's own, at a give-back or
+// a close): no one knocked.
+bool OnlyWatchesRemoved(const char* events, ssize_t n) {
+  for (ssize_t at = 0; at < n;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+    if ((event->mask & IN_IGNORED) == 0) return false;
+    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  }
+  return true;
+}
+
+// The library lock for the watcher. It never queues for it: a program in the middle of its
+// operations looks for newcomers itself while it works, and a watcher queued behind it would
+// have each of its operations wake the watcher at its end. So the watcher tries again after a
+// pause, from 0.1 ms growing to 10 ms, until the program leaves the library.
+std::unique_lock<std::mutex> WatcherLock() {
+  std::unique_lock<std::mutex> lock(Mutex(), std::try_to_lock);
+  for (auto pause = std::chrono::microseconds(100); !lock.owns_lock(); pause = std::min(2 * pause, kWatcherPauseMax)) {
+    std::this_thread::sleep_for(pause);
+    lock.try_lock();
+  }
+  return lock;
+}
+
 // Sleeps until a file taken over is opened or closed by anyone (a newcomer knocks by
 // opening and closing it once its presence mark is set), then gives back each taken-over
-// file that another handle waits for. A program in the middle of an operation is waited
-// for; it looks for newcomers itself while it works.
+// file that another handle waits for.
 void Watch(int notifyFd) {
   alignas(inotify_event) char events[4096];
   for (;;) {
     const ssize_t n = ::read(notifyFd, events, sizeof events);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    std::lock_guard<std::mutex> guard(Mutex());
+    if (OnlyWatchesRemoved(events, n)) continue;
+    const auto guard = WatcherLock();
     const int pid = static_cast<int>(::getpid());
     for (BlockFile* f : OpenFiles()) {
       if (f->Sole() && f->Pid() == pid) f->GiveBackIfWanted();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "platform/dbase/block_file.h"
 #include "tests/dbase/dbase_fixture.h"
@@ -223,6 +224,55 @@ TEST_F(ConcurrencyTest, IdleHolderLetsAnotherProgramInQuickly) {
     EXPECT_EQ(Walk(ndx).size(), static_cast<size_t>(kSeeded + 1 + (holdLock ? 1 : 0)));
     CloseHistory(dbf, ndx);
   }
+}
+
+// A program that has the file to itself is inside the library when another program knocks:
+// its watcher, woken then, does not wait in line for the library, yet gives the file back
+// once the program sits idle.
+int gOpenedPipe = -1;
+TEST_F(ConcurrencyTest, AHolderBusyWhenAnotherKnocksGivesTheFileBackOnceIdle) {
+  int16_t dbf = 0, ndx = 0, st = -1;
+  OpenHistory(dbf, ndx);
+  double rec = 0;
+  for (int i = 0; i < 100; ++i) {
+    std::string key = Fit("R" + std::to_string(i % kSeeded), 15);
+    dbase::GetKEY(ndx, st, key, rec, 0);
+    ASSERT_EQ(st, 0);
+  }
+  int go[2], opened[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(opened), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(30);
+    char byte = 0;
+    if (read(go[0], &byte, 1) != 1) _exit(2);
+    gOpenedPipe = opened[1];
+    dbase::BlockFile::SetOpenHook([](const std::string&) { (void)!write(gOpenedPipe, "o", 1); });
+    int16_t d = 0, n = 0, s = -1;
+    dbase::OpenDBF(d, s, Path("HISTFILE.DBF"), 3, 0);
+    if (s != 0) _exit(3);
+    dbase::OpenNDX(n, s, Path("HISTINDX.NDX"), 3, 0, kHistExpr, 38, 0, 0);
+    if (s != 0) _exit(4);
+    AddHistory(d, n, "KNOCKED", "OIL", "20240101");
+    _exit(Walk(n).size() == static_cast<size_t>(kSeeded + 1) ? 0 : 5);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  {
+    const auto busy = dbase::LibraryLock();
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    char byte = 0;
+    ASSERT_EQ(read(opened[0], &byte, 1), 1);  // the other program is at its open
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // its knock comes meanwhile
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(Walk(ndx).size(), static_cast<size_t>(kSeeded + 1));
+  CloseHistory(dbf, ndx);
+  for (int fd : {go[0], go[1], opened[0], opened[1]}) close(fd);
 }
 
 }  // namespace
