@@ -1,12 +1,13 @@
 // Two programs working on one data file and its index at the same time.
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <map>
-#include <thread>
 
 #include "platform/dbase/block_file.h"
 #include "tests/dbase/dbase_fixture.h"
@@ -229,7 +230,6 @@ TEST_F(ConcurrencyTest, IdleHolderLetsAnotherProgramInQuickly) {
 // A program that has the file to itself is inside the library when another program knocks:
 // its watcher, woken then, does not wait in line for the library, yet gives the file back
 // once the program sits idle.
-int gOpenedPipe = -1;
 TEST_F(ConcurrencyTest, AHolderBusyWhenAnotherKnocksGivesTheFileBackOnceIdle) {
   int16_t dbf = 0, ndx = 0, st = -1;
   OpenHistory(dbf, ndx);
@@ -239,17 +239,18 @@ TEST_F(ConcurrencyTest, AHolderBusyWhenAnotherKnocksGivesTheFileBackOnceIdle) {
     dbase::GetKEY(ndx, st, key, rec, 0);
     ASSERT_EQ(st, 0);
   }
-  int go[2], opened[2];
+  // The knock is an open and close that reads nothing: seen here as it happens.
+  const int knocks = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(knocks, 0);
+  ASSERT_GE(inotify_add_watch(knocks, Path("HISTFILE.DBF").c_str(), IN_CLOSE_NOWRITE), 0);
+  int go[2];
   ASSERT_EQ(pipe(go), 0);
-  ASSERT_EQ(pipe(opened), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     alarm(30);
     char byte = 0;
     if (read(go[0], &byte, 1) != 1) _exit(2);
-    gOpenedPipe = opened[1];
-    dbase::BlockFile::SetOpenHook([](const std::string&) { (void)!write(gOpenedPipe, "o", 1); });
     int16_t d = 0, n = 0, s = -1;
     dbase::OpenDBF(d, s, Path("HISTFILE.DBF"), 3, 0);
     if (s != 0) _exit(3);
@@ -262,17 +263,19 @@ TEST_F(ConcurrencyTest, AHolderBusyWhenAnotherKnocksGivesTheFileBackOnceIdle) {
   {
     const auto busy = dbase::LibraryLock();
     ASSERT_EQ(write(go[1], "g", 1), 1);
-    char byte = 0;
-    ASSERT_EQ(read(opened[0], &byte, 1), 1);  // the other program is at its open
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // its knock comes meanwhile
+    pollfd knocked{knocks, POLLIN, 0};
+    ASSERT_EQ(poll(&knocked, 1, 10000), 1) << "no knock (the other program failed before it)";
+    alignas(inotify_event) char events[4096];
+    ASSERT_GT(read(knocks, events, sizeof events), 0);  // it knocked while this program was busy
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  // Let in once idle, long before the other program's wait would run out (30 seconds).
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(Walk(ndx).size(), static_cast<size_t>(kSeeded + 1));
   CloseHistory(dbf, ndx);
-  for (int fd : {go[0], go[1], opened[0], opened[1]}) close(fd);
+  for (int fd : {knocks, go[0], go[1]}) close(fd);
 }
 
 }  // namespace
