@@ -8,8 +8,10 @@
 // columns written in that order to a file with one fsync (the maintenance report and the
 // master list their highest mileage per vehicle too). VELMHIST's record list is the menu of
 // one vehicle and category (its open, walk and sort), the save one PgDn of a new record (the
-// append, its key, the close and the list again). Each figure is given as the range over
-// the runs (the machine may be busy with other work).
+// append, its key, the close and the list again); the list is given again cut to as many
+// lines at both sizes (the full menu lists three times the records at 1,000,000, one record
+// read a line). Each figure is given as the range over the runs (the machine may be busy
+// with other work).
 //
 //   scale_bench [runs]     default 3 runs; the data are made once in a temporary folder
 #include <spawn.h>
@@ -53,6 +55,9 @@ using bench::Seconds;
 constexpr unsigned kCategories = 30, kVendors = 50;
 constexpr unsigned kFleet = 20, kLargeFleet = 1000;
 constexpr int kHistorySaves = 10;
+// Lines of the record menu at both sizes for the list of even length: the vehicle and
+// category listed have about 167 records at 100,000 (the full menu, 500 lines, at 1,000,000).
+constexpr int16_t kEvenLines = 150;
 
 std::string Fit(const std::string& s, int width) { return frame::FitToWidth(s, width, false); }
 std::string Name(const char* stem, unsigned n) { return Fit(stem + std::to_string(n), 15); }
@@ -269,8 +274,9 @@ void RecordMenu() {
   history::DOPENDATA();
 }
 
-// The median of the list's and the save's times over a few rounds, in seconds.
-bool HistoryTimes(double& list, double& save) {
+// The median of the list's and the save's times over a few rounds, and of the list's when it
+// holds kEvenLines lines at every size, in seconds.
+bool HistoryTimes(double& list, double& save, double& evenList) {
   host::HeadlessPc pc;
   pc.host().idleLimitSeconds = 1;
   history::HistoryState& s = history::State();
@@ -310,6 +316,18 @@ bool HistoryTimes(double& list, double& save) {
   std::sort(saves.begin(), saves.end());
   list = lists[lists.size() / 2];
   save = saves[saves.size() / 2];
+  // The menu cut to as many lines as the smaller history gives the vehicle and category.
+  s.PickCapacity = kEvenLines;
+  std::vector<double> evenLists;
+  for (int round = 0; round < kHistorySaves; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    RecordMenu();
+    evenLists.push_back(Seconds(start));
+    history::DCLOSEDATA();
+    if (s.ListCount != kEvenLines) return false;
+  }
+  std::sort(evenLists.begin(), evenLists.end());
+  evenList = evenLists[evenLists.size() / 2];
   return true;
 }
 
@@ -400,7 +418,7 @@ int Parent(int runs) {
   }
   // Per report and fleet, per size.
   std::map<std::string, std::map<size_t, Figures>> figures;
-  std::map<size_t, Range> lists, saves, histPeak;
+  std::map<size_t, Range> lists, saves, evenLists, histPeak;
   for (int run = 0; run < runs; ++run) {
     for (const Folder& f : folders) {
       for (const Report& r : kReports) {
@@ -429,10 +447,11 @@ int Parent(int runs) {
         std::string line;
         long peak = 0;
         if (Child(f.dir, {"hist"}, line, peak)) {
-          double list = 0, save = 0;
-          if (std::sscanf(line.c_str(), "%lf %lf", &list, &save) == 2) {
+          double list = 0, save = 0, even = 0;
+          if (std::sscanf(line.c_str(), "%lf %lf %lf", &list, &save, &even) == 3) {
             lists[f.records].Add(list);
             saves[f.records].Add(save);
+            evenLists[f.records].Add(even);
             histPeak[f.records].Add(static_cast<double>(peak));
           }
         }
@@ -457,13 +476,14 @@ int Parent(int runs) {
   }
   std::printf("targets: ratio at 100k <= 0.5, growth <= 12, 1M <= 5 s, peak < 150 MiB\n");
   for (size_t n : sizes) {
-    std::printf("VELMHIST %7zu records: list %s ms, save %s ms (medians of %d rounds), peak %s MiB\n", n,
-                Text(lists[n], "%.1f", 1000).c_str(), Text(saves[n], "%.1f", 1000).c_str(), kHistorySaves,
-                Text(histPeak[n], "%.0f", 1.0 / 1024).c_str());
+    std::printf("VELMHIST %7zu records: list %s ms, save %s ms, list of %d lines %s ms (medians of %d rounds), peak %s MiB\n",
+                n, Text(lists[n], "%.2f", 1000).c_str(), Text(saves[n], "%.2f", 1000).c_str(), kEvenLines,
+                Text(evenLists[n], "%.2f", 1000).c_str(), kHistorySaves, Text(histPeak[n], "%.0f", 1.0 / 1024).c_str());
   }
   if (!lists[sizes[0]].Empty() && !lists[sizes[1]].Empty())
-    std::printf("VELMHIST 1M / 100k: list %.2f, save %.2f (target <= 2)\n",
-                lists[sizes[1]].Mid() / lists[sizes[0]].Mid(), saves[sizes[1]].Mid() / saves[sizes[0]].Mid());
+    std::printf("VELMHIST 1M / 100k: list %.2f, save %.2f (target <= 2); list of %d lines at both %.2f\n",
+                lists[sizes[1]].Mid() / lists[sizes[0]].Mid(), saves[sizes[1]].Mid() / saves[sizes[0]].Mid(),
+                kEvenLines, evenLists[sizes[1]].Mid() / evenLists[sizes[0]].Mid());
   fs::remove_all(root);
   return 0;
 }
@@ -491,9 +511,9 @@ int main(int argc, char** argv) {
     return seconds < 0 ? 1 : 0;
   }
   if (mode == "hist" && argc == 3) {
-    double list = 0, save = 0;
-    if (!HistoryTimes(list, save)) return 1;
-    std::printf("%.6f %.6f\n", list, save);
+    double list = 0, save = 0, evenList = 0;
+    if (!HistoryTimes(list, save, evenList)) return 1;
+    std::printf("%.6f %.6f %.6f\n", list, save, evenList);
     return 0;
   }
   std::fprintf(stderr, "usage: scale_bench [runs]\n");
