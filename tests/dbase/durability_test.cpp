@@ -108,6 +108,23 @@ bool OpenPairInChild(DbaseTest& t, int16_t& dbf, int16_t& ndx) {
   return st == 0 && nst == 0;
 }
 
+// `work` in a child with the history pair open and every write from the `killAt`th on lost
+// (as when the program is killed there); `code` is its exit code, the number `work` gives
+// (100 or more: it finished before the kill point). Fails the test when the pair does not
+// open in the child or the child does not exit by itself.
+void RunKilledAt(DbaseTest& t, int killAt, const std::function<int(int16_t dbf, int16_t ndx)>& work, int& code) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int16_t dbf = 0, ndx = 0;
+    if (!OpenPairInChild(t, dbf, ndx)) _exit(200);
+    dbase::BlockFile::FailWritesFrom(killAt, EIO);
+    _exit(work(dbf, ndx));
+  }
+  ASSERT_NO_FATAL_FAILURE(WaitForExit(child, code));
+  ASSERT_NE(code, 200);
+}
+
 struct KeyOp {
   bool add;
   std::string key;
@@ -238,12 +255,9 @@ TEST_F(DurabilityTest, KillBetweenARecordAndItsKeyIsMendedAtTheNextOpen) {
   int killPoints = 0, mended = 0;
   for (int killAt = 1;; ++killAt) {
     RestoreTruckBase();
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      int16_t dbf = 0, ndx = 0, st = -1;
-      if (!OpenPairInChild(*this, dbf, ndx)) _exit(200);
-      dbase::BlockFile::FailWritesFrom(killAt, EIO);
+    int code = 0;
+    ASSERT_NO_FATAL_FAILURE(RunKilledAt(*this, killAt, [](int16_t dbf, int16_t ndx) {
+      int16_t st = -1;
       for (int i = 0; i < kAppends; ++i) {
         std::string buffer(233, ' ');
         dbase::PutFLD(dbf, st, 1, "", Fit("TRUCK1", 15), buffer);
@@ -251,15 +265,12 @@ TEST_F(DurabilityTest, KillBetweenARecordAndItsKeyIsMendedAtTheNextOpen) {
         dbase::PutFLD(dbf, st, 3, "", Date(1, 3 + 2 * i), buffer);  // beside and between the keys there
         double rec = 0;
         dbase::PutREC(dbf, st, rec, buffer);
-        if (st != 0) _exit(i);
+        if (st != 0) return i;
         dbase::AddKEY(ndx, st, Fit("TRUCK1", 15) + Fit("FUEL", 15) + Date(1, 3 + 2 * i), rec);
-        if (st != 0) _exit(i);
+        if (st != 0) return i;
       }
-      _exit(100 + kAppends);
-    }
-    int code = 0;
-    ASSERT_NO_FATAL_FAILURE(WaitForExit(child, code));
-    ASSERT_NE(code, 200);
+      return 100 + kAppends;
+    }, code));
     if (code >= 100) break;
     ++killPoints;
     SCOPED_TRACE("killed at write " + std::to_string(killAt) + ", after " + std::to_string(code) + " appends");
@@ -403,12 +414,9 @@ TEST_F(DurabilityTest, ADeleteKilledBetweenItsMarkAndItsKeyRemovalIsBroughtIntoA
   int killPoints = 0, between = 0;
   for (int killAt = 1;; ++killAt) {
     RestoreTruckBase();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      int16_t dbf = 0, ndx = 0, st = -1;
-      if (!OpenPairInChild(*this, dbf, ndx)) _exit(200);
-      dbase::BlockFile::FailWritesFrom(killAt, EIO);
+    int code = 0;
+    ASSERT_NO_FATAL_FAILURE(RunKilledAt(*this, killAt, [](int16_t dbf, int16_t ndx) {
+      int16_t st = -1;
       for (int i = 0; i < kDeletes; ++i) {
         const double rec = 1 + 5 * i;
         std::string buffer;
@@ -416,15 +424,12 @@ TEST_F(DurabilityTest, ADeleteKilledBetweenItsMarkAndItsKeyRemovalIsBroughtIntoA
         dbase::PutFLD(dbf, st, 0, "DELETE", "*", buffer);
         double at = rec;
         dbase::PutREC(dbf, st, at, buffer);
-        if (st != 0) _exit(i);
+        if (st != 0) return i;
         dbase::DeleteKEY(ndx, st, TruckKey(Date(1, static_cast<int>(rec))), rec);
-        if (st != 0) _exit(50 + i);
+        if (st != 0) return 50 + i;
       }
-      _exit(100 + kDeletes);
-    }
-    int code = 0;
-    ASSERT_NO_FATAL_FAILURE(WaitForExit(child, code));
-    ASSERT_NE(code, 200);
+      return 100 + kDeletes;
+    }, code));
     if (code >= 100) break;
     ++killPoints;
     between += code >= 50;
