@@ -130,11 +130,10 @@ Status BlockFile::OpenAs(const std::string& name, int flags, Sharing sharing) {
       Release(false);
       return kAccessDenied;
     }
-    // Reads need not stamp the file's access time (a look-up reads record after record):
-    // asked for where the host allows it, for a file of this user's.
-    if (st.st_uid == ::geteuid() || ::geteuid() == 0) {
-      if (const int now = ::fcntl(fd_, F_GETFL); now >= 0) ::fcntl(fd_, F_SETFL, now | O_NOATIME);
-    }
+    // Reads need not stamp the file's access time (a look-up reads record after record). The
+    // host allows it for a file of this user's only, and refuses it for any other, which then
+    // stays as it was.
+    if (const int now = ::fcntl(fd_, F_GETFL); now >= 0) ::fcntl(fd_, F_SETFL, now | O_NOATIME);
     writable_ = (flags & O_ACCMODE) == O_RDWR;
     written_ = (flags & O_CREAT) != 0;
     device_ = st.st_dev;
